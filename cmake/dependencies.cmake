@@ -1,0 +1,20 @@
+# Debian ships these without CMake packages; wrap them as imported targets once.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+
+add_library(tidewood::sdl2 ALIAS PkgConfig::SDL2)
+add_library(tidewood::gl ALIAS PkgConfig::EPOXY)
+
+# Debian's libimgui ships the core as a static library and the backends as example sources;
+# we build only the OpenGL3 backend and feed input ourselves.
+add_library(tidewood_imgui STATIC
+  /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_opengl3.cpp)
+target_include_directories(tidewood_imgui SYSTEM PUBLIC /usr/include/imgui /usr/include/imgui/backends)
+target_link_libraries(tidewood_imgui PUBLIC PkgConfig::IMGUI PkgConfig::EPOXY)
+add_library(tidewood::imgui ALIAS tidewood_imgui)
+
+add_library(tidewood_recast INTERFACE)
+target_include_directories(tidewood_recast SYSTEM INTERFACE /usr/include/recastnavigation)
+target_link_libraries(tidewood_recast INTERFACE Recast Detour DetourCrowd)
+add_library(tidewood::recast ALIAS tidewood_recast)

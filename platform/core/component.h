@@ -1,0 +1,100 @@
+#pragma once
+// The component base and its lifecycle contract.
+//
+// Lifecycle, as the scene runs it (see Scene::Tick for the frame order):
+//  1. Awake       once, when the owning object is first active in the hierarchy (after a scene or
+//                 prefab is fully built and its references resolved), even if the component is
+//                 disabled. May look up other objects; may create objects.
+//  2. OnEnable    each time the component becomes active and enabled (right after Awake the first
+//                 time). Subscribe to events here and keep the connections.
+//  3. Start       once, at the start phase of the first frame after the component was first enabled,
+//                 before its first Update. Runs in execution order; objects made inside start next frame.
+//  4. Update      every frame while active and enabled and started.
+//  5. LateUpdate  every frame after animation and navigation, same rules as Update.
+//  6. OnDisable   each time the component stops being active and enabled (deactivation of any
+//                 ancestor, SetEnabled(false), destroy). Drop connections here.
+//  7. OnDestroy   once, at the end of the frame in which the object was destroyed.
+//  Trigger callbacks come in the trigger phase, before Start and Update, to active components of
+//  both objects. OnAnimatorIK comes in the animation phase. OnValidate runs after a file set fields.
+//
+// Inside any callback it is safe to create, activate, deactivate, reparent and destroy objects:
+// created objects start next frame, destroyed ones go at the end of the frame.
+//
+// A component type declares `TIDEWOOD_COMPONENT(Name)` and, to run before or after others in every
+// phase, `static constexpr int ExecutionOrder = N;` (default 0; lower runs first, ties by creation).
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/core/fields.h"
+#include "platform/core/object.h"
+
+namespace platform
+{
+
+class Collider;
+class GameObject;
+class Transform;
+class Scene;
+class RenderTexture;
+
+#define TIDEWOOD_COMPONENT(Name)                                                                           \
+    static constexpr std::string_view TypeName = #Name;                                                   \
+    std::string_view GetTypeName() const override                                                         \
+    {                                                                                                      \
+        return TypeName;                                                                                   \
+    }
+
+class Component : public Object
+{
+public:
+    static constexpr int ExecutionOrder = 0;
+
+    ~Component() override = default;
+
+    virtual std::string_view GetTypeName() const = 0;
+    /// Declares the component's fields; see fields.h.
+    virtual void Reflect(FieldVisitor&) {}
+
+    // Lifecycle callbacks: see the contract above. Public so the scene can tell which a type overrides.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnValidate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnAnimatorIK(int /*layer*/) {}
+    virtual void OnRenderImage(RenderTexture& /*source*/, RenderTexture& /*destination*/) {}
+
+    GameObject& GetGameObject() const { return *_gameObject; }
+    Transform& GetTransform() const;
+    Scene& GetScene() const;
+
+    bool Enabled() const { return _enabled; }
+    /// Enabling or disabling runs OnEnable or OnDisable at once when the object is active.
+    void SetEnabled(bool enabled);
+    /// Enabled and its object active in the hierarchy: the state in which callbacks run.
+    bool IsActiveAndEnabled() const { return _activeAndEnabled; }
+    bool Started() const { return _started; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* _gameObject = nullptr;
+    std::uint64_t _sequence = 0; ///< creation order, for ties in execution order
+    int _executionOrder = 0;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _activeAndEnabled = false;
+    bool _started = false;
+    bool _startQueued = false;
+    bool _wantsStart = false;
+    bool _destroyed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,193 @@
+#pragma once
+// Field reflection: every component, data asset and plain record declares its fields once, in one
+// `Reflect(FieldVisitor&)` function, and the same declaration serves loading, validation, the
+// `--dump` writer and any inspector.
+//
+//   void Reflect(FieldVisitor& v) override
+//   {
+//       Field(v, "Range", Range);             // numbers, bools, text, vectors, enums, curves
+//       Field(v, "Target", Target);           // Transform*, GameObject*, SomeComponent*: object paths
+//       Field(v, "Data", Data);               // const SomeAsset*: asset file paths
+//       Field(v, "Prefabs", Prefabs);         // std::vector<...> of any of these; records with Reflect
+//   }
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/math/curve.h"
+
+namespace platform
+{
+
+class Component;
+class GameObject;
+class Transform;
+class Asset;
+class Prefab;
+
+/// Names of an enumeration's values, for text in files. Specialise `EnumNames<E>::Get()`.
+struct EnumEntry
+{
+    std::int32_t Value;
+    std::string_view Name;
+};
+template <class E> struct EnumNames;
+
+/// Text name of an enumeration value, or "" when it has none.
+template <class E> std::string_view EnumName(E value)
+{
+    for (const EnumEntry& e : EnumNames<E>::Get())
+        if (e.Value == static_cast<std::int32_t>(value))
+            return e.Name;
+    return {};
+}
+
+/// A reference slot to a scene object, a transform or a component of a given type.
+struct ObjectRefSlot
+{
+    enum class Kind
+    {
+        GameObject,
+        Transform,
+        Component,
+    };
+    Kind RefKind;
+    std::string_view TypeName;                          ///< component type name, for messages
+    std::function<bool(GameObject* object)> Assign;     ///< false when the object lacks the type
+    std::function<GameObject*()> Current;               ///< the object referred to now, or null
+};
+
+/// A reference slot to a file-backed asset (data asset, prefab, clip) of a given type.
+struct AssetRefSlot
+{
+    std::string_view TypeName;                          ///< registered asset type, "Prefab" for prefabs
+    std::function<bool(const Asset* asset)> Assign;     ///< false when the asset is of another type
+    std::function<const Asset*()> Current;
+};
+
+/// A resizable sequence; `Element(i, v)` visits element i with an empty field name.
+struct ArraySlot
+{
+    std::function<std::size_t()> Size;
+    std::function<void(std::size_t)> Resize;
+    std::function<void(std::size_t index, class FieldVisitor& v)> Element;
+};
+
+class FieldVisitor
+{
+public:
+    virtual ~FieldVisitor() = default;
+
+    virtual void Value(std::string_view name, bool& v) = 0;
+    virtual void Value(std::string_view name, std::int32_t& v) = 0;
+    virtual void Value(std::string_view name, std::uint8_t& v) = 0;
+    virtual void Value(std::string_view name, std::uint16_t& v) = 0;
+    virtual void Value(std::string_view name, std::uint32_t& v) = 0;
+    virtual void Value(std::string_view name, float& v) = 0;
+    virtual void Value(std::string_view name, std::string& v) = 0;
+    virtual void Value(std::string_view name, glm::vec2& v) = 0;
+    virtual void Value(std::string_view name, glm::vec3& v) = 0;
+    virtual void Value(std::string_view name, glm::vec4& v) = 0;       ///< colours: r, g, b, a
+    virtual void Value(std::string_view name, glm::quat& v) = 0;       ///< written as Euler degrees
+    virtual void Value(std::string_view name, AnimationCurve& v) = 0;
+    virtual void Enum(std::string_view name, std::int32_t& v, std::span<const EnumEntry> names) = 0;
+    virtual void ObjectRef(std::string_view name, const ObjectRefSlot& slot) = 0;
+    virtual void AssetRef(std::string_view name, const AssetRefSlot& slot) = 0;
+    virtual void Array(std::string_view name, const ArraySlot& slot) = 0;
+    /// A nested record: `body` visits its fields.
+    virtual void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) = 0;
+};
+
+template <class T>
+concept Reflectable = requires(T& t, FieldVisitor& v) { t.Reflect(v); };
+
+/// The registered type name of a component or asset type: its `TypeName` constant.
+template <class T> std::string_view TypeNameOf()
+{
+    return T::TypeName;
+}
+
+/// Declares one field. Dispatches on the field's C++ type; see the header comment for the kinds.
+template <class T> void Field(FieldVisitor& v, std::string_view name, T& field);
+
+namespace detail
+{
+GameObject* OwnerOf(const Component& component);
+std::function<bool(GameObject*)> AssignTransform(Transform*& field);
+std::function<GameObject*()> CurrentOfTransform(Transform*& field);
+template <class C> C* FindComponent(GameObject& object); // defined in game_object.h
+
+template <class T> struct IsVector : std::false_type
+{
+};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type
+{
+};
+} // namespace detail
+
+template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
+{
+    if constexpr (std::is_enum_v<T>)
+    {
+        static_assert(sizeof(T) == sizeof(std::int32_t), "enumerations in files are 32-bit");
+        auto raw = static_cast<std::int32_t>(field);
+        v.Enum(name, raw, EnumNames<T>::Get());
+        field = static_cast<T>(raw);
+    }
+    else if constexpr (std::is_same_v<T, GameObject*>)
+    {
+        v.ObjectRef(name, {ObjectRefSlot::Kind::GameObject, "GameObject",
+                           [&field](GameObject* o) { field = o; return true; }, [&field] { return field; }});
+    }
+    else if constexpr (std::is_same_v<T, Transform*>)
+    {
+        v.ObjectRef(name, {ObjectRefSlot::Kind::Transform, "Transform", detail::AssignTransform(field),
+                           detail::CurrentOfTransform(field)});
+    }
+    else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Component, std::remove_pointer_t<T>>)
+    {
+        using C = std::remove_pointer_t<T>;
+        v.ObjectRef(name, {ObjectRefSlot::Kind::Component, TypeNameOf<C>(),
+                           [&field](GameObject* o) {
+                               field = o ? detail::FindComponent<C>(*o) : nullptr;
+                               return o == nullptr || field != nullptr;
+                           },
+                           [&field] { return field ? detail::OwnerOf(*field) : nullptr; }});
+    }
+    else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<T>>>)
+    {
+        using A = std::remove_cv_t<std::remove_pointer_t<T>>;
+        v.AssetRef(name, {TypeNameOf<A>(),
+                          [&field](const Asset* a) {
+                              field = a ? dynamic_cast<const A*>(a) : nullptr;
+                              return a == nullptr || field != nullptr;
+                          },
+                          [&field]() -> const Asset* { return field; }});
+    }
+    else if constexpr (detail::IsVector<T>::value)
+    {
+        v.Array(name, {[&field] { return field.size(); }, [&field](std::size_t n) { field.resize(n); },
+                       [&field](std::size_t i, FieldVisitor& ev) { Field(ev, "", field[i]); }});
+    }
+    else if constexpr (Reflectable<T> && !std::is_base_of_v<Component, T>)
+    {
+        v.Struct(name, [&field](FieldVisitor& sv) { field.Reflect(sv); });
+    }
+    else
+    {
+        v.Value(name, field);
+    }
+}
+
+} // namespace platform
