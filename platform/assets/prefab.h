@@ -1,0 +1,35 @@
+#pragma once
+// Prefabs: a parsed hierarchy file that can be copied into the live scene any number of times.
+
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/assets/registry.h"
+#include "platform/core/scene.h"
+
+namespace platform
+{
+
+class AssetDatabase;
+
+class Prefab final : public Asset
+{
+public:
+    TIDEWOOD_ASSET(Prefab)
+
+    Prefab(AssetDatabase& database, std::shared_ptr<const nlohmann::json> root);
+    const nlohmann::json& Root() const { return *_root; }
+    AssetDatabase& Database() const { return *_database; }
+
+private:
+    AssetDatabase* _database;
+    std::shared_ptr<const nlohmann::json> _root;
+};
+
+/// Builds a copy of `prefab` under `parent` (null: the scene root) in the current scene, resolves
+/// the references inside it to the new objects, and wakes it if it is active in the hierarchy.
+/// The prefab was validated when it was loaded, so this cannot fail.
+GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+
+} // namespace platform

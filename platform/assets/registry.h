@@ -1,0 +1,85 @@
+#pragma once
+// The component and asset type registries: how a file's "type" text becomes a C++ object.
+//
+// Registration is explicit (no static self-registration, which static libraries drop): each area
+// has one `Register…` function that the app and the tests call before loading content.
+//
+//   void RegisterPhysicsComponents(ComponentRegistry& r) { r.Add<BoxCollider>(); r.Add<CapsuleCollider>(); }
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/fields.h"
+#include "platform/core/game_object.h"
+
+namespace platform
+{
+
+/// Base of every file-backed asset: data assets, prefabs, clips. Immutable once loaded.
+class Asset
+{
+public:
+    virtual ~Asset() = default;
+    virtual std::string_view GetTypeName() const = 0;
+    /// Path relative to the content root, as files refer to it ("data/player.data.json").
+    const std::string& AssetPath() const { return _assetPath; }
+
+private:
+    friend class AssetDatabase;
+    std::string _assetPath;
+};
+
+/// A designer-tuned record in its own file: `{ "type": "PlayerData", ...fields }`.
+class DataAsset : public Asset
+{
+public:
+    virtual void Reflect(FieldVisitor&) {}
+};
+
+#define TIDEWOOD_ASSET(Name)                                                                               \
+    static constexpr std::string_view TypeName = #Name;                                                   \
+    std::string_view GetTypeName() const override                                                         \
+    {                                                                                                      \
+        return TypeName;                                                                                   \
+    }
+
+class ComponentRegistry
+{
+public:
+    using Factory = Component& (*)(GameObject&);
+
+    /// The process-wide registry. Types are static facts of the program, so it is never reset.
+    static ComponentRegistry& Global();
+
+    template <ComponentType T> void Add()
+    {
+        _factories[std::string(T::TypeName)] = [](GameObject& go) -> Component& { return go.AddComponent<T>(); };
+    }
+    /// The factory for `typeName`, or null when no such component type is registered.
+    Factory Find(std::string_view typeName) const;
+
+private:
+    std::map<std::string, Factory, std::less<>> _factories;
+};
+
+class AssetRegistry
+{
+public:
+    using Factory = std::unique_ptr<DataAsset> (*)();
+
+    static AssetRegistry& Global();
+
+    template <class T> void Add()
+    {
+        _factories[std::string(T::TypeName)] = []() -> std::unique_ptr<DataAsset> { return std::make_unique<T>(); };
+    }
+    Factory Find(std::string_view typeName) const;
+
+private:
+    std::map<std::string, Factory, std::less<>> _factories;
+};
+
+} // namespace platform
