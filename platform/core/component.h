@@ -55,6 +55,9 @@ public:
     virtual std::string_view GetTypeName() const = 0;
     /// Declares the component's fields; see fields.h.
     virtual void Reflect(FieldVisitor&) {}
+    /// Runs the operation named `method` (bound in content: button listeners, animation events).
+    /// Returns false when the component has no such operation.
+    virtual bool InvokeMethod(std::string_view /*method*/) { return false; }
 
     // Lifecycle callbacks: see the contract above. Public so the scene can tell which a type overrides.
     virtual void Awake() {}
