@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,11 +33,21 @@ private:
     std::string _assetPath;
 };
 
+/// A fault a data asset finds in its own values after loading (an empty ladder, say).
+struct ContentProblem
+{
+    std::string Field;   ///< empty when all is well
+    std::string Message;
+    explicit operator bool() const { return !Field.empty(); }
+};
+
 /// A designer-tuned record in its own file: `{ "type": "PlayerData", ...fields }`.
 class DataAsset : public Asset
 {
 public:
     virtual void Reflect(FieldVisitor&) {}
+    /// Rules the values must keep beyond their types; the loader reports a problem as bad content.
+    virtual ContentProblem CheckContent() const { return {}; }
 };
 
 #define TIDEWOOD_ASSET(Name)                                                                               \

@@ -46,7 +46,8 @@ Scene::~Scene()
     }
     for (auto& object : _objects)
         for (auto& c : object->_components)
-            c->OnDestroy();
+            if (c->_awoken)
+                c->OnDestroy();
     _objects.clear();
     g_current = previous == this ? nullptr : previous;
 }
@@ -317,7 +318,8 @@ void Scene::SweepDestroyed()
         for (auto& c : go->_components)
         {
             c->_destroyed = true;
-            c->OnDestroy();
+            if (c->_awoken)
+                c->OnDestroy(); // never-woken components never began, so they do not end
         }
 
     auto isDead = [](const Component* c) { return c->_destroyed; };

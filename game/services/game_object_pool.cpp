@@ -1,0 +1,83 @@
+#include "game/services/game_object_pool.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+
+namespace game
+{
+
+void GameObjectPool::InitializeIfNotInitialized()
+{
+    if (_initialized)
+        return;
+    EnabledList.clear();
+    DisabledList.clear();
+    _prefabCreationIndex = -1;
+    _initialized = true;
+}
+
+platform::GameObject* GameObjectPool::EnableOrCreateObject(bool customParent, platform::Transform* parent)
+{
+    InitializeIfNotInitialized();
+    platform::GameObject* obj = nullptr;
+    if (!DisabledList.empty())
+    {
+        obj = DisabledList.back();
+        DisabledList.pop_back();
+    }
+    else
+    {
+        assert(!Prefabs.empty() && "a GameObjectPool needs at least one prefab in Prefabs");
+        const auto count = static_cast<std::int32_t>(Prefabs.size());
+        std::int32_t index = 0;
+        if (count == 1)
+            index = 0;
+        else if (CreatePrefabsInOrder)
+            index = _prefabCreationIndex + 1 == count ? 0 : _prefabCreationIndex + 1;
+        else
+            index = platform::Random::Range(0, count);
+        _prefabCreationIndex = index;
+
+        platform::Transform* holder = parent;
+        if (!customParent)
+        {
+            if (!_defaultParentCreated)
+            {
+                _defaultParent = &GetScene().CreateObject(GetGameObject().Name() + "_objects").GetTransform();
+                _defaultParentCreated = true;
+            }
+            holder = _defaultParent;
+        }
+        obj = &platform::Instantiate(*Prefabs[static_cast<std::size_t>(index)], holder);
+    }
+    EnabledList.push_back(obj);
+    obj->SetActive(true);
+    return obj;
+}
+
+void GameObjectPool::DisableObject(platform::GameObject* obj)
+{
+    InitializeIfNotInitialized();
+    auto it = std::find(EnabledList.begin(), EnabledList.end(), obj);
+    if (it != EnabledList.end())
+        EnabledList.erase(it);
+    DisabledList.push_back(obj);
+    obj->SetActive(false);
+}
+
+void GameObjectPool::DisableAllObjects()
+{
+    for (std::size_t i = EnabledList.size(); i-- > 0;)
+        DisableObject(EnabledList[i]);
+}
+
+void GameObjectPool::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "CreatePrefabsInOrder", CreatePrefabsInOrder);
+    Field(v, "Prefabs", Prefabs);
+}
+
+} // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// The one place through which components reach the objects they share. One Locator is placed in
+// the scene and wired there; code never assigns its references.
+
+#include <vector>
+
+#include "game/data/tuning.h"
+#include "platform/core/class_state.h"
+#include "platform/core/game_object.h"
+
+namespace game
+{
+
+class GameObjectPool;
+
+class Locator final : public platform::Component
+{
+public:
+    TIDEWOOD_COMPONENT(Locator)
+
+    // Per-zone objects.
+    platform::Transform* BeachVisitorExitPoint = nullptr;  ///< Beach visitors walk there to leave
+    platform::Transform* ForestVisitorExitPoint = nullptr; ///< Forest visitors walk there to leave
+
+    // Tuning data.
+    const PlayerData* PlayerDataInstance = nullptr;
+    const ZoneData* ForestData = nullptr;
+    const ZoneData* BeachData = nullptr;
+
+    // Object pools.
+    GameObjectPool* PoolWood = nullptr;
+    GameObjectPool* PoolBurger = nullptr;
+    GameObjectPool* PoolCocktail = nullptr;
+    GameObjectPool* PoolMoney = nullptr;
+    std::vector<GameObjectPool*> PoolHouseBeach;  ///< one pool per house level, indexed by level
+    std::vector<GameObjectPool*> PoolHouseForest; ///< one pool per house level, indexed by level
+    GameObjectPool* PoolTableBeach = nullptr;
+    GameObjectPool* PoolTableForest = nullptr;
+    GameObjectPool* BeachVisitorPool = nullptr;
+    GameObjectPool* ForestVisitorPool = nullptr;
+
+    /// The scene's locator, found on first use among active objects and cached until the next
+    /// scene load. Null (with an error logged) while the scene has none; the next call searches again.
+    static Locator* Instance();
+
+    /// The zone data of `zone`; logs "Unknown zone type" and returns null for other values.
+    const ZoneData* DataOf(ZoneTypes zone) const;
+
+    void Reflect(platform::FieldVisitor& v) override;
+
+private:
+    static inline platform::ClassValue<Locator*> _instance{nullptr};
+    static inline platform::ClassValue<bool> _instanceSet{false};
+};
+
+} // namespace game

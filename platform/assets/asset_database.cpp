@@ -1,0 +1,477 @@
+#include "platform/assets/asset_database.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/json_fields.h"
+#include "platform/assets/prefab.h"
+#include "platform/core/class_state.h"
+#include "platform/core/log.h"
+
+namespace platform
+{
+using nlohmann::json;
+using content::ContentException;
+using content::JsonFieldReader;
+using content::Location;
+using content::PendingRef;
+
+std::string ContentError::ToString() const
+{
+    std::string s = File;
+    if (!ObjectPath.empty())
+        s += ": " + ObjectPath;
+    if (!Field.empty())
+        s += ": " + Field;
+    return s + ": " + Message;
+}
+
+/// Builds objects from parsed files. One builder per file being built ("unit"): it collects that
+/// file's references and resolves them against that file's own objects.
+class ContentBuilder
+{
+public:
+    ContentBuilder(AssetDatabase& db, Scene& scene, std::string file) : _db(db), _scene(scene), _file(std::move(file)) {}
+
+    /// Builds one object (and its children) dormant under `parent`. `filePath` is the object's path
+    /// inside the file, for messages.
+    GameObject& BuildObject(const json& j, Transform* parent, const std::string& parentFilePath, bool top = true)
+    {
+        if (!j.is_object())
+            Fail(parentFilePath, "", "an object entry must be a JSON object");
+        if (auto p = j.find("prefab"); p != j.end())
+            return BuildPrefabInstance(j, *p, parent, parentFilePath, top);
+
+        const std::string name = StringOr(j, "name", "", parentFilePath);
+        if (name.empty())
+            Fail(parentFilePath + "/?", "name", "every object needs a non-empty \"name\"");
+        if (name.find('/') != std::string::npos)
+            Fail(parentFilePath + "/" + name, "name", "object names cannot contain '/'");
+        const std::string path = parentFilePath + "/" + name;
+
+        GameObject& go = _scene.CreateDormant(name, parent);
+        if (top)
+            _roots.push_back({name, &go});
+        ApplyCommon(j, go, path);
+        for (auto it = j.begin(); it != j.end(); ++it)
+        {
+            static constexpr std::string_view known[] = {"name", "tag", "active", "transform", "components", "children"};
+            if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
+                Fail(path, it.key(), "unknown field");
+        }
+        if (auto c = j.find("components"); c != j.end())
+            BuildComponents(*c, go, path, false);
+        if (auto c = j.find("children"); c != j.end())
+            BuildChildren(*c, go, path);
+        return go;
+    }
+
+    /// Resolves every reference read so far against this unit's objects.
+    void ResolveReferences()
+    {
+        for (PendingRef& ref : _refs)
+        {
+            std::vector<GameObject*> found = FindInUnit(ref.Path);
+            const std::string& where = ref.Field;
+            if (found.empty())
+                throw ContentException{{_file, RefOwner(ref), where, "no object at \"" + ref.Path + "\""}};
+            if (found.size() > 1)
+                throw ContentException{
+                    {_file, RefOwner(ref), where,
+                     "\"" + ref.Path + "\" names " + std::to_string(found.size()) + " objects; rename one of them"}};
+            if (!ref.Slot.Assign(found.front()))
+                throw ContentException{{_file, RefOwner(ref), where,
+                                        "\"" + ref.Path + "\" has no " + std::string(ref.Slot.TypeName) + " component"}};
+        }
+        _refs.clear();
+    }
+
+    /// Runs OnValidate on everything this unit built.
+    void Validate()
+    {
+        for (auto& [name, root] : _roots)
+        {
+            std::vector<Component*> all;
+            root->GetComponentsInChildren<Component>(all, true);
+            for (Component* c : all)
+                c->OnValidate();
+        }
+    }
+
+    const std::vector<std::pair<std::string, GameObject*>>& Roots() const { return _roots; }
+
+private:
+    [[noreturn]] void Fail(const std::string& objectPath, const std::string& field, std::string message) const
+    {
+        throw ContentException{{_file, objectPath, field, std::move(message)}};
+    }
+
+    std::string StringOr(const json& j, const char* key, std::string fallback, const std::string& path) const
+    {
+        auto it = j.find(key);
+        if (it == j.end())
+            return fallback;
+        if (!it->is_string())
+            Fail(path, key, "expected a string");
+        return it->get<std::string>();
+    }
+
+    void ApplyCommon(const json& j, GameObject& go, const std::string& path)
+    {
+        if (auto t = j.find("tag"); t != j.end())
+        {
+            if (!t->is_string())
+                Fail(path, "tag", "expected a string");
+            go.SetTag(t->get<std::string>());
+        }
+        if (auto a = j.find("active"); a != j.end())
+        {
+            if (!a->is_boolean())
+                Fail(path, "active", "expected true or false");
+            go.SetActive(a->get<bool>());
+        }
+        if (auto t = j.find("transform"); t != j.end())
+            ApplyTransform(*t, go, path);
+    }
+
+    void ApplyTransform(const json& t, GameObject& go, const std::string& path)
+    {
+        if (!t.is_object())
+            Fail(path, "transform", "expected an object with position, rotation and scale");
+        auto vec3 = [&](const char* key, glm::vec3& out, bool allowScalar) {
+            auto it = t.find(key);
+            if (it == t.end())
+                return false;
+            if (allowScalar && it->is_number())
+            {
+                out = glm::vec3(it->get<float>());
+                return true;
+            }
+            if (!it->is_array() || it->size() != 3 ||
+                !std::all_of(it->begin(), it->end(), [](const json& e) { return e.is_number(); }))
+                Fail(path, std::string("transform.") + key, "expected an array of 3 numbers");
+            out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+            return true;
+        };
+        for (auto it = t.begin(); it != t.end(); ++it)
+            if (it.key() != "position" && it.key() != "rotation" && it.key() != "scale")
+                Fail(path, "transform." + it.key(), "unknown field");
+        Transform& tr = go.GetTransform();
+        glm::vec3 v;
+        if (vec3("position", v, false))
+            tr.SetLocalPosition(v);
+        if (vec3("rotation", v, false))
+            tr.SetLocalEulerAngles(v);
+        if (vec3("scale", v, true))
+            tr.SetLocalScale(v);
+    }
+
+    void BuildComponents(const json& list, GameObject& go, const std::string& path, bool patchExisting)
+    {
+        if (!list.is_array())
+            Fail(path, "components", "expected an array of components");
+        for (const json& c : list)
+        {
+            if (!c.is_object())
+                Fail(path, "components", "each component must be an object with a \"type\"");
+            auto t = c.find("type");
+            if (t == c.end() || !t->is_string())
+                Fail(path, "components", "each component needs a \"type\" string");
+            const std::string type = t->get<std::string>();
+            Component* component = nullptr;
+            if (patchExisting)
+            {
+                for (auto& existing : go.Components())
+                    if (existing->GetTypeName() == type)
+                    {
+                        component = existing.get();
+                        break;
+                    }
+            }
+            if (!component)
+            {
+                ComponentRegistry::Factory factory = ComponentRegistry::Global().Find(type);
+                if (!factory)
+                    Fail(path, type, "unknown component type \"" + type + "\"");
+                component = &factory(go);
+            }
+            if (auto e = c.find("enabled"); e != c.end())
+            {
+                if (!e->is_boolean())
+                    Fail(path, type + ".enabled", "expected true or false");
+                component->SetEnabled(e->get<bool>());
+            }
+            JsonFieldReader reader(_db, c, {_file, path}, type, _refs);
+            component->Reflect(reader);
+            reader.CheckAllConsumed({"type", "enabled"});
+        }
+    }
+
+    void BuildChildren(const json& list, GameObject& go, const std::string& path)
+    {
+        if (!list.is_array())
+            Fail(path, "children", "expected an array of objects");
+        for (const json& child : list)
+            BuildObject(child, &go.GetTransform(), path, false);
+    }
+
+    GameObject& BuildPrefabInstance(const json& j, const json& prefabPath, Transform* parent,
+                                    const std::string& parentFilePath, bool top)
+    {
+        if (!prefabPath.is_string())
+            Fail(parentFilePath, "prefab", "expected a prefab path such as \"prefabs/wood.prefab.json\"");
+        const std::string file = prefabPath.get<std::string>();
+        const Prefab* prefab = nullptr;
+        LoadStatus status = _db.Load(file, prefab);
+        if (!status.Ok())
+            Fail(parentFilePath, "prefab", "cannot use \"" + file + "\": " + status.Message());
+
+        ContentBuilder inner(_db, _scene, prefab->AssetPath());
+        GameObject& go = inner.BuildObject(prefab->Root(), parent, "");
+        inner.ResolveReferences();
+
+        const std::string name = StringOr(j, "name", go.Name(), parentFilePath);
+        go.SetName(name);
+        const std::string path = parentFilePath + "/" + name;
+        if (top)
+            _roots.push_back({name, &go});
+        for (auto it = j.begin(); it != j.end(); ++it)
+        {
+            static constexpr std::string_view known[] = {"prefab", "name", "tag", "active", "transform", "components", "children"};
+            if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
+                Fail(path, it.key(), "unknown field");
+        }
+        ApplyCommon(j, go, path);
+        if (auto c = j.find("components"); c != j.end())
+            BuildComponents(*c, go, path, true);
+        if (auto c = j.find("children"); c != j.end())
+            BuildChildren(*c, go, path);
+        return go;
+    }
+
+    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    {
+        std::vector<std::string_view> names;
+        std::string_view rest = path;
+        while (!rest.empty())
+        {
+            const auto slash = rest.find('/');
+            const std::string_view n = rest.substr(0, slash);
+            if (!n.empty())
+                names.push_back(n);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        }
+        std::vector<GameObject*> level;
+        if (names.empty())
+            return level;
+        for (auto& [name, root] : _roots)
+            if (name == names[0])
+                level.push_back(root);
+        for (std::size_t i = 1; i < names.size() && !level.empty(); ++i)
+        {
+            std::vector<GameObject*> next;
+            for (GameObject* go : level)
+                for (Transform* child : go->GetTransform().Children())
+                    if (child->GetGameObject().Name() == names[i])
+                        next.push_back(&child->GetGameObject());
+            level = std::move(next);
+        }
+        return level;
+    }
+
+    static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
+
+    AssetDatabase& _db;
+    Scene& _scene;
+    std::string _file;
+    std::vector<std::pair<std::string, GameObject*>> _roots; ///< top-level objects, by their name in the file
+    std::vector<PendingRef> _refs;
+};
+
+namespace
+{
+/// Reads a whole file; false when it cannot be opened.
+bool ReadFile(const std::filesystem::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+json ParseFile(const std::filesystem::path& root, const std::string& relative)
+{
+    std::string text;
+    if (!ReadFile(root / relative, text))
+        throw ContentException{{relative, "", "", "file not found (looked in " + (root / relative).string() + ")"}};
+    try
+    {
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    }
+    catch (const json::parse_error& e)
+    {
+        throw ContentException{{relative, "", "", std::string("malformed JSON: ") + e.what()}};
+    }
+}
+
+/// A scene made only to try a prefab out; the scene that was current before is current again after.
+class ScratchScene
+{
+public:
+    ScratchScene() : _previous(Scene::HasCurrent() ? &Scene::Current() : nullptr) { _scene.emplace(); }
+    ~ScratchScene()
+    {
+        _scene.reset();
+        if (_previous)
+            _previous->MakeCurrent();
+    }
+    Scene& Get() { return *_scene; }
+
+private:
+    Scene* _previous;
+    std::optional<Scene> _scene;
+};
+} // namespace
+
+AssetDatabase::AssetDatabase(std::filesystem::path root) : _root(std::move(root)) {}
+
+AssetDatabase::~AssetDatabase() = default;
+
+void AssetDatabase::Add(std::string path, std::unique_ptr<Asset> asset)
+{
+    asset->_assetPath = path;
+    _assets[std::move(path)] = std::move(asset);
+}
+
+LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expectedType, const Asset*& out)
+{
+    out = nullptr;
+    const std::string path(pathView);
+    if (auto it = _assets.find(path); it != _assets.end())
+    {
+        out = it->second.get();
+        if (out->GetTypeName() != expectedType)
+            return LoadStatus::Failure({path, "", "", "is a " + std::string(out->GetTypeName()) + ", not a " +
+                                                          std::string(expectedType)});
+        return LoadStatus::Success();
+    }
+    if (_loading[path])
+        return LoadStatus::Failure({path, "", "", "contains itself"});
+    _loading[path] = true;
+    struct Unmark
+    {
+        std::map<std::string, bool, std::less<>>& Loading;
+        const std::string& Path;
+        ~Unmark() { Loading.erase(Path); }
+    } unmark{_loading, path};
+
+    try
+    {
+        auto root = std::make_shared<const json>(ParseFile(_root, path));
+        std::unique_ptr<Asset> asset;
+        if (expectedType == Prefab::TypeName)
+        {
+            auto prefab = std::make_unique<Prefab>(*this, root);
+            prefab->_assetPath = path;
+            // Try the prefab out once so that a fault shows at load, never at Instantiate.
+            ScratchScene scratch;
+            ContentBuilder builder(*this, scratch.Get(), path);
+            builder.BuildObject(*root, nullptr, "");
+            builder.ResolveReferences();
+            asset = std::move(prefab);
+        }
+        else
+        {
+            if (!root->is_object())
+                throw ContentException{{path, "", "", "a data asset must be a JSON object with a \"type\""}};
+            auto t = root->find("type");
+            if (t == root->end() || !t->is_string())
+                throw ContentException{{path, "", "type", "a data asset needs a \"type\" string"}};
+            const std::string type = t->get<std::string>();
+            AssetRegistry::Factory factory = AssetRegistry::Global().Find(type);
+            if (!factory)
+                throw ContentException{{path, "", "type", "unknown asset type \"" + type + "\""}};
+            if (type != expectedType)
+                throw ContentException{{path, "", "type", "is a " + type + ", not a " + std::string(expectedType)}};
+            std::unique_ptr<DataAsset> data = factory();
+            std::vector<PendingRef> refs;
+            JsonFieldReader reader(*this, *root, {path, ""}, type, refs);
+            data->Reflect(reader);
+            reader.CheckAllConsumed({"type"});
+            if (!refs.empty())
+                throw ContentException{{path, "", refs.front().Field, "data assets cannot refer to scene objects"}};
+            if (ContentProblem problem = data->CheckContent())
+                throw ContentException{{path, "", type + "." + problem.Field, problem.Message}};
+            asset = std::move(data);
+        }
+        asset->_assetPath = path;
+        out = asset.get();
+        _assets[path] = std::move(asset);
+        return LoadStatus::Success();
+    }
+    catch (ContentException& e)
+    {
+        return LoadStatus::Failure(std::move(e.Error));
+    }
+}
+
+LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
+{
+    const std::string path(pathView);
+    ResetClassState();
+    scene.MakeCurrent();
+    scene.SetContentSource(this);
+    try
+    {
+        const json root = ParseFile(_root, path);
+        if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+            throw ContentException{{path, "", "objects", "a scene file is an object with an \"objects\" array"}};
+        for (auto it = root.begin(); it != root.end(); ++it)
+            if (it.key() != "objects")
+                throw ContentException{{path, "", it.key(), "unknown field"}};
+        ContentBuilder builder(*this, scene, path);
+        for (const json& object : root["objects"])
+            builder.BuildObject(object, nullptr, "");
+        builder.ResolveReferences();
+        builder.Validate();
+        for (auto& [name, go] : builder.Roots())
+            scene.GoLive(*go);
+        return LoadStatus::Success();
+    }
+    catch (ContentException& e)
+    {
+        return LoadStatus::Failure(std::move(e.Error));
+    }
+}
+
+// --- Prefabs -------------------------------------------------------------------------------------
+
+Prefab::Prefab(AssetDatabase& database, std::shared_ptr<const json> root) : _database(&database), _root(std::move(root)) {}
+
+GameObject& Instantiate(const Prefab& prefab, Transform* parent)
+{
+    Scene& scene = parent ? parent->GetGameObject().GetScene() : Scene::Current();
+    ContentBuilder builder(prefab.Database(), scene, prefab.AssetPath());
+    try
+    {
+        GameObject& go = builder.BuildObject(prefab.Root(), parent, "");
+        builder.ResolveReferences();
+        scene.GoLive(go);
+        return go;
+    }
+    catch (ContentException& e)
+    {
+        // Validated at load; reaching here means the prefab changed under us.
+        Log::Error("Instantiate: " + e.Error.ToString());
+        std::abort();
+    }
+}
+
+} // namespace platform

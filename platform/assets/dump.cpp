@@ -1,0 +1,49 @@
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/asset_database.h"
+#include "platform/assets/json_fields.h"
+
+namespace platform
+{
+using nlohmann::json;
+
+std::string DumpToString(const Scene& scene)
+{
+    json objects = json::array();
+    scene.ForEachObject([&](GameObject& go) {
+        json o;
+        o["path"] = go.Path();
+        o["active"] = go.ActiveInHierarchy();
+        o["activeSelf"] = go.ActiveSelf();
+        o["position"] = content::JsonFieldWriter::Vec3(go.GetTransform().Position());
+        json components = json::array();
+        for (auto& c : go.Components())
+        {
+            json cj = json::object();
+            cj["type"] = std::string(c->GetTypeName());
+            cj["enabled"] = c->Enabled();
+            content::JsonFieldWriter writer(cj);
+            c->Reflect(writer);
+            components.push_back(std::move(cj));
+        }
+        o["components"] = std::move(components);
+        objects.push_back(std::move(o));
+    });
+    json doc;
+    doc["frame"] = const_cast<Scene&>(scene).GetClock().FrameCount;
+    doc["objects"] = std::move(objects);
+    return doc.dump(1);
+}
+
+bool WriteDump(const Scene& scene, const std::filesystem::path& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out << DumpToString(scene) << '\n';
+    return static_cast<bool>(out.flush());
+}
+
+} // namespace platform

@@ -1,0 +1,117 @@
+#pragma once
+// Reading declared fields from JSON, and writing them back. Internal to the asset loader and the
+// scene dump; game code never sees JSON.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/asset_database.h"
+#include "platform/core/fields.h"
+
+namespace platform::content
+{
+
+/// Thrown inside the loader only; the database turns it into a LoadStatus at its boundary.
+struct ContentException
+{
+    ContentError Error;
+};
+
+/// Where a value came from, for messages.
+struct Location
+{
+    std::string File;
+    std::string ObjectPath;
+};
+
+/// A reference read from a file, resolved once every object of the file exists.
+struct PendingRef
+{
+    ObjectRefSlot Slot;
+    std::string Path;
+    std::string Field;
+    std::string OwnerPath; ///< the object whose field refers, for messages
+};
+
+/// Sets fields from one JSON object (or, in element mode, from one JSON value for the unnamed field).
+class JsonFieldReader final : public FieldVisitor
+{
+public:
+    JsonFieldReader(AssetDatabase& db, const nlohmann::json& source, Location location, std::string fieldPrefix,
+                    std::vector<PendingRef>& refs, bool elementMode = false);
+
+    /// Keys the declaration did not visit, except `ignored` ones: each is an unknown field.
+    void CheckAllConsumed(std::initializer_list<std::string_view> ignored = {}) const;
+
+    void Value(std::string_view name, bool& v) override;
+    void Value(std::string_view name, std::int32_t& v) override;
+    void Value(std::string_view name, std::uint8_t& v) override;
+    void Value(std::string_view name, std::uint16_t& v) override;
+    void Value(std::string_view name, std::uint32_t& v) override;
+    void Value(std::string_view name, float& v) override;
+    void Value(std::string_view name, std::string& v) override;
+    void Value(std::string_view name, glm::vec2& v) override;
+    void Value(std::string_view name, glm::vec3& v) override;
+    void Value(std::string_view name, glm::vec4& v) override;
+    void Value(std::string_view name, glm::quat& v) override;
+    void Value(std::string_view name, AnimationCurve& v) override;
+    void Enum(std::string_view name, std::int32_t& v, std::span<const EnumEntry> names) override;
+    void ObjectRef(std::string_view name, const ObjectRefSlot& slot) override;
+    void AssetRef(std::string_view name, const AssetRefSlot& slot) override;
+    void Array(std::string_view name, const ArraySlot& slot) override;
+    void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
+
+    [[noreturn]] void Fail(std::string_view name, std::string message) const;
+
+private:
+    const nlohmann::json* Lookup(std::string_view name);
+    std::string FieldName(std::string_view name) const;
+    template <class I> void Integer(std::string_view name, I& v);
+    template <int N> void FloatVector(std::string_view name, float* out);
+
+    AssetDatabase& _db;
+    const nlohmann::json& _source;
+    Location _location;
+    std::string _prefix;
+    std::vector<PendingRef>& _refs;
+    bool _elementMode;
+    std::vector<std::string> _consumed;
+};
+
+/// Writes declared fields into a JSON object (or, in element mode, as one value).
+class JsonFieldWriter final : public FieldVisitor
+{
+public:
+    explicit JsonFieldWriter(nlohmann::json& out, bool elementMode = false) : _out(out), _elementMode(elementMode) {}
+
+    void Value(std::string_view name, bool& v) override { Put(name, v); }
+    void Value(std::string_view name, std::int32_t& v) override { Put(name, v); }
+    void Value(std::string_view name, std::uint8_t& v) override { Put(name, v); }
+    void Value(std::string_view name, std::uint16_t& v) override { Put(name, v); }
+    void Value(std::string_view name, std::uint32_t& v) override { Put(name, v); }
+    void Value(std::string_view name, float& v) override { Put(name, v); }
+    void Value(std::string_view name, std::string& v) override { Put(name, v); }
+    void Value(std::string_view name, glm::vec2& v) override { Put(name, nlohmann::json::array({v.x, v.y})); }
+    void Value(std::string_view name, glm::vec3& v) override;
+    void Value(std::string_view name, glm::vec4& v) override;
+    void Value(std::string_view name, glm::quat& v) override;
+    void Value(std::string_view name, AnimationCurve& v) override;
+    void Enum(std::string_view name, std::int32_t& v, std::span<const EnumEntry> names) override;
+    void ObjectRef(std::string_view name, const ObjectRefSlot& slot) override;
+    void AssetRef(std::string_view name, const AssetRefSlot& slot) override;
+    void Array(std::string_view name, const ArraySlot& slot) override;
+    void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
+
+    static nlohmann::json Vec3(const glm::vec3& v);
+
+private:
+    void Put(std::string_view name, nlohmann::json value);
+
+    nlohmann::json& _out;
+    bool _elementMode;
+};
+
+} // namespace platform::content

@@ -1,0 +1,239 @@
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "platform/assets/asset_database.h"
+#include "platform/assets/prefab.h"
+#include "support/scene_fixture.h"
+
+namespace
+{
+using namespace platform;
+
+class Probe final : public Component
+{
+public:
+    TIDEWOOD_COMPONENT(Probe)
+
+    float Speed = 1.0f;
+    std::int32_t Count = 0;
+    std::uint8_t Level = 0;
+    bool Flag = false;
+    std::string Label;
+    glm::vec3 Offset{0.0f};
+    glm::vec4 Tint{1.0f};
+    AnimationCurve Curve;
+    Transform* Target = nullptr;
+    Probe* Partner = nullptr;
+    const Prefab* Spawn = nullptr;
+    std::vector<float> Steps;
+
+    int Awakes = 0;
+    int Validates = 0;
+
+    void Reflect(FieldVisitor& v) override
+    {
+        Field(v, "Speed", Speed);
+        Field(v, "Count", Count);
+        Field(v, "Level", Level);
+        Field(v, "Flag", Flag);
+        Field(v, "Label", Label);
+        Field(v, "Offset", Offset);
+        Field(v, "Tint", Tint);
+        Field(v, "Curve", Curve);
+        Field(v, "Target", Target);
+        Field(v, "Partner", Partner);
+        Field(v, "Spawn", Spawn);
+        Field(v, "Steps", Steps);
+    }
+    void Awake() override
+    {
+        // References are resolved before anything wakes.
+        ++Awakes;
+    }
+    void OnValidate() override { ++Validates; }
+};
+
+class LoaderTest : public tidewood::test::SceneFixture
+{
+protected:
+    LoaderTest()
+    {
+        ComponentRegistry::Global().Add<Probe>();
+        _root = std::filesystem::temp_directory_path() / ("tidewood_loader_" + std::to_string(::getpid()) + "_" +
+                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(_root);
+        std::filesystem::create_directories(_root);
+    }
+    ~LoaderTest() override { std::filesystem::remove_all(_root); }
+
+    void Write(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories((_root / path).parent_path());
+        std::ofstream(_root / path) << text;
+    }
+    LoadStatus Load(const std::string& scene = "main.scene.json")
+    {
+        _db = std::make_unique<AssetDatabase>(_root);
+        return _db->LoadScene(GetScene(), scene);
+    }
+
+    std::filesystem::path _root;
+    std::unique_ptr<AssetDatabase> _db;
+};
+
+TEST_F(LoaderTest, ASceneSetsEveryKindOfFieldAndResolvesReferencesBeforeAwake)
+{
+    Write("prefabs/coin.prefab.json", R"({ "name": "Coin", "components": [ { "type": "Probe", "Label": "coin" } ] })");
+    Write("main.scene.json", R"({
+        // comments are allowed
+        "objects": [
+          { "name": "World", "transform": { "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2 },
+            "children": [
+              { "name": "A", "tag": "money_stack", "components": [ {
+                  "type": "Probe", "Speed": 2.5, "Count": -3, "Level": 7, "Flag": true, "Label": "hi",
+                  "Offset": [1, 0, 0], "Tint": "#FF000080", "Curve": [[0, 0], [1, 2, 0.5, 0.5]],
+                  "Target": "/World/B", "Partner": "/World/B", "Spawn": "prefabs/coin.prefab.json",
+                  "Steps": [0.25, 0.5] } ] },
+              { "name": "B", "active": false, "components": [ { "type": "Probe", "enabled": false } ] }
+            ] }
+        ] })");
+    ASSERT_TRUE(Load().Ok());
+
+    GameObject* a = GetScene().Find("/World/A");
+    GameObject* b = GetScene().Find("/World/B");
+    ASSERT_TRUE(a && b);
+    auto* probe = a->GetComponent<Probe>();
+    EXPECT_EQ(probe->Speed, 2.5f);
+    EXPECT_EQ(probe->Count, -3);
+    EXPECT_EQ(probe->Level, 7);
+    EXPECT_TRUE(probe->Flag);
+    EXPECT_EQ(probe->Label, "hi");
+    EXPECT_FLOAT_EQ(probe->Tint.a, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(probe->Curve.Evaluate(1.0f), 2.0f);
+    EXPECT_EQ(probe->Target, &b->GetTransform());
+    EXPECT_EQ(probe->Partner, b->GetComponent<Probe>());
+    ASSERT_NE(probe->Spawn, nullptr);
+    EXPECT_EQ(probe->Steps, (std::vector<float>{0.25f, 0.5f}));
+    EXPECT_TRUE(a->CompareTag("money_stack"));
+    EXPECT_EQ(probe->Awakes, 1);
+    EXPECT_EQ(probe->Validates, 1);
+    // Inactive objects are built, validated, but do not wake.
+    EXPECT_FALSE(b->ActiveInHierarchy());
+    EXPECT_EQ(b->GetComponent<Probe>()->Awakes, 0);
+    EXPECT_FALSE(b->GetComponent<Probe>()->Enabled());
+    // The parent's transform applies: scale 2, turned 90 degrees about Y.
+    const glm::vec3 p = a->GetTransform().TransformPoint({1, 0, 0});
+    EXPECT_NEAR(p.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 1.0f, 1e-4f);
+}
+
+TEST_F(LoaderTest, InstantiateCopiesAPrefabWithItsInnerReferencesPointingAtTheCopy)
+{
+    Write("prefabs/pair.prefab.json", R"({ "name": "Pair",
+        "components": [ { "type": "Probe", "Target": "/Pair/Inner", "Partner": "/Pair/Inner" } ],
+        "children": [ { "name": "Inner", "components": [ { "type": "Probe" } ] } ] })");
+    Write("main.scene.json", R"({ "objects": [ { "name": "Spawner",
+        "components": [ { "type": "Probe", "Spawn": "prefabs/pair.prefab.json" } ] } ] })");
+    ASSERT_TRUE(Load().Ok());
+    const Prefab* prefab = GetScene().Find("/Spawner")->GetComponent<Probe>()->Spawn;
+
+    GameObject& first = Instantiate(*prefab, nullptr);
+    GameObject& second = Instantiate(*prefab, &GetScene().Find("/Spawner")->GetTransform());
+    auto* p1 = first.GetComponent<Probe>();
+    auto* p2 = second.GetComponent<Probe>();
+    EXPECT_EQ(p1->Target, first.GetTransform().Find("Inner"));
+    EXPECT_EQ(p2->Target, second.GetTransform().Find("Inner"));
+    EXPECT_EQ(p2->Partner->GetGameObject().GetTransform().Parent(), &second.GetTransform());
+    EXPECT_EQ(p1->Awakes, 1);
+    EXPECT_EQ(second.Path(), "/Spawner/Pair");
+}
+
+TEST_F(LoaderTest, APrefabInstanceInASceneCanBeRenamedPatchedAndExtended)
+{
+    Write("prefabs/thing.prefab.json", R"({ "name": "Thing", "components": [ { "type": "Probe", "Speed": 1 } ] })");
+    Write("main.scene.json", R"({ "objects": [
+        { "prefab": "prefabs/thing.prefab.json", "name": "Hero", "transform": { "position": [4, 0, 0] },
+          "components": [ { "type": "Probe", "Speed": 9, "Target": "/Hero/Extra" } ],
+          "children": [ { "name": "Extra" } ] } ] })");
+    ASSERT_TRUE(Load().Ok());
+    GameObject* hero = GetScene().Find("/Hero");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetComponents<Probe>().size(), 1u);
+    EXPECT_EQ(hero->GetComponent<Probe>()->Speed, 9.0f);
+    EXPECT_EQ(hero->GetComponent<Probe>()->Target, hero->GetTransform().Find("Extra"));
+    EXPECT_EQ(hero->GetTransform().Position().x, 4.0f);
+}
+
+struct BadContent
+{
+    const char* Name;
+    std::map<std::string, std::string> Files;
+    std::string Expected; ///< the whole message's file, object and field part
+};
+
+class BadContentTest : public LoaderTest, public ::testing::WithParamInterface<BadContent>
+{
+};
+
+TEST_P(BadContentTest, StopsWithOneMessageNamingFileObjectAndField)
+{
+    for (auto& [path, text] : GetParam().Files)
+        Write(path, text);
+    LoadStatus status = Load();
+    ASSERT_FALSE(status.Ok());
+    EXPECT_EQ(status.Message().substr(0, GetParam().Expected.size()), GetParam().Expected) << status.Message();
+}
+
+const char* const Scene1 = "main.scene.json";
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, BadContentTest,
+    ::testing::Values(
+        BadContent{"MalformedJson", {{Scene1, R"({ "objects": [ )"}}, "main.scene.json: malformed JSON"},
+        BadContent{"UnknownComponent",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })"}},
+                   "main.scene.json: /A: Nope: unknown component type \"Nope\""},
+        BadContent{"UnknownField",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Sped": 1 } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Sped: unknown field"},
+        BadContent{"WrongType",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Count": "x" } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Count: expected an integer, found a string"},
+        BadContent{"OutOfRange",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Level": 300 } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Level: 300 is out of range"},
+        BadContent{"WrongElementType",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Steps": [1, true] } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Steps[1]: expected a number"},
+        BadContent{"DanglingReference",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Target": "/B" } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Target: no object at \"/B\""},
+        BadContent{"ReferenceWithoutTheComponent",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Partner": "/B" } ] },
+                                            { "name": "B" } ] })"}},
+                   "main.scene.json: /A: Probe.Partner: \"/B\" has no Probe component"},
+        BadContent{"PathNamingTwoObjects",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Target": "/B" } ] },
+                                            { "name": "B" }, { "name": "B" } ] })"}},
+                   "main.scene.json: /A: Probe.Target: \"/B\" names 2 objects"},
+        BadContent{"MissingScene", {}, "main.scene.json: file not found"},
+        BadContent{"MissingPrefab",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Spawn": "prefabs/x.json" } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Spawn: cannot use \"prefabs/x.json\": prefabs/x.json: file not found"},
+        BadContent{"FaultInsideAPrefab",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Spawn": "p.json" } ] } ] })"},
+                    {"p.json", R"({ "name": "P", "components": [ { "type": "Probe", "Flag": 1 } ] })"}},
+                   "main.scene.json: /A: Probe.Spawn: cannot use \"p.json\": p.json: /P: Probe.Flag: expected true or false"},
+        BadContent{"UnknownObjectKey", {{Scene1, R"({ "objects": [ { "name": "A", "colour": 1 } ] })"}},
+                   "main.scene.json: /A: colour: unknown field"},
+        BadContent{"BadTransform", {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [1, 2] } } ] })"}},
+                   "main.scene.json: /A: transform.position: expected an array of 3 numbers"},
+        BadContent{"PrefabContainingItself",
+                   {{Scene1, R"({ "objects": [ { "prefab": "loop.json" } ] })"},
+                    {"loop.json", R"({ "name": "L", "children": [ { "prefab": "loop.json" } ] })"}},
+                   "main.scene.json: prefab: cannot use \"loop.json\": loop.json: /L: prefab: cannot use \"loop.json\": loop.json: contains itself"}),
+    [](const ::testing::TestParamInfo<BadContent>& p) { return std::string(p.param.Name); });
+
+} // namespace
