@@ -7,6 +7,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/prefab.h"
 #include "support/scene_fixture.h"
+#include "support/temp_content.h"
 
 namespace
 {
@@ -59,29 +60,12 @@ public:
 class LoaderTest : public tidewood::test::SceneFixture
 {
 protected:
-    LoaderTest()
-    {
-        ComponentRegistry::Global().Add<Probe>();
-        _root = std::filesystem::temp_directory_path() / ("tidewood_loader_" + std::to_string(::getpid()) + "_" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_root);
-        std::filesystem::create_directories(_root);
-    }
-    ~LoaderTest() override { std::filesystem::remove_all(_root); }
+    LoaderTest() { ComponentRegistry::Global().Add<Probe>(); }
 
-    void Write(const std::string& path, const std::string& text)
-    {
-        std::filesystem::create_directories((_root / path).parent_path());
-        std::ofstream(_root / path) << text;
-    }
-    LoadStatus Load(const std::string& scene = "main.scene.json")
-    {
-        _db = std::make_unique<AssetDatabase>(_root);
-        return _db->LoadScene(GetScene(), scene);
-    }
+    void Write(const std::string& path, const std::string& text) { _content.Write(path, text); }
+    LoadStatus Load() { return _content.LoadScene(GetScene()); }
 
-    std::filesystem::path _root;
-    std::unique_ptr<AssetDatabase> _db;
+    tidewood::test::TempContent _content;
 };
 
 TEST_F(LoaderTest, ASceneSetsEveryKindOfFieldAndResolvesReferencesBeforeAwake)

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "game/data/tuning.h"
+#include "game/register.h"
+#include "support/temp_content.h"
+
+namespace
+{
+using namespace game;
+
+TEST(EnumerationsTest, ValuesAndNamesAreTheStoredOnes)
+{
+    EXPECT_EQ(static_cast<int>(ZoneTypes::Beach), 1);
+    EXPECT_EQ(static_cast<int>(FacilityTypes::HouseBeach), 0);
+    EXPECT_EQ(static_cast<int>(FacilityTypes::TableForest), 3);
+    EXPECT_EQ(static_cast<int>(UpgradeZoneTypes::BeachWoodcutter), 8);
+    EXPECT_EQ(static_cast<int>(AIHelperStates::GoingToIdle), 5);
+    EXPECT_EQ(static_cast<int>(OnboardingStages::GetMoney), 5);
+    EXPECT_EQ(platform::EnumName(UpgradeZoneTypes::Barrista), "Barrista");
+    EXPECT_EQ(platform::EnumName(FacilityTypes::HouseForest), "HouseForest");
+    EXPECT_EQ(platform::EnumName(ResourceTypes::Cocktail), "Cocktail");
+    EXPECT_TRUE(IsHouse(FacilityTypes::HouseForest));
+    EXPECT_FALSE(IsHouse(FacilityTypes::TableBeach));
+}
+
+TEST(LadderTest, LevelReadsItsValueAndTheNextLevelsPrice)
+{
+    const std::vector<UpgradeData<float>> ladder{{3.0f, 999}, {4.0f, 50}, {5.5f, 120}};
+    using L = Ladder<float>;
+    EXPECT_EQ(L::ValueAt(ladder, 0), 3.0f);
+    EXPECT_EQ(L::NextPrice(ladder, 0), 50u);
+    EXPECT_EQ(L::NextPrice(ladder, 1), 120u);
+    EXPECT_FALSE(L::IsMax(ladder, 1));
+    EXPECT_TRUE(L::IsMax(ladder, 2));
+    EXPECT_FLOAT_EQ(L::Progress(ladder, 1), 0.5f);
+
+    const std::vector<UpgradeData<float>> single{{1.0f, 0}};
+    EXPECT_TRUE(L::IsMax(single, 0)); // no price is ever read
+}
+
+TEST(TuningAssetsTest, LoadFromFilesAndRejectLaddersTheGameCannotRead)
+{
+    RegisterGameComponents();
+    tidewood::test::TempContent content;
+    content.Write("player.data.json", R"({ "type": "PlayerData",
+        "MovementSpeed": [ { "Value": 4.5 }, { "Value": 5.5, "Price": 40 } ],
+        "SkateExtraSpeed": 3, "CarryLimit": [ { "Value": 5 } ], "HoverboardPrice": 250 })");
+    content.Write("empty.data.json", R"({ "type": "PlayerData", "CarryLimit": [ { "Value": 5 } ] })");
+    content.Write("zone.data.json", R"({ "type": "ZoneData",
+        "WoodProductionInterval": [ { "Value": 1 } ], "WoodProductionLimit": [ { "Value": 8 } ],
+        "BurgerProductionInterval": [ { "Value": 1 } ], "BurgerProductionLimit": [ { "Value": 8 } ],
+        "CocktailProductionInterval": [ { "Value": 1 } ], "CocktailProductionLimit": [ { "Value": 8 } ],
+        "HelperMovementSpeed": [ { "Value": 3 } ], "HelperCarryLimit": [ { "Value": 3 } ],
+        "HouseData": [ { "Capacity": 2, "RequiredResourceType": "Burger" } ],
+        "TableData": [ { "Capacity": 4 } ] })");
+    auto& db = content.Database();
+
+    const PlayerData* player = nullptr;
+    ASSERT_TRUE(db.Load("player.data.json", player).Ok());
+    EXPECT_EQ(player->MovementSpeed[1].Price, 40u);
+    EXPECT_EQ(player->HoverboardPrice, 250u);
+
+    const PlayerData* empty = nullptr;
+    auto status = db.Load("empty.data.json", empty);
+    EXPECT_EQ(status.Message(), "empty.data.json: PlayerData.MovementSpeed: needs at least one level");
+
+    const ZoneData* zone = nullptr;
+    status = db.Load("zone.data.json", zone);
+    EXPECT_EQ(status.Message(), "zone.data.json: ZoneData.HouseData: needs at least three house levels");
+
+    const ZoneData* wrong = nullptr;
+    status = db.Load("player.data.json", wrong);
+    EXPECT_FALSE(status.Ok());
+}
+
+} // namespace
