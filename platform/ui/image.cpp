@@ -1,0 +1,25 @@
+#include "platform/ui/image.h"
+
+namespace platform
+{
+
+std::span<const EnumEntry> EnumNames<ImageShape>::Get()
+{
+    static constexpr EnumEntry names[] = {
+        {0, "Rect"},
+        {1, "RoundedRect"},
+        {2, "Circle"},
+        {3, "Ring"},
+    };
+    return names;
+}
+
+void Image::Reflect(FieldVisitor& v)
+{
+    Graphic::Reflect(v);
+    Field(v, "Shape", Shape);
+    Field(v, "CornerRadius", CornerRadius);
+    Field(v, "RingThickness", RingThickness);
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// Drawing the UI with ImGui's draw lists; the only part of the UI code that touches ImGui. The app
+// owns the ImGui context (and sets no ini file), loads the fonts once, and renders the draw data.
+//
+// Per drawn frame, between ImGui::NewFrame() and ImGui::Render():
+//   DrawUi(scene, windowSize, &mainCameraWorldToClip);
+// Order on screen, back to front: world-space labels (far to near), canvases (SortOrder, then
+// hierarchy order), immediate-mode labels of GuiDrawer components.
+
+#include <string>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+struct ImDrawList;
+struct ImGuiIO;
+
+namespace platform
+{
+
+class Scene;
+
+inline constexpr const char* UiFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* UiBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+/// Size the faces are rasterised at, pixels: large, so text drawn scaled from it stays sharp.
+inline constexpr float UiFontBaseSize = 48.0f;
+
+/// Adds the regular and bold UI faces to `io.Fonts`; call once before the atlas is built. On an empty
+/// atlas ImGui's own font goes in first, so ImGui windows keep their usual look. Returns false, with
+/// an error logged, when a face cannot be read; text then falls back to ImGui's font.
+[[nodiscard]] bool LoadUiFonts(ImGuiIO& io, const std::string& regularPath = UiFontPath,
+                               const std::string& boldPath = UiBoldFontPath);
+
+/// Draws the scene's UI into ImGui's background draw list (under ImGui's own windows). World-space
+/// labels are drawn only when a camera's world-to-clip matrix is given. Valid between
+/// ImGui::NewFrame() and ImGui::Render().
+void DrawUi(Scene& scene, glm::vec2 windowSize, const glm::mat4* worldToClip = nullptr);
+/// The same into `drawList`, which must belong to the current ImGui frame.
+void DrawUi(Scene& scene, glm::vec2 windowSize, ImDrawList& drawList, const glm::mat4* worldToClip = nullptr);
+
+} // namespace platform
