@@ -1,0 +1,138 @@
+#include "platform/services/background_writer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "platform/services/durable_file.h"
+
+namespace platform
+{
+
+BackgroundWriter::BackgroundWriter(std::chrono::milliseconds minimumInterval)
+    : _minimumInterval(minimumInterval), _thread([this] { Run(); })
+{
+    assert(minimumInterval.count() >= 0 && "the minimum interval between writes cannot be negative");
+}
+
+BackgroundWriter::~BackgroundWriter()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    _thread.join();
+}
+
+void BackgroundWriter::Submit(const std::filesystem::path& path, std::vector<std::uint8_t> bytes)
+{
+    {
+        std::lock_guard lock(_mutex);
+        auto slot = std::find_if(_slots.begin(), _slots.end(), [&](const Slot& s) { return s.Path == path; });
+        if (slot == _slots.end())
+        {
+            _slots.push_back({});
+            slot = std::prev(_slots.end());
+            slot->Path = path;
+        }
+        ++_lastTicket;
+        if (!slot->Pending)
+            slot->OldestPendingTicket = _lastTicket;
+        slot->Pending = true;
+        slot->Bytes = std::move(bytes);
+    }
+    _wake.notify_one();
+}
+
+void BackgroundWriter::Flush()
+{
+    std::unique_lock lock(_mutex);
+    const std::uint64_t ticket = _lastTicket;
+    _flushTicket = std::max(_flushTicket, ticket);
+    _wake.notify_one();
+    _progress.wait(lock, [&] { return FlushDone(ticket); });
+}
+
+bool BackgroundWriter::FlushDone(std::uint64_t ticket) const
+{
+    if (_inFlightTicket != 0 && _inFlightTicket <= ticket)
+        return false;
+    return std::none_of(_slots.begin(), _slots.end(),
+                        [&](const Slot& s) { return s.Pending && s.OldestPendingTicket <= ticket; });
+}
+
+std::vector<BackgroundWriter::Failure> BackgroundWriter::TakeFailures()
+{
+    std::lock_guard lock(_mutex);
+    return std::exchange(_failures, {});
+}
+
+std::uint64_t BackgroundWriter::WriteCount() const
+{
+    std::lock_guard lock(_mutex);
+    return _writeCount;
+}
+
+void BackgroundWriter::Run()
+{
+    std::unique_lock lock(_mutex);
+    for (;;)
+    {
+        // Pick the first slot that is due; otherwise remember when the earliest one will be.
+        const Clock::time_point now = Clock::now();
+        Slot* due = nullptr;
+        Clock::time_point wakeAt = Clock::time_point::max();
+        for (Slot& slot : _slots)
+        {
+            if (!slot.Pending)
+                continue;
+            const bool forced = _stopping || slot.OldestPendingTicket <= _flushTicket;
+            const Clock::time_point dueAt =
+                forced || !slot.Written ? Clock::time_point::min() : slot.LastWriteStart + _minimumInterval;
+            if (dueAt <= now)
+            {
+                due = &slot;
+                break;
+            }
+            wakeAt = std::min(wakeAt, dueAt);
+        }
+
+        if (due == nullptr)
+        {
+            if (_stopping)
+                return;
+            if (wakeAt == Clock::time_point::max())
+                _wake.wait(lock);
+            else
+                _wake.wait_until(lock, wakeAt);
+            continue;
+        }
+
+        // Take the bytes out under the lock, write without it: Submit must never wait on the disk.
+        // `due` may dangle once the lock is dropped (Submit can grow `_slots`), so copy what's needed.
+        const std::filesystem::path path = due->Path;
+        const std::vector<std::uint8_t> bytes = std::move(due->Bytes);
+        due->Bytes.clear();
+        due->Pending = false;
+        due->Written = true;
+        due->LastWriteStart = now;
+        _inFlightTicket = due->OldestPendingTicket;
+
+        lock.unlock();
+        FileStatus status = WriteFileDurably(path, bytes);
+        lock.lock();
+
+        _inFlightTicket = 0;
+        ++_writeCount;
+        if (!status)
+        {
+            if (_failures.size() == MaxQueuedFailures)
+                _failures.erase(_failures.begin());
+            _failures.push_back({path, std::move(status.Message)});
+        }
+        _progress.notify_all();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+// Durable file writes off the frame.
+//
+// The calling thread only hands bytes over (`Submit`: a lock, a move and a wake-up, microseconds);
+// one writer thread owned by this object does the slow `WriteFileDurably` (milliseconds: fsyncs).
+// Per path only the newest bytes are kept, so a burst of saves becomes one write of the newest
+// record. While saves keep coming, a path is written at most once per `minimumInterval`; the first
+// save after a quiet period goes out at once.
+//
+// Failures (no space, read-only folder) are queued for the owner to poll with `TakeFailures` on its
+// own thread; the failed bytes are dropped and the next `Submit` of that path tries again. A failed
+// write leaves the previous file intact (see durable_file.h).
+//
+// Lifetime: pending bytes are written before the destructor returns, so a normal exit loses nothing
+// that was handed over. Every method may be called from any thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform
+{
+
+class BackgroundWriter
+{
+public:
+    static constexpr std::chrono::milliseconds DefaultMinimumInterval{1000};
+
+    struct Failure
+    {
+        std::filesystem::path Path;
+        std::string Message; ///< names the file, the failed step and the reason; ready to log
+    };
+
+    /// Starts the writer thread. `minimumInterval` is the least time between the starts of two
+    /// writes of one path while saves keep coming [>= 0; 0 writes as fast as the disk allows].
+    explicit BackgroundWriter(std::chrono::milliseconds minimumInterval = DefaultMinimumInterval);
+    /// Writes everything still pending, then stops the thread.
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    /// Makes `bytes` the newest content for `path`, replacing bytes not yet written. Never blocks on
+    /// the disk.
+    void Submit(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
+
+    /// Blocks until everything submitted before the call has been written or has failed, writing it
+    /// at once regardless of the interval. For shutdown paths and tests, not for the frame.
+    void Flush();
+
+    /// Failures since the last call, oldest first. At most `MaxQueuedFailures` are kept.
+    std::vector<Failure> TakeFailures();
+    static constexpr std::size_t MaxQueuedFailures = 64;
+
+    /// Durable writes attempted so far, failed ones included; for tests and benchmarks.
+    std::uint64_t WriteCount() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Slot
+    {
+        std::filesystem::path Path;
+        std::vector<std::uint8_t> Bytes;
+        bool Pending = false;
+        std::uint64_t OldestPendingTicket = 0; ///< the first Submit not yet written; Flush waits on it
+        bool Written = false;                   ///< a write of this path has started at least once
+        Clock::time_point LastWriteStart;
+    };
+
+    void Run();
+    bool FlushDone(std::uint64_t ticket) const;
+
+    const Clock::duration _minimumInterval;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;     ///< the writer thread waits here for work or its due time
+    std::condition_variable _progress; ///< Flush waits here for writes to finish
+    std::vector<Slot> _slots;          ///< one per path ever submitted; few
+    std::uint64_t _lastTicket = 0;     ///< one ticket per Submit
+    std::uint64_t _flushTicket = 0;    ///< bytes up to this ticket are due now
+    std::uint64_t _inFlightTicket = 0; ///< OldestPendingTicket of the write in progress, 0 when idle
+    std::uint64_t _writeCount = 0;
+    std::vector<Failure> _failures;
+    bool _stopping = false;
+    std::thread _thread; ///< last: starts after every other member is ready
+};
+
+} // namespace platform
