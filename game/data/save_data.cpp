@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-
 #include <fmt/format.h>
 
 namespace game
@@ -12,8 +11,14 @@ namespace
 constexpr std::size_t ProducerEntrySize = 2;
 constexpr std::size_t SiteEntrySize = 4;
 
-void PutU8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
-void PutBool(std::vector<std::uint8_t>& out, bool v) { out.push_back(v ? 1 : 0); }
+void PutU8(std::vector<std::uint8_t>& out, std::uint8_t v)
+{
+    out.push_back(v);
+}
+void PutBool(std::vector<std::uint8_t>& out, bool v)
+{
+    out.push_back(v ? 1 : 0);
+}
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v)
 {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -169,7 +174,8 @@ SaveReadResult ParseSaveData(std::span<const std::uint8_t> bytes, std::size_t pr
                                       fileProducers, producerCount, fileProducers - producerCount));
 
     if (!in.Has(1))
-        return Damaged(producerCount, requiredWood, sourceName, bytes.size(), "before the building-site count");
+        return Damaged(producerCount, requiredWood, sourceName, bytes.size(),
+                       "before the building-site count");
     const std::size_t fileSites = in.U8();
     for (std::size_t i = 0; i < fileSites; ++i)
     {
@@ -184,9 +190,9 @@ SaveReadResult ParseSaveData(std::span<const std::uint8_t> bytes, std::size_t pr
             data.BuildingSiteStates[i] = entry;
     }
     if (fileSites > siteCount)
-        dropped.push_back(fmt::format(
-            "it lists {} building sites but the scene has {}; the last {} were dropped", fileSites, siteCount,
-            fileSites - siteCount));
+        dropped.push_back(
+            fmt::format("it lists {} building sites but the scene has {}; the last {} were dropped",
+                        fileSites, siteCount, fileSites - siteCount));
 
     if (in.Remaining() > 0)
         dropped.push_back(fmt::format("{} bytes after its last entry were ignored", in.Remaining()));

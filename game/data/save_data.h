@@ -35,8 +35,8 @@ namespace game
 
 struct BuildingSiteState
 {
-    bool IsBuilt = false;           ///< the site has been built and its facility stands there
-    std::uint8_t Level = 0;         ///< level of the facility standing there, raised by house purchases
+    bool IsBuilt = false;            ///< the site has been built and its facility stands there
+    std::uint8_t Level = 0;          ///< level of the facility standing there, raised by house purchases
     std::uint16_t RemainingWood = 0; ///< wood still needed to build, pieces
 
     bool operator==(const BuildingSiteState&) const = default;
@@ -68,8 +68,8 @@ struct SaveData
     std::uint8_t BeachHelperCarryLimitLevel = 0;
     bool OnboardingCompleted = false; ///< gates every save: nothing is written before the tutorial ends
     bool HapticEnabled = false;
-    std::vector<BuildingSiteState> BuildingSiteStates;                ///< one per building site, sibling order
-    std::vector<ResourceProducerUpgradeState> ResourceProducerUpgradeStates; ///< one per producer, sibling order
+    std::vector<BuildingSiteState> BuildingSiteStates; ///< one per building site, in sibling order
+    std::vector<ResourceProducerUpgradeState> ResourceProducerUpgradeStates; ///< one per producer
 
     bool operator==(const SaveData&) const = default;
 };
@@ -92,9 +92,9 @@ enum class SaveReadStatus
 
 struct [[nodiscard]] SaveReadResult
 {
-    SaveData Data;           ///< always shaped for the scene: one entry per producer and per site
+    SaveData Data; ///< always shaped for the scene: one entry per producer and per site
     SaveReadStatus Status = SaveReadStatus::NotFound;
-    std::string Message;     ///< for ReadTrimmed and Damaged: names the source and what was wrong
+    std::string Message; ///< for ReadTrimmed and Damaged: names the source and what was wrong
 };
 
 /// The record of a first run: every scalar zero or false, every producer at levels 0 and 0, every

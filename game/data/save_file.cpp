@@ -32,8 +32,8 @@ SaveReadResult SaveFile::Read(std::size_t producerCount, std::span<const std::ui
     SaveReadResult result =
         ParseSaveData(file.Bytes, producerCount, requiredWood, fmt::format("Save file '{}'", _path.string()));
     if (file.FileSize > file.Bytes.size() && result.Status != SaveReadStatus::Damaged)
-        result.Message += fmt::format(" (the file is {} bytes long; only its first {} were read)", file.FileSize,
-                                      file.Bytes.size());
+        result.Message += fmt::format(" (the file is {} bytes long; only its first {} were read)",
+                                      file.FileSize, file.Bytes.size());
     return result;
 }
 
@@ -42,6 +42,9 @@ platform::FileStatus SaveFile::KeepAside(std::filesystem::path* keptAs)
     return platform::KeepFileAside(_path, DamagedTag, keptAs);
 }
 
-void SaveFile::Write(const SaveData& data) { _writer.Submit(_path, SerializeSaveData(data)); }
+void SaveFile::Write(const SaveData& data)
+{
+    _writer.Submit(_path, SerializeSaveData(data));
+}
 
 } // namespace game

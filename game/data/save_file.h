@@ -14,16 +14,16 @@
 // second) becomes one durable write of the newest record, at most one a second; the destructor
 // writes what is still pending.
 
+#include "game/data/save_data.h"
+#include "platform/services/background_writer.h"
+#include "platform/services/durable_file.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "game/data/save_data.h"
-#include "platform/services/background_writer.h"
-#include "platform/services/durable_file.h"
 
 namespace game
 {
@@ -37,8 +37,9 @@ public:
     static constexpr std::string_view DamagedTag = "damaged";
 
     /// `folder` is the persistent data folder; the file is `folder` + "/save.vorn".
-    explicit SaveFile(const std::filesystem::path& folder,
-                      std::chrono::milliseconds minimumWriteInterval = platform::BackgroundWriter::DefaultMinimumInterval);
+    explicit SaveFile(
+        const std::filesystem::path& folder,
+        std::chrono::milliseconds minimumWriteInterval = platform::BackgroundWriter::DefaultMinimumInterval);
 
     const std::filesystem::path& Path() const { return _path; }
 

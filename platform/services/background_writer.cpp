@@ -1,10 +1,10 @@
 #include "platform/services/background_writer.h"
 
+#include "platform/services/durable_file.h"
+
 #include <algorithm>
 #include <cassert>
 #include <utility>
-
-#include "platform/services/durable_file.h"
 
 namespace platform
 {

@@ -69,7 +69,7 @@ private:
         std::vector<std::uint8_t> Bytes;
         bool Pending = false;
         std::uint64_t OldestPendingTicket = 0; ///< the first Submit not yet written; Flush waits on it
-        bool Written = false;                   ///< a write of this path has started at least once
+        bool Written = false;                  ///< a write of this path has started at least once
         Clock::time_point LastWriteStart;
     };
 

@@ -3,13 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
-#include <system_error>
-
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace platform
 {
@@ -17,7 +15,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Reason(int error) { return std::generic_category().message(error); }
+std::string Reason(int error)
+{
+    return std::generic_category().message(error);
+}
 
 fs::path FolderOf(const fs::path& path)
 {
@@ -25,7 +26,10 @@ fs::path FolderOf(const fs::path& path)
     return folder.empty() ? fs::path(".") : folder;
 }
 
-std::string TemporaryPrefix(const fs::path& path) { return path.filename().string() + ".tmp-"; }
+std::string TemporaryPrefix(const fs::path& path)
+{
+    return path.filename().string() + ".tmp-";
+}
 
 fs::path NewTemporaryPath(const fs::path& path)
 {
@@ -35,7 +39,10 @@ fs::path NewTemporaryPath(const fs::path& path)
     return FolderOf(path) / fmt::format("{}{}-{}", TemporaryPrefix(path), ::getpid(), ++counter);
 }
 
-FileStatus Failure(std::string message) { return {false, std::move(message)}; }
+FileStatus Failure(std::string message)
+{
+    return {false, std::move(message)};
+}
 
 // Makes a rename in `folder` durable. File systems that cannot sync a folder say EINVAL; their
 // renames are as durable as they get, so that is not a failure.
@@ -43,7 +50,8 @@ FileStatus SyncFolder(const fs::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return Failure(fmt::format("could not open folder '{}' to sync it: {}", folder.string(), Reason(errno)));
+        return Failure(
+            fmt::format("could not open folder '{}' to sync it: {}", folder.string(), Reason(errno)));
     const int result = ::fsync(fd);
     const int error = errno;
     ::close(fd);
@@ -118,7 +126,9 @@ ReadFileResult ReadWholeFile(const fs::path& path, std::size_t maxBytes)
         return result;
     }
 
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         result.Outcome = ReadFileOutcome::Failed;
@@ -164,7 +174,8 @@ FileStatus KeepFileAside(const fs::path& path, std::string_view tag, fs::path* k
 
     for (int attempt = 1; attempt <= 1000; ++attempt)
     {
-        const fs::path candidate = FolderOf(path) / (attempt == 1 ? base : fmt::format("{}-{}", base, attempt));
+        const fs::path candidate =
+            FolderOf(path) / (attempt == 1 ? base : fmt::format("{}-{}", base, attempt));
         // A hard link fails when the name is taken, so an earlier kept file can never be replaced.
         // File systems without hard links fall back to a look-then-rename.
         bool moved = false;
@@ -174,7 +185,9 @@ FileStatus KeepFileAside(const fs::path& path, std::string_view tag, fs::path* k
             continue;
         else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK)
         {
-            struct stat info{};
+            struct stat info
+            {
+            };
             if (::lstat(candidate.c_str(), &info) == 0)
                 continue;
             moved = ::rename(path.c_str(), candidate.c_str()) == 0;
@@ -186,7 +199,8 @@ FileStatus KeepFileAside(const fs::path& path, std::string_view tag, fs::path* k
             *keptAs = candidate;
         return SyncFolder(FolderOf(path));
     }
-    return Failure(fmt::format("could not keep '{}' aside: every name like '{}' is taken", path.string(), base));
+    return Failure(
+        fmt::format("could not keep '{}' aside: every name like '{}' is taken", path.string(), base));
 }
 
 int RemoveStaleTemporaryFiles(const fs::path& path)

@@ -1,10 +1,9 @@
 #include "platform/services/persistent_data.h"
 
-#include <mutex>
-#include <system_error>
-
 #include <SDL.h>
 #include <fmt/format.h>
+#include <mutex>
+#include <system_error>
 
 namespace platform
 {

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-#include <system_error>
-
 #include <fcntl.h>
+#include <fstream>
 #include <linux/capability.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tidewood::test
@@ -94,6 +93,9 @@ ReadOnlyFolder::~ReadOnlyFolder()
         SetFileOverride(true);
 }
 
-void ReadOnlyFolder::MakeWritable() { ::chmod(_folder.c_str(), 0755); }
+void ReadOnlyFolder::MakeWritable()
+{
+    ::chmod(_folder.c_str(), 0755);
+}
 
 } // namespace tidewood::test

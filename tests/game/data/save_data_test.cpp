@@ -1,11 +1,9 @@
+#include "game/data/money.h"
 #include "game/data/save_data.h"
 
 #include <cstdint>
-#include <vector>
-
 #include <gtest/gtest.h>
-
-#include "game/data/money.h"
+#include <vector>
 
 namespace game
 {
@@ -25,9 +23,14 @@ SaveData TutorialDoneRecord()
     return data;
 }
 
-const Bytes TutorialDoneBytes = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01,
-                                 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0A, 0x00};
+// clang-format off
+const Bytes TutorialDoneBytes = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // money, levels, hoverboard, teleporter
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, // helpers, tutorial done, haptics on
+    0x01, 0x00, 0x00,                                           // one producer at levels 0 and 0
+    0x01, 0x00, 0x00, 0x0A, 0x00,                               // one site: not built, level 0, 10 wood
+};
+// clang-format on
 
 // Every field a different value, so a swapped or shifted field shows up as a wrong byte.
 SaveData DistinctRecord()
@@ -52,6 +55,7 @@ SaveData DistinctRecord()
     return data;
 }
 
+// clang-format off
 const Bytes DistinctBytes = {
     0x01, 0x02, 0x03, 0x04,             // PlayerMoney
     5, 6, 1,                            // player levels, HoverboardBought
@@ -61,8 +65,9 @@ const Bytes DistinctBytes = {
     1, 17, 18,                          // Beach helper
     1, 0,                               // OnboardingCompleted, HapticEnabled
     2, 21, 22, 23, 24,                  // producers
-    2, 1, 26, 0x1B, 0x1C, 0, 30, 0x09, 0x20 // building sites
+    2, 1, 26, 0x1B, 0x1C, 0, 30, 0x09, 0x20, // building sites
 };
+// clang-format on
 
 TEST(SaveData, TheTutorialDoneRecordIsWrittenAsItsTwentyEightBytes)
 {
@@ -86,12 +91,12 @@ TEST(SaveData, EveryFieldLandsAtItsOffsetWithProducersBeforeSites)
 TEST(SaveData, AFileOfTheScenesShapeReadsBackAsTheSameRecord)
 {
     const std::vector<std::uint16_t> requiredWood = {40, 50};
-    for (const auto& [record, bytes] : {std::pair{TutorialDoneRecord(), TutorialDoneBytes},
-                                        std::pair{DistinctRecord(), DistinctBytes}})
+    for (const auto& [record, bytes] :
+         {std::pair{TutorialDoneRecord(), TutorialDoneBytes}, std::pair{DistinctRecord(), DistinctBytes}})
     {
-        const SaveReadResult read = ParseSaveData(
-            bytes, record.ResourceProducerUpgradeStates.size(),
-            std::span(requiredWood).first(record.BuildingSiteStates.size()), "save");
+        const SaveReadResult read =
+            ParseSaveData(bytes, record.ResourceProducerUpgradeStates.size(),
+                          std::span(requiredWood).first(record.BuildingSiteStates.size()), "save");
         EXPECT_EQ(read.Status, SaveReadStatus::Read);
         EXPECT_EQ(read.Data, record);
         EXPECT_TRUE(read.Message.empty());
@@ -183,7 +188,8 @@ TEST(SaveData, EveryCutShortFileGivesTheDefaultRecordAndSaysWhatIsMissing)
     };
     for (const auto& c : cases)
     {
-        const SaveReadResult read = ParseSaveData(std::span(DistinctBytes).first(c.Length), 2, requiredWood, "s");
+        const SaveReadResult read =
+            ParseSaveData(std::span(DistinctBytes).first(c.Length), 2, requiredWood, "s");
         EXPECT_NE(read.Message.find(c.Missing), std::string::npos) << read.Message;
     }
 }

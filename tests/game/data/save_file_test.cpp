@@ -1,12 +1,10 @@
 #include "game/data/save_file.h"
+#include "support/file_fixtures.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/file_fixtures.h"
 
 namespace game
 {

@@ -1,13 +1,11 @@
 #include "platform/services/background_writer.h"
+#include "support/file_fixtures.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/file_fixtures.h"
 
 namespace platform
 {
@@ -129,10 +127,12 @@ TEST(BackgroundWriter, SubmittingFromManyThreadsLeavesTheLastBytesOfOneOfThem)
     BackgroundWriter writer(0ms);
     std::vector<std::thread> threads;
     for (std::uint8_t t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (std::uint8_t i = 0; i < 200; ++i)
-                writer.Submit(path, {t, i});
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                for (std::uint8_t i = 0; i < 200; ++i)
+                    writer.Submit(path, {t, i});
+            });
     for (std::thread& thread : threads)
         thread.join();
     writer.Flush();

@@ -1,17 +1,15 @@
 #include "platform/services/durable_file.h"
+#include "support/file_fixtures.h"
 
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "support/file_fixtures.h"
+#include <vector>
 
 namespace platform
 {
@@ -69,7 +67,8 @@ TEST(DurableFile, AFailedWriteReportsWhyKeepsTheOldFileAndLeavesNoTemporaryFile)
         const char* Reason;
     } cases[] = {
         {"read-only folder",
-         [](const std::filesystem::path& f) {
+         [](const std::filesystem::path& f)
+         {
              auto readOnly = std::make_shared<ReadOnlyFolder>(f);
              if (!readOnly->Works())
                  return std::shared_ptr<void>();

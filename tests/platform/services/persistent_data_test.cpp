@@ -1,12 +1,10 @@
 #include "platform/services/persistent_data.h"
+#include "support/file_fixtures.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "support/file_fixtures.h"
 
 namespace platform
 {
