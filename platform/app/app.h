@@ -1,0 +1,56 @@
+#pragma once
+// The game executable's whole life: switches, content root, data folder and log, component
+// registration, scene load, then the window loop or the headless loop, and the outputs.
+//
+//   int main(int argc, char** argv)
+//   {
+//       platform::AppConfig config;
+//       config.Version = TIDEWOOD_VERSION;
+//       config.BuiltInAssetsDir = TIDEWOOD_ASSETS_DIR;
+//       config.RegisterComponents = [] { game::RegisterGameComponents(); };
+//       return platform::Run(argc, argv, config);
+//   }
+//
+// The frame, headless:  input (replay or idle pointer) -> record -> Scene::Tick(dt).
+// The frame, windowed:  SDL events -> input (live or replay) -> record -> Scene::Tick(dt), whose
+// render phase draws the cameras -> ImGui frame with the retained UI -> screenshot on the last
+// frame -> swap -> frame cap.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace platform
+{
+
+struct AppConfig
+{
+    std::string AppName = "Tidewood";                     ///< window title; per-user data folder name
+    std::string Organisation = "tidewood";                ///< per-user data folder's parent name
+    std::string Version = "0.0.0";                        ///< printed by --version and logged at start
+    std::string DefaultScene = "scenes/main.scene.json";  ///< played without --scene; relative to the content root
+    std::filesystem::path BuiltInAssetsDir;               ///< content root used when no assets/ is next to the executable
+    std::function<void()> RegisterComponents;             ///< the game's component and asset types; may be empty
+};
+
+/// Exit statuses of `Run`.
+enum ExitStatus : int
+{
+    ExitSuccess = 0,
+    ExitFailure = 1,  ///< the window or GL could not be set up, or an output file could not be written
+    ExitBadInput = 2, ///< bad switches, bad content, bad replay file
+};
+
+/// Runs the app as `argv` asks. Call once per process from main(); tests call it for headless runs.
+/// Messages for the user go to stderr (and the log file once the data folder is known).
+int Run(int argc, char** argv, const AppConfig& config);
+
+/// The content root: an `assets/` folder next to the executable (an installed game) if there is
+/// one, else `config.BuiltInAssetsDir`. Empty when neither is a folder.
+std::filesystem::path FindContentRoot(const AppConfig& config);
+
+/// Registers every engine area's component types with the global registry. `Run` calls it
+/// before the game's own registration; tests that load content call it too.
+void RegisterPlatformComponents();
+
+} // namespace platform

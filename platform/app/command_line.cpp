@@ -1,0 +1,230 @@
+#include "platform/app/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include <fmt/format.h>
+
+namespace platform
+{
+namespace
+{
+
+template <class T> bool ParseWhole(std::string_view text, T& out)
+{
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSeconds(std::string_view text, float& out)
+{
+    if (text.empty() || text.front() == '+')
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+bool EndsWithPng(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png";
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return a == b;
+    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    if (ec)
+        return a == b;
+    return ca == cb;
+}
+
+struct Switch
+{
+    std::string_view Name;
+    bool TakesValue;
+    // Returns an error text, or empty when the value was taken.
+    std::function<std::string(std::string_view value, AppOptions& o)> Apply;
+};
+
+std::string NeedsPath(std::string_view name, std::string_view value)
+{
+    return value.empty() ? fmt::format("{} needs a file name", name) : std::string();
+}
+
+const std::vector<Switch>& Switches()
+{
+    static const std::vector<Switch> table = {
+        {"--headless", false, [](std::string_view, AppOptions& o) { o.Mode = AppMode::Headless; return std::string(); }},
+        {"--frames", true,
+         [](std::string_view v, AppOptions& o) {
+             if (!ParseWhole(v, o.Frames) || o.Frames < 1)
+                 return fmt::format("--frames needs a whole number of at least 1, got '{}'", v);
+             return std::string();
+         }},
+        {"--dt", true,
+         [](std::string_view v, AppOptions& o) {
+             if (!ParseSeconds(v, o.FixedDt) || o.FixedDt <= 0.0f || o.FixedDt > AppOptions::MaxDt)
+                 return fmt::format("--dt needs seconds greater than 0 and at most 1/3, got '{}'", v);
+             return std::string();
+         }},
+        {"--scene", true,
+         [](std::string_view v, AppOptions& o) {
+             o.Scene = std::string(v);
+             return NeedsPath("--scene", v);
+         }},
+        {"--data-dir", true,
+         [](std::string_view v, AppOptions& o) {
+             o.DataDir = std::string(v);
+             return v.empty() ? std::string("--data-dir needs a folder") : std::string();
+         }},
+        {"--seed", true,
+         [](std::string_view v, AppOptions& o) {
+             if (!ParseWhole(v, o.Seed))
+                 return fmt::format("--seed needs a whole number from 0 to 18446744073709551615, got '{}'", v);
+             return std::string();
+         }},
+        {"--dump", true,
+         [](std::string_view v, AppOptions& o) {
+             o.DumpPath = std::string(v);
+             return NeedsPath("--dump", v);
+         }},
+        {"--screenshot", true,
+         [](std::string_view v, AppOptions& o) {
+             o.ScreenshotPath = std::string(v);
+             if (!v.empty() && !EndsWithPng(o.ScreenshotPath))
+                 return fmt::format("--screenshot writes PNG files; give a name ending in .png, got '{}'", v);
+             return NeedsPath("--screenshot", v);
+         }},
+        {"--record", true,
+         [](std::string_view v, AppOptions& o) {
+             o.RecordPath = std::string(v);
+             return NeedsPath("--record", v);
+         }},
+        {"--replay", true,
+         [](std::string_view v, AppOptions& o) {
+             o.ReplayPath = std::string(v);
+             return NeedsPath("--replay", v);
+         }},
+        {"--width", true,
+         [](std::string_view v, AppOptions& o) {
+             if (!ParseWhole(v, o.Width) || o.Width < AppOptions::MinSize || o.Width > AppOptions::MaxSize)
+                 return fmt::format("--width needs pixels from {} to {}, got '{}'", AppOptions::MinSize,
+                                    AppOptions::MaxSize, v);
+             return std::string();
+         }},
+        {"--height", true,
+         [](std::string_view v, AppOptions& o) {
+             if (!ParseWhole(v, o.Height) || o.Height < AppOptions::MinSize || o.Height > AppOptions::MaxSize)
+                 return fmt::format("--height needs pixels from {} to {}, got '{}'", AppOptions::MinSize,
+                                    AppOptions::MaxSize, v);
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
+{
+    out = AppOptions();
+    for (const std::string& arg : args)
+    {
+        if (arg == "--help" || arg == "-h")
+        {
+            out.Mode = AppMode::Help;
+            return {};
+        }
+        if (arg == "--version")
+        {
+            out.Mode = AppMode::Version;
+            return {};
+        }
+    }
+
+    std::set<std::string_view> seen;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string_view arg = args[i];
+        if (!arg.starts_with("--"))
+            return {fmt::format("unexpected argument '{}' (switches start with --)", arg)};
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        auto it = std::find_if(Switches().begin(), Switches().end(), [&](const Switch& s) { return s.Name == name; });
+        if (it == Switches().end())
+            return {fmt::format("unknown switch '{}'", name)};
+        if (!seen.insert(it->Name).second)
+            return {fmt::format("{} is given more than once", it->Name)};
+
+        std::string_view value;
+        if (!it->TakesValue)
+        {
+            if (equals != std::string_view::npos)
+                return {fmt::format("{} takes no value", it->Name)};
+        }
+        else if (equals != std::string_view::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            return {fmt::format("{} needs a value", it->Name)};
+
+        if (std::string error = it->Apply(value, out); !error.empty())
+            return {std::move(error)};
+    }
+
+    // Combinations.
+    if (out.Mode == AppMode::Headless && out.Frames == 0 && out.ReplayPath.empty())
+        return {"--headless needs --frames N (or --replay FILE, which gives the number of frames)"};
+    if (!out.ScreenshotPath.empty() && out.Mode == AppMode::Headless)
+        return {"--screenshot needs the window; it cannot be combined with --headless"};
+    if (!out.ScreenshotPath.empty() && out.Frames == 0)
+        return {"--screenshot needs --frames N: the screenshot is taken of the last frame"};
+    if (out.FixedDt > 0.0f && !out.ReplayPath.empty())
+        return {"--dt cannot be combined with --replay: the replay gives every frame's time"};
+    if (!out.RecordPath.empty() && !out.ReplayPath.empty() && SameFile(out.RecordPath, out.ReplayPath))
+        return {"--record and --replay name the same file; recording would overwrite the replay"};
+    return {};
+}
+
+std::string HelpText(std::string_view program, std::string_view defaultScene)
+{
+    return fmt::format(
+        "Usage: {0} [switches]\n"
+        "Plays the game in a portrait window, or steps it without one.\n"
+        "\n"
+        "  --headless             step the scene without a window (needs --frames or --replay)\n"
+        "  --frames N             run N frames, then exit\n"
+        "  --dt S                 fixed frame time in seconds, at most 1/3 (headless default 1/60;\n"
+        "                         the window measures real time unless --dt is given)\n"
+        "  --scene FILE           scene to play, relative to the content folder or absolute\n"
+        "                         (default {1})\n"
+        "  --data-dir DIR         folder for the save file and the log (default: the per-user data folder)\n"
+        "  --seed N               seed for the scene's random numbers (default {2})\n"
+        "  --dump FILE            after the last frame, write every object's state as JSON\n"
+        "  --screenshot FILE.png  write the last frame as a PNG (window only; needs --frames)\n"
+        "  --record FILE          write the pointer and frame time of every frame as JSON lines\n"
+        "  --replay FILE          play a recorded file back instead of live input; runs as many\n"
+        "                         frames as it holds unless --frames asks for fewer\n"
+        "  --width W              window width in pixels (default {3})\n"
+        "  --height H             window height in pixels (default {4})\n"
+        "  --version              print the version and exit\n"
+        "  --help                 print this help and exit\n"
+        "\n"
+        "In the window, Escape or closing the window quits.\n"
+        "Exit status: 0 on success, 2 on bad switches, bad content or a bad replay file,\n"
+        "1 when the window cannot be opened or an output file cannot be written.\n",
+        program, defaultScene, AppOptions::DefaultSeed, AppOptions::DefaultWidth, AppOptions::DefaultHeight);
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// The runtime's command-line switches, parsed into plain options. Parsing touches no files and
+// no SDL: what the switches name is checked when the app opens it.
+//
+//   AppOptions options;
+//   ParseStatus s = ParseCommandLine(args, options);
+//   if (!s.Ok()) { print s.Error; exit 2; }
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+
+enum class AppMode
+{
+    Window,   ///< a window plays the scene until quit, or for --frames
+    Headless, ///< steps the scene without a window or GL
+    Help,     ///< --help: print the help text and exit 0
+    Version,  ///< --version: print the version and exit 0
+};
+
+struct AppOptions
+{
+    static constexpr std::uint64_t DefaultSeed = 1;
+    static constexpr float DefaultDt = 1.0f / 60.0f;
+    static constexpr float MaxDt = 1.0f / 3.0f; ///< longest frame handed to the scene, seconds
+    static constexpr int DefaultWidth = 540;
+    static constexpr int DefaultHeight = 960;
+    static constexpr int MinSize = 64;
+    static constexpr int MaxSize = 8192;
+
+    AppMode Mode = AppMode::Window;
+    int Frames = 0;                        ///< frames to run [>= 1]; 0: until quit, or the replay's length
+    float FixedDt = 0.0f;                  ///< seconds per frame [0, MaxDt]; 0: DefaultDt headless, measured in a window
+    std::string Scene;                     ///< relative to the content root, or absolute; empty: the default scene
+    std::filesystem::path DataDir;         ///< empty: the platform's per-user folder
+    std::uint64_t Seed = DefaultSeed;      ///< seeds the scene's random source before loading
+    std::filesystem::path DumpPath;        ///< state of every object after the last frame, JSON
+    std::filesystem::path ScreenshotPath;  ///< PNG of the last frame (window only)
+    std::filesystem::path RecordPath;      ///< pointer and frame time per frame, JSON lines
+    std::filesystem::path ReplayPath;      ///< a record to play back instead of live input
+    int Width = DefaultWidth;              ///< window size in window pixels [MinSize, MaxSize]
+    int Height = DefaultHeight;
+};
+
+struct [[nodiscard]] ParseStatus
+{
+    std::string Error; ///< names the switch and what is wrong with it; empty on success
+    bool Ok() const { return Error.empty(); }
+};
+
+/// Parses the switches after the program name. `--name value` and `--name=value` are both accepted.
+/// `--help` or `--version` anywhere wins over everything else.
+ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out);
+
+/// What `--help` prints. `program` is the executable's name, `defaultScene` the scene played
+/// without --scene.
+std::string HelpText(std::string_view program, std::string_view defaultScene);
+
+} // namespace platform

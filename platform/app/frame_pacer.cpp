@@ -1,0 +1,52 @@
+#include "platform/app/frame_pacer.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+
+namespace platform
+{
+
+FramePacer::FramePacer(bool vsyncClaimed, double refreshRate)
+    : _refreshInterval(1.0 / (refreshRate > 0.0 ? refreshRate : CapRate)), _capping(!vsyncClaimed)
+{
+}
+
+double FramePacer::AfterSwap(double now)
+{
+    ++_swaps;
+    if (_swaps == 1)
+    {
+        _lastSwap = now;
+        _deadline = now;
+        return 0.0;
+    }
+
+    const double interval = now - _lastSwap;
+    _lastSwap = now;
+    if (!_capping)
+    {
+        // The very first swaps are often slow (shader compiles, first uploads) and say nothing
+        // about the driver; the probe covers the frames after them.
+        if (_swaps > 5 && _probeCount < ProbeFrames)
+        {
+            _probeTotal += interval;
+            if (++_probeCount == ProbeFrames && _probeTotal / ProbeFrames < TooFastShare * _refreshInterval)
+            {
+                _capping = true;
+                _deadline = now;
+                Log::Info("Vsync does not hold the frame rate on this display; capping at {} fps", CapRate);
+            }
+        }
+        return 0.0;
+    }
+
+    // `_deadline` is when the next frame may start. Fixed deadlines keep the average rate exact;
+    // after a long stall the pacer starts afresh rather than rushing frames to catch up.
+    _deadline += _period;
+    if (now > _deadline + _period)
+        _deadline = now;
+    return std::max(0.0, _deadline - now);
+}
+
+} // namespace platform

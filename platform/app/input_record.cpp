@@ -1,0 +1,203 @@
+#include "platform/app/input_record.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/app/command_line.h"
+#include "platform/core/scene.h"
+
+namespace platform
+{
+namespace
+{
+
+// Numbers parse straight to float (strtof), never through double, so that the shortest text of a
+// float reads back as that float.
+using RecordJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+std::string Describe(const RecordJson& value)
+{
+    std::string text = value.dump();
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
+}
+
+/// Error text for one line, or empty when the line is a good record of frame `expectedFrame`.
+std::string ParseLine(std::string_view line, std::int64_t expectedFrame, FrameInput& out)
+{
+    RecordJson record;
+    try
+    {
+        record = RecordJson::parse(line);
+    }
+    catch (const RecordJson::parse_error& e)
+    {
+        std::string what = e.what();
+        if (const std::size_t bracket = what.find("] "); bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        return "malformed JSON: " + what;
+    }
+    if (!record.is_object())
+        return "each line must be one JSON object";
+
+    for (auto it = record.begin(); it != record.end(); ++it)
+    {
+        const std::string& key = it.key();
+        if (key != "frame" && key != "dt" && key != "down" && key != "x" && key != "y" && key != "width" &&
+            key != "height")
+            return fmt::format("unknown field \"{}\"", key);
+    }
+
+    auto number = [&](const char* key, float& value) -> std::string {
+        if (!record.contains(key))
+            return fmt::format("missing field \"{}\"", key);
+        const RecordJson& v = record[key];
+        if (!v.is_number())
+            return fmt::format("\"{}\" must be a number, got {}", key, Describe(v));
+        value = v.get<float>();
+        if (!std::isfinite(value))
+            return fmt::format("\"{}\" must be a finite number, got {}", key, Describe(v));
+        return {};
+    };
+
+    if (!record.contains("frame"))
+        return "missing field \"frame\"";
+    const RecordJson& frame = record["frame"];
+    if (!frame.is_number_integer())
+        return fmt::format("\"frame\" must be a whole number, got {}", Describe(frame));
+    if (frame.get<std::int64_t>() != expectedFrame)
+        return fmt::format("\"frame\" must be {} (frames count from 1 without gaps), got {}", expectedFrame,
+                           Describe(frame));
+
+    if (std::string e = number("dt", out.Dt); !e.empty())
+        return e;
+    if (out.Dt <= 0.0f || out.Dt > AppOptions::MaxDt)
+        return fmt::format("\"dt\" must be greater than 0 and at most 1/3 s, got {}", Describe(record["dt"]));
+
+    if (!record.contains("down"))
+        return "missing field \"down\"";
+    if (!record["down"].is_boolean())
+        return fmt::format("\"down\" must be true or false, got {}", Describe(record["down"]));
+    out.Pointer.Down = record["down"].get<bool>();
+    if (std::string e = number("x", out.Pointer.Position.x); !e.empty())
+        return e;
+    if (std::string e = number("y", out.Pointer.Position.y); !e.empty())
+        return e;
+
+    const bool hasWidth = record.contains("width");
+    if (hasWidth != record.contains("height"))
+        return "\"width\" and \"height\" go together";
+    out.ScreenSize = glm::vec2(0.0f);
+    if (hasWidth)
+    {
+        if (std::string e = number("width", out.ScreenSize.x); !e.empty())
+            return e;
+        if (std::string e = number("height", out.ScreenSize.y); !e.empty())
+            return e;
+        if (out.ScreenSize.x < 1.0f || out.ScreenSize.y < 1.0f)
+            return "\"width\" and \"height\" must be at least 1 pixel";
+    }
+    return {};
+}
+
+} // namespace
+
+void FrameInput::ApplyTo(Scene& scene) const
+{
+    if (ScreenSize.x > 0.0f && ScreenSize.y > 0.0f)
+        scene.GetInput().ScreenSize = ScreenSize;
+    scene.QueuePointer(Pointer);
+}
+
+std::string FormatFrameRecord(std::int64_t frame, const FrameInput& input)
+{
+    // fmt's "{}" for float is the shortest text that reads back to the same float.
+    return fmt::format(R"({{"frame":{},"dt":{},"down":{},"x":{},"y":{},"width":{},"height":{}}})", frame, input.Dt,
+                       input.Pointer.Down, input.Pointer.Position.x, input.Pointer.Position.y, input.ScreenSize.x,
+                       input.ScreenSize.y);
+}
+
+ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::vector<FrameInput>& out)
+{
+    out.clear();
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos)
+            continue;
+
+        FrameInput input;
+        if (std::string error = ParseLine(line, static_cast<std::int64_t>(out.size()) + 1, input); !error.empty())
+            return {fmt::format("{}:{}: {}", fileName, lineNumber, error)};
+        out.push_back(input);
+    }
+    if (out.empty())
+        return {fmt::format("{}: holds no frames", fileName)};
+    return {};
+}
+
+ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {fmt::format("{}: cannot read the replay file: {}", path.string(), std::strerror(errno))};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseReplay(text.str(), path.string(), out);
+}
+
+InputRecorder::~InputRecorder()
+{
+    if (_file)
+        std::fclose(_file);
+}
+
+bool InputRecorder::Open(const std::filesystem::path& path, std::string& error)
+{
+    if (_file)
+        std::fclose(_file);
+    _failed = false;
+    _file = std::fopen(path.c_str(), "wb");
+    if (!_file)
+    {
+        error = fmt::format("{}: cannot write the record file: {}", path.string(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void InputRecorder::Write(std::int64_t frame, const FrameInput& input)
+{
+    if (!_file)
+        return;
+    const std::string line = FormatFrameRecord(frame, input) + "\n";
+    if (std::fwrite(line.data(), 1, line.size(), _file) != line.size() || std::fflush(_file) != 0)
+        _failed = true;
+}
+
+bool InputRecorder::Close()
+{
+    if (!_file)
+        return !_failed;
+    if (std::fclose(_file) != 0)
+        _failed = true;
+    _file = nullptr;
+    return !_failed;
+}
+
+} // namespace platform
