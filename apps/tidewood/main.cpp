@@ -1,5 +1,6 @@
-// The game executable: the engine's app runs the game's content with the game's components.
+// The game executable: the engine's app plays the game's content with the game's types.
 
+#include "game/register.h"
 #include "platform/app/app.h"
 
 int main(int argc, char** argv)
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
     config.Version = TIDEWOOD_VERSION;
     config.DefaultScene = "scenes/main.scene.json";
     config.BuiltInAssetsDir = TIDEWOOD_ASSETS_DIR;
+    config.RegisterComponents = [] { game::RegisterGameComponents(); };
     return platform::Run(argc, argv, config);
 }

@@ -39,10 +39,10 @@ bool EndsWithPng(const std::filesystem::path& path)
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     std::error_code ec;
-    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ec);
     if (ec)
         return a == b;
-    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), ec);
     if (ec)
         return a == b;
     return ca == cb;

@@ -38,8 +38,9 @@ std::string ParseLine(std::string_view line, std::int64_t expectedFrame, FrameIn
     {
         record = RecordJson::parse(line);
     }
-    catch (const RecordJson::parse_error& e)
+    catch (const RecordJson::exception& e)
     {
+        // nlohmann prefixes its own error id; the player needs only the text after it.
         std::string what = e.what();
         if (const std::size_t bracket = what.find("] "); bracket != std::string::npos)
             what = what.substr(bracket + 2);

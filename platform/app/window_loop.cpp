@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <glm/vec2.hpp>
 #include <imgui_impl_opengl3.h>
 
 #include "platform/app/frame_loops.h"

@@ -1,0 +1,213 @@
+// Runs the real game executable as a player or a script would: headless determinism, record and
+// replay, the installed layout, and the window under Xvfb.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include "platform/app/input_record.h"
+#include "support/temp_content.h"
+
+namespace
+{
+
+struct Outcome
+{
+    int Status = -1;
+    std::string Stderr;
+};
+
+class Executable : public ::testing::Test
+{
+protected:
+    std::filesystem::path PathOf(const std::string& name) const { return Dir.Root() / name; }
+
+    std::string Text(const std::filesystem::path& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    /// Runs `argv` (argv[0] is looked up on PATH) with stdout and stderr sent to files.
+    Outcome Spawn(const std::vector<std::string>& args)
+    {
+        const std::filesystem::path out = PathOf("stdout.txt"), err = PathOf("stderr.txt");
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, STDOUT_FILENO);
+            dup2(e, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(err)};
+    }
+
+    /// The game with `args`, its data folder inside this test's folder.
+    Outcome Game(std::vector<std::string> args, const std::string& binary = TIDEWOOD_BINARY)
+    {
+        args.insert(args.begin(), {binary, "--data-dir", PathOf("data").string()});
+        return Spawn(args);
+    }
+
+    static bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+    /// The game in a real window on a private X server.
+    Outcome GameInWindow(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", TIDEWOOD_BINARY, "--data-dir",
+                                   PathOf("data").string()});
+        Outcome o = Spawn(args);
+        // Parallel test runs can race for the same display number; one more try settles it.
+        if (o.Status != 0 && o.Stderr.find("Xvfb failed to start") != std::string::npos)
+            o = Spawn(args);
+        return o;
+    }
+
+    static std::uint64_t Hash(const std::string& text)
+    {
+        std::uint64_t h = 1469598103934665603ull; // FNV-1a
+        for (unsigned char c : text)
+            h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+
+    /// A made-up session: a press in the lower half, a drag round a circle, a release, a tap.
+    void WriteSession(const std::filesystem::path& path, int frames)
+    {
+        std::ofstream out(path);
+        for (int i = 1; i <= frames; ++i)
+        {
+            platform::FrameInput f;
+            f.Dt = (i % 3 == 0) ? 1.0f / 32.0f : 1.0f / 64.0f;
+            const float angle = float(i) * 0.1f;
+            f.Pointer.Down = (i > 10 && i < frames - 20) || i == frames - 5;
+            f.Pointer.Position = {270.0f + 80.0f * std::cos(angle), 700.0f + 80.0f * std::sin(angle)};
+            f.ScreenSize = {540.0f, 960.0f};
+            out << platform::FormatFrameRecord(i, f) << "\n";
+        }
+    }
+
+    tidewood::test::TempContent Dir;
+};
+
+TEST_F(Executable, TwoHeadlessRunsWithTheSameReplayAndSeedEndInTheSameState)
+{
+    WriteSession(PathOf("session.jsonl"), 240);
+    for (const char* dump : {"a.json", "b.json"})
+    {
+        Outcome o = Game({"--headless", "--replay", PathOf("session.jsonl"), "--seed", "1234", "--dump",
+                          PathOf(dump)});
+        ASSERT_EQ(o.Status, 0) << o.Stderr;
+    }
+    const std::string a = Text(PathOf("a.json"));
+    ASSERT_NE(a.find("\"frame\": 240"), std::string::npos);
+    EXPECT_EQ(Hash(a), Hash(Text(PathOf("b.json"))));
+}
+
+TEST_F(Executable, ARecordedRunReplaysToTheSameDump)
+{
+    WriteSession(PathOf("session.jsonl"), 120);
+    Outcome recorded = Game({"--headless", "--replay", PathOf("session.jsonl"), "--record", PathOf("rec.jsonl"),
+                             "--seed", "5", "--dump", PathOf("recorded.json")});
+    ASSERT_EQ(recorded.Status, 0) << recorded.Stderr;
+    Outcome replayed = Game({"--headless", "--replay", PathOf("rec.jsonl"), "--seed", "5", "--dump",
+                             PathOf("replayed.json")});
+    ASSERT_EQ(replayed.Status, 0) << replayed.Stderr;
+    EXPECT_EQ(Text(PathOf("rec.jsonl")), Text(PathOf("session.jsonl")));
+    EXPECT_EQ(Hash(Text(PathOf("recorded.json"))), Hash(Text(PathOf("replayed.json"))));
+}
+
+TEST_F(Executable, BadSwitchesAndBadReplaysExitWithTwoAndSayWhy)
+{
+    Outcome o = Game({"--headless", "--frames", "ten"});
+    EXPECT_EQ(o.Status, 2);
+    EXPECT_NE(o.Stderr.find("--frames needs a whole number of at least 1, got 'ten'"), std::string::npos) << o.Stderr;
+
+    std::ofstream(PathOf("broken.jsonl")) << "{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0}\n{oops\n";
+    o = Game({"--headless", "--replay", PathOf("broken.jsonl")});
+    EXPECT_EQ(o.Status, 2);
+    EXPECT_NE(o.Stderr.find("broken.jsonl:2: malformed JSON"), std::string::npos) << o.Stderr;
+}
+
+TEST_F(Executable, HelpAndVersionGoToStandardOutput)
+{
+    Outcome o = Game({"--version"});
+    EXPECT_EQ(o.Status, 0);
+    EXPECT_EQ(Text(PathOf("stdout.txt")).rfind("Tidewood ", 0), 0u);
+    o = Game({"--help"});
+    EXPECT_EQ(o.Status, 0);
+    EXPECT_NE(Text(PathOf("stdout.txt")).find("--headless"), std::string::npos);
+}
+
+TEST_F(Executable, AnInstalledGamePlaysTheAssetsBesideIt)
+{
+    std::filesystem::create_directories(PathOf("install/assets/scenes"));
+    std::filesystem::copy_file(TIDEWOOD_BINARY, PathOf("install/tidewood"));
+    std::ofstream(PathOf("install/assets/scenes/main.scene.json")) << R"({ "objects": [ { "name": "Installed" } ] })";
+    Outcome o = Game({"--headless", "--frames", "1", "--dump", PathOf("dump.json")}, PathOf("install/tidewood"));
+    ASSERT_EQ(o.Status, 0) << o.Stderr;
+    EXPECT_NE(Text(PathOf("dump.json")).find("\"/Installed\""), std::string::npos);
+}
+
+TEST_F(Executable, TheWindowWritesItsLastFrameAsAPngOfTheWindowSize)
+{
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    Outcome o = GameInWindow({"--screenshot", PathOf("shot.png"), "--frames", "30", "--width", "400", "--height", "720"});
+    ASSERT_EQ(o.Status, 0) << o.Stderr;
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(PathOf("shot.png").c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 720);
+    std::size_t differing = 0;
+    for (int i = 1; i < w * h; ++i)
+        if (pixels[i * 3] != pixels[0] || pixels[i * 3 + 1] != pixels[1] || pixels[i * 3 + 2] != pixels[2])
+            ++differing;
+    stbi_image_free(pixels);
+    EXPECT_GT(differing, 0u) << "the frame is one flat colour";
+}
+
+TEST_F(Executable, AWindowSessionReplaysHeadlessToTheSameState)
+{
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    Outcome o = GameInWindow({"--frames", "40", "--record", PathOf("rec.jsonl").string(), "--seed", "3", "--dump",
+                              PathOf("window.json").string()});
+    ASSERT_EQ(o.Status, 0) << o.Stderr;
+
+    // The window measured real frame times; the record must carry them and the default window size.
+    std::vector<platform::FrameInput> frames;
+    ASSERT_TRUE(platform::ReadReplay(PathOf("rec.jsonl"), frames).Ok());
+    ASSERT_EQ(frames.size(), 40u);
+    EXPECT_EQ(frames[0].ScreenSize, glm::vec2(540.0f, 960.0f));
+
+    o = Game({"--headless", "--replay", PathOf("rec.jsonl"), "--seed", "3", "--dump", PathOf("headless.json")});
+    ASSERT_EQ(o.Status, 0) << o.Stderr;
+    EXPECT_EQ(Hash(Text(PathOf("window.json"))), Hash(Text(PathOf("headless.json"))));
+}
+
+} // namespace

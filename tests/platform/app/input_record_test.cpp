@@ -1,0 +1,182 @@
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/app/input_record.h"
+#include "support/temp_content.h"
+
+namespace
+{
+
+using platform::FrameInput;
+
+FrameInput Frame(float dt, bool down, float x, float y, float w = 540.0f, float h = 960.0f)
+{
+    FrameInput f;
+    f.Dt = dt;
+    f.Pointer.Down = down;
+    f.Pointer.Position = {x, y};
+    f.ScreenSize = {w, h};
+    return f;
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(InputRecord, ALineReadsAsTheDocumentedShape)
+{
+    EXPECT_EQ(platform::FormatFrameRecord(1, Frame(0.25f, true, 270.0f, 700.0f)),
+              R"({"frame":1,"dt":0.25,"down":true,"x":270,"y":700,"width":540,"height":960})");
+}
+
+TEST(InputRecord, WrittenFramesReadBackToTheBit)
+{
+    // Measured frame times and touch positions are arbitrary floats; each must survive the text.
+    const std::vector<FrameInput> frames = {
+        Frame(1.0f / 60.0f, false, 0.0f, 0.0f),
+        Frame(0.016843211f, true, 123.456789f, 700.1f),
+        Frame(1.0f / 3.0f, true, 539.99994f, 1e-7f, 1080.0f, 1920.0f),
+        Frame(1e-6f, false, -3.75f, 959.5f),
+    };
+    std::string text;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        text += platform::FormatFrameRecord(std::int64_t(i) + 1, frames[i]) + "\n";
+
+    std::vector<FrameInput> back;
+    ASSERT_TRUE(platform::ParseReplay(text, "session.jsonl", back).Ok());
+    ASSERT_EQ(back.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        EXPECT_TRUE(SameBits(back[i].Dt, frames[i].Dt)) << i;
+        EXPECT_EQ(back[i].Pointer.Down, frames[i].Pointer.Down) << i;
+        EXPECT_TRUE(SameBits(back[i].Pointer.Position.x, frames[i].Pointer.Position.x)) << i;
+        EXPECT_TRUE(SameBits(back[i].Pointer.Position.y, frames[i].Pointer.Position.y)) << i;
+        EXPECT_EQ(back[i].ScreenSize, frames[i].ScreenSize) << i;
+    }
+}
+
+TEST(InputRecord, HandWrittenLinesMayLeaveOutTheWindowSizeAndSkipBlankLines)
+{
+    std::vector<FrameInput> back;
+    ASSERT_TRUE(platform::ParseReplay("\n{\"frame\":1,\"dt\":0.125,\"down\":false,\"x\":1,\"y\":2}\r\n\n"
+                                      "{\"y\":4,\"x\":3,\"down\":true,\"dt\":0.25,\"frame\":2}",
+                                      "hand.jsonl", back)
+                    .Ok());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].ScreenSize, glm::vec2(0.0f));
+    EXPECT_EQ(back[1].Dt, 0.25f);
+    EXPECT_EQ(back[1].Pointer.Position, glm::vec2(3.0f, 4.0f));
+}
+
+/// A readable gtest parameter name: the case's index and its text with every run of other
+/// characters turned into one underscore.
+std::string CaseName(std::size_t index, std::string_view text)
+{
+    std::string name = std::to_string(index) + "_";
+    bool gap = true;
+    for (char c : text)
+    {
+        const bool word = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (word)
+            name += c;
+        else if (!gap)
+            name += '_';
+        gap = !word;
+        if (name.size() > 60)
+            break;
+    }
+    while (name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+struct BadReplay
+{
+    const char* Text;
+    const char* Error;
+};
+
+class ReplayRejects : public ::testing::TestWithParam<BadReplay>
+{
+};
+
+TEST_P(ReplayRejects, NamingTheFileAndLine)
+{
+    std::vector<FrameInput> back;
+    platform::ReplayStatus s = platform::ParseReplay(GetParam().Text, "rec.jsonl", back);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_EQ(s.Error.substr(0, std::strlen(GetParam().Error)), GetParam().Error) << s.Error;
+}
+
+#define GOOD1 "{\"frame\":1,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}\n"
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, ReplayRejects,
+    ::testing::Values(
+        BadReplay{"", "rec.jsonl: holds no frames"}, BadReplay{"\n  \n", "rec.jsonl: holds no frames"},
+        BadReplay{GOOD1 "{\"frame\":2,\"dt\":0.25,", "rec.jsonl:2: malformed JSON"},
+        BadReplay{GOOD1 "\n[1,2]", "rec.jsonl:3: each line must be one JSON object"},
+        BadReplay{GOOD1 "{\"frame\":3,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}",
+                  "rec.jsonl:2: \"frame\" must be 2 (frames count from 1 without gaps), got 3"},
+        BadReplay{"{\"frame\":1.5,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}",
+                  "rec.jsonl:1: \"frame\" must be a whole number"},
+        BadReplay{"{\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}", "rec.jsonl:1: missing field \"frame\""},
+        BadReplay{"{\"frame\":1,\"down\":false,\"x\":0,\"y\":0}", "rec.jsonl:1: missing field \"dt\""},
+        BadReplay{"{\"frame\":1,\"dt\":0,\"down\":false,\"x\":0,\"y\":0}",
+                  "rec.jsonl:1: \"dt\" must be greater than 0 and at most 1/3 s, got 0"},
+        BadReplay{"{\"frame\":1,\"dt\":0.5,\"down\":false,\"x\":0,\"y\":0}", "rec.jsonl:1: \"dt\" must be greater"},
+        BadReplay{"{\"frame\":1,\"dt\":\"0.25\",\"down\":false,\"x\":0,\"y\":0}",
+                  "rec.jsonl:1: \"dt\" must be a number, got \"0.25\""},
+        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":1,\"x\":0,\"y\":0}", "rec.jsonl:1: \"down\" must be true or false"},
+        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"y\":0}", "rec.jsonl:1: missing field \"x\""},
+        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":1e39,\"y\":0}",
+                  "rec.jsonl:1: malformed JSON: number overflow"},
+        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0,\"dwon\":true}",
+                  "rec.jsonl:1: unknown field \"dwon\""},
+        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0,\"width\":540}",
+                  "rec.jsonl:1: \"width\" and \"height\" go together"},
+        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0,\"width\":0,\"height\":960}",
+                  "rec.jsonl:1: \"width\" and \"height\" must be at least 1 pixel"}),
+    [](const auto& testCase) { return CaseName(testCase.index, std::string_view(testCase.param.Error).substr(std::string_view(testCase.param.Error).find(' ') + 1)); });
+
+TEST(InputRecord, AMissingReplayFileIsReported)
+{
+    std::vector<FrameInput> back;
+    platform::ReplayStatus s = platform::ReadReplay("/nonexistent/folder/rec.jsonl", back);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_NE(s.Error.find("/nonexistent/folder/rec.jsonl: cannot read the replay file"), std::string::npos);
+}
+
+TEST(InputRecord, TheRecorderLeavesEveryFrameOnDiskAsItGoes)
+{
+    tidewood::test::TempContent dir;
+    const auto path = dir.Root() / "rec.jsonl";
+    platform::InputRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path, error)) << error;
+    recorder.Write(1, Frame(0.25f, false, 1.0f, 2.0f));
+    recorder.Write(2, Frame(0.125f, true, 3.0f, 4.0f));
+
+    // Read while still open: a session that crashes keeps what it recorded.
+    std::vector<FrameInput> back;
+    ASSERT_TRUE(platform::ReadReplay(path, back).Ok());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_TRUE(back[1].Pointer.Down);
+    EXPECT_TRUE(recorder.Close());
+}
+
+TEST(InputRecord, ARecordFileInAMissingFolderCannotBeOpened)
+{
+    platform::InputRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.Open("/nonexistent/folder/rec.jsonl", error));
+    EXPECT_NE(error.find("cannot write the record file"), std::string::npos);
+}
+
+} // namespace
