@@ -7,7 +7,6 @@ int main(int argc, char** argv)
 {
     platform::AppConfig config;
     config.AppName = "Tidewood";
-    config.Organisation = "tidewood";
     config.Version = TIDEWOOD_VERSION;
     config.DefaultScene = "scenes/main.scene.json";
     config.BuiltInAssetsDir = TIDEWOOD_ASSETS_DIR;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <SDL.h>
@@ -17,6 +16,8 @@
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/services/persistent_data.h"
+#include "platform/ui/register.h"
 
 namespace platform
 {
@@ -38,36 +39,15 @@ std::string ProgramName(int argc, char** argv)
     return std::filesystem::path(argv[0]).filename().string();
 }
 
-/// The per-user data folder, made if missing. Empty with `error` set when it cannot be had.
-std::filesystem::path ResolveDataDir(const AppOptions& options, const AppConfig& config, std::string& error)
+/// Undoes the process-wide settings `Run` makes (log file, data folder), so that tests calling
+/// `Run` leave no open file and no folder override behind.
+struct ProcessSettingsScope
 {
-    if (!options.DataDir.empty())
+    ~ProcessSettingsScope()
     {
-        std::error_code ec;
-        std::filesystem::create_directories(options.DataDir, ec);
-        if (ec || !std::filesystem::is_directory(options.DataDir))
-        {
-            error = fmt::format("--data-dir {}: cannot use it as a folder: {}", options.DataDir.string(),
-                                ec ? ec.message() : std::string("not a folder"));
-            return {};
-        }
-        return options.DataDir;
+        Log::SetFile("");
+        PersistentData::SetFolderOverride({});
     }
-    char* pref = SDL_GetPrefPath(config.Organisation.c_str(), config.AppName.c_str());
-    if (!pref)
-    {
-        error = fmt::format("no per-user data folder ({}); give one with --data-dir DIR", SDL_GetError());
-        return {};
-    }
-    std::filesystem::path dir(pref);
-    SDL_free(pref);
-    return dir;
-}
-
-/// Stops writing the log file when `Run` returns, so tests that call `Run` leave no open file.
-struct LogFileScope
-{
-    ~LogFileScope() { Log::SetFile(""); }
 };
 
 } // namespace
@@ -89,8 +69,9 @@ std::filesystem::path FindContentRoot(const AppConfig& config)
 
 void RegisterPlatformComponents()
 {
-    // Each engine area adds its types here as it gains components (see platform/<area>/register.h).
-    [[maybe_unused]] ComponentRegistry& registry = ComponentRegistry::Global();
+    // One line per engine area that has component types (platform/<area>/register.h).
+    ComponentRegistry& registry = ComponentRegistry::Global();
+    RegisterUiComponents(registry);
 }
 
 int Run(int argc, char** argv, const AppConfig& config)
@@ -119,14 +100,15 @@ int Run(int argc, char** argv, const AppConfig& config)
     }
 
     // The data folder comes first so that every later message also lands in the log file.
-    std::string error;
-    const std::filesystem::path dataDir = ResolveDataDir(options, config, error);
-    if (dataDir.empty())
+    ProcessSettingsScope settingsScope;
+    PersistentData::SetFolderOverride(options.DataDir);
+    const PersistentDataFolder data = PersistentData::GetFolder();
+    if (!data.Ok)
     {
-        Tell(stderr, fmt::format("{}: {}\n", program, error));
+        Tell(stderr, fmt::format("{}: {}\n", program, data.Message));
         return ExitBadInput;
     }
-    LogFileScope logScope;
+    const std::filesystem::path dataDir = data.Folder;
     Log::SetFile((dataDir / "tidewood.log").string());
 
     const std::filesystem::path contentRoot = FindContentRoot(config);
@@ -160,6 +142,7 @@ int Run(int argc, char** argv, const AppConfig& config)
             frames = static_cast<std::int64_t>(replay.size());
     }
 
+    std::string error;
     InputRecorder recorder;
     if (!options.RecordPath.empty() && !recorder.Open(options.RecordPath, error))
     {

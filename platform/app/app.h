@@ -25,8 +25,7 @@ namespace platform
 
 struct AppConfig
 {
-    std::string AppName = "Tidewood";                     ///< window title; per-user data folder name
-    std::string Organisation = "tidewood";                ///< per-user data folder's parent name
+    std::string AppName = "Tidewood";                     ///< window title, --version
     std::string Version = "0.0.0";                        ///< printed by --version and logged at start
     std::string DefaultScene = "scenes/main.scene.json";  ///< played without --scene; relative to the content root
     std::filesystem::path BuiltInAssetsDir;               ///< content root used when no assets/ is next to the executable

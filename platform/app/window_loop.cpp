@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -23,14 +22,13 @@
 #include "platform/app/screenshot.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/ui/ui_draw.h"
 
 namespace platform
 {
 namespace
 {
 
-constexpr const char* FallbackFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr float FallbackFontSize = 20.0f; ///< window pixels
 constexpr float SkyColour[3] = {0.55f, 0.78f, 0.93f};
 
 // [SECTION] Window and context ------------------------------------------------------------------
@@ -115,7 +113,8 @@ public:
         io.IniFilename = nullptr; // the layout is the game's, never a file beside it
         io.LogFilename = nullptr;
         io.BackendPlatformName = "tidewood";
-        LoadFonts(io);
+        // On failure the UI has logged which face is missing; text falls back to ImGui's font.
+        [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
         _imguiBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
         if (!_imguiBackend)
             Log::Error("Cannot set up ImGui's OpenGL renderer");
@@ -161,19 +160,6 @@ public:
     int RefreshRate() const { return _refreshRate; }
 
 private:
-    // [SECTION] ImGui -----------------------------------------------------------------------
-    static void LoadFonts(ImGuiIO& io)
-    {
-        std::error_code ec;
-        if (std::filesystem::exists(FallbackFontPath, ec))
-            io.Fonts->AddFontFromFileTTF(FallbackFontPath, FallbackFontSize);
-        else
-        {
-            Log::Warning("Font {} not found; text uses ImGui's built-in font", FallbackFontPath);
-            io.Fonts->AddFontDefault();
-        }
-    }
-
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
     std::vector<SDL_GameController*> _controllers;
@@ -182,6 +168,8 @@ private:
     bool _vsync = false;
     bool _imguiBackend = false;
 };
+
+// [SECTION] ImGui -------------------------------------------------------------------------------
 
 /// ImGui's input for one frame, from the same pointer the scene got (the 1.86 SDL backend polls X
 /// and knows no touch, so the app fills it).
@@ -198,16 +186,6 @@ void FeedImGui(const FrameInput& input, glm::ivec2 window, glm::ivec2 drawable, 
     else
         io.MousePos = ImVec2(input.Pointer.Position.x, input.Pointer.Position.y);
     io.MouseDown[0] = input.Pointer.Down;
-}
-
-/// Until the retained UI draws, the window names what is running so that a screenshot shows the
-/// whole GL and ImGui path working.
-void DrawPlaceholderLabel(const AppConfig& config, glm::ivec2 window)
-{
-    const std::string label = config.AppName + " " + config.Version;
-    const ImVec2 size = ImGui::CalcTextSize(label.c_str());
-    ImGui::GetBackgroundDrawList()->AddText(ImVec2((float(window.x) - size.x) * 0.5f, float(window.y) * 0.1f),
-                                            IM_COL32(20, 50, 80, 255), label.c_str());
 }
 
 double Seconds(std::uint64_t ticks)
@@ -298,7 +276,7 @@ int RunWindowLoop(FrameSession& session)
         FeedImGui(input, windowSize, drawable, pointer.IsTouch() && !session.Replay);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        DrawPlaceholderLabel(session.Config, windowSize);
+        DrawUi(scene, glm::vec2(windowSize));
         ImGui::Render();
         glViewport(0, 0, drawable.x, drawable.y);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

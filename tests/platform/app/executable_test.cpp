@@ -1,6 +1,7 @@
 // Runs the real game executable as a player or a script would: headless determinism, record and
 // replay, the installed layout, and the window under Xvfb.
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -171,11 +172,22 @@ TEST_F(Executable, AnInstalledGamePlaysTheAssetsBesideIt)
     EXPECT_NE(Text(PathOf("dump.json")).find("\"/Installed\""), std::string::npos);
 }
 
-TEST_F(Executable, TheWindowWritesItsLastFrameAsAPngOfTheWindowSize)
+TEST_F(Executable, TheWindowDrawsTheSceneAndWritesItsLastFrameAsAPngOfTheWindowSize)
 {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed";
-    Outcome o = GameInWindow({"--screenshot", PathOf("shot.png"), "--frames", "30", "--width", "400", "--height", "720"});
+    // An orange band over the bottom quarter of the canvas and a label above it.
+    std::ofstream(PathOf("hud.scene.json")) << R"({ "objects": [
+      { "name": "HUD", "components": [ { "type": "Canvas", "ReferenceResolution": [1080, 1920] } ],
+        "children": [
+          { "name": "Band", "components": [
+              { "type": "UiRect", "AnchorMin": [0, 0], "AnchorMax": [1, 0.25], "SizeDelta": [0, 0] },
+              { "type": "Image", "Color": "#FF8800" } ] },
+          { "name": "Label", "components": [
+              { "type": "UiRect", "AnchorMin": [0, 0.5], "AnchorMax": [1, 0.6], "SizeDelta": [0, 0] },
+              { "type": "Text", "Value": "Tidewood", "FontSize": 96, "Color": "#202020" } ] } ] } ] })";
+    Outcome o = GameInWindow({"--scene", PathOf("hud.scene.json"), "--screenshot", PathOf("shot.png"), "--frames",
+                              "30", "--width", "400", "--height", "720"});
     ASSERT_EQ(o.Status, 0) << o.Stderr;
 
     int w = 0, h = 0, channels = 0;
@@ -183,12 +195,20 @@ TEST_F(Executable, TheWindowWritesItsLastFrameAsAPngOfTheWindowSize)
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 720);
-    std::size_t differing = 0;
-    for (int i = 1; i < w * h; ++i)
-        if (pixels[i * 3] != pixels[0] || pixels[i * 3 + 1] != pixels[1] || pixels[i * 3 + 2] != pixels[2])
-            ++differing;
+    auto at = [&](int x, int y) {
+        const unsigned char* p = pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> band = at(200, 700), sky = at(200, 20);
+    EXPECT_EQ(band, (std::array<int, 3>{255, 136, 0}));
+    EXPECT_GT(sky[2], sky[0]) << "the sky is blue";
+    // The label puts dark pixels in its row band (window y 288 to 360).
+    int dark = 0;
+    for (int y = 288; y < 360; ++y)
+        for (int x = 0; x < w; ++x)
+            dark += at(x, y)[0] < 100 ? 1 : 0;
     stbi_image_free(pixels);
-    EXPECT_GT(differing, 0u) << "the frame is one flat colour";
+    EXPECT_GT(dark, 100);
 }
 
 TEST_F(Executable, AWindowSessionReplaysHeadlessToTheSameState)
