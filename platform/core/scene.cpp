@@ -201,7 +201,7 @@ void Scene::StartCoroutine(Component& owner, Coroutine routine)
 {
     if (routine.Done())
         return;
-    _routines.push_back({&owner, std::move(routine)});
+    _routines.push_back({&owner, std::move(routine), _clock.FrameCount});
 }
 
 void Scene::AddSystem(FramePhase phase, int order, std::type_index type, std::unique_ptr<SceneSystem> system)
@@ -285,12 +285,12 @@ void Scene::RunUpdates(bool late)
 
 void Scene::ResumeCoroutines()
 {
-    // Routines started during this phase wait for the next frame.
+    // Routines started in this frame (in Update, or by a routine below) wait for the next one.
     const std::size_t count = _routines.size();
     for (std::size_t i = 0; i < count; ++i)
     {
         Routine& r = _routines[i];
-        if (r.Body.Done())
+        if (r.Body.Done() || r.StartFrame == _clock.FrameCount)
             continue;
         if (r.Owner->_destroyed || !r.Owner->GetGameObject().ActiveInHierarchy())
         {

@@ -180,6 +180,7 @@ private:
     {
         Component* Owner;
         Coroutine Body;
+        std::int64_t StartFrame; ///< frame count when started; the routine first resumes in a later frame
     };
     std::vector<Routine> _routines;
 
