@@ -1,5 +1,7 @@
 #include "platform/core/random.h"
 
+#include <algorithm>
+
 #include "platform/core/scene.h"
 
 namespace platform
@@ -32,7 +34,10 @@ float RandomSource::Value()
 
 float RandomSource::Range(float min, float max)
 {
-    return min + (max - min) * Value();
+    // At Value() == 1, min + (max - min) can round one ulp past max: hold the draw to the ends
+    // (either way round, a reversed range is allowed).
+    const float v = min + (max - min) * Value();
+    return min <= max ? std::clamp(v, min, max) : std::clamp(v, max, min);
 }
 
 int RandomSource::Range(int min, int max)
