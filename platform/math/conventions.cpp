@@ -13,6 +13,9 @@ namespace
 {
 constexpr float Rad2Deg = 57.29577951308232f;
 constexpr float Deg2Rad = 0.017453292519943295f;
+// Below this cos(pitch) a rotation counts as straight up or down (pitch within 0.0006 degrees of 90),
+// well above the float noise of an exact 90 (under 1e-6).
+constexpr float GimbalCosine = 1e-5f;
 
 glm::quat AxisAngle(const glm::vec3& axis, float degrees)
 {
@@ -48,15 +51,22 @@ glm::vec3 QuatToEuler(const glm::quat& qIn)
     const glm::quat q = glm::normalize(qIn);
     const glm::mat3 m = glm::mat3_cast(q); // m[column][row]
     auto r = [&](int row, int col) { return m[col][row]; };
-    // R = Ry * Rx * Rz, so R(1,2) = -sin(pitch).
-    const float sinPitch = std::clamp(-r(1, 2), -1.0f, 1.0f);
-    const float pitch = std::asin(sinPitch);
+    // R = Ry * Rx * Rz, so row 1 is (cos(pitch) sin(roll), cos(pitch) cos(roll), -sin(pitch)). atan2 keeps
+    // the pitch accurate near straight up or down, where asin of a value near 1 does not.
+    const float sinPitch = -r(1, 2);
+    const float cosPitch = std::hypot(r(1, 0), r(1, 1));
+    const float pitch = std::atan2(sinPitch, cosPitch);
     float yaw = 0.0f;
     float roll = 0.0f;
-    if (std::abs(sinPitch) < 0.9999f)
+    if (cosPitch > GimbalCosine)
     {
+        // Near gimbal lock the yaw read from the small entries is noisy; the roll is then taken from
+        // what the yaw leaves (Ry(-yaw) * R = Rx * Rz, whose row 0 is (cos roll, -sin roll, 0)), so
+        // that the three angles still give back the same rotation.
         yaw = std::atan2(r(0, 2), r(2, 2));
-        roll = std::atan2(r(1, 0), r(1, 1));
+        const float sy = std::sin(yaw);
+        const float cy = std::cos(yaw);
+        roll = std::atan2(sy * r(2, 1) - cy * r(0, 1), cy * r(0, 0) - sy * r(2, 0));
     }
     else
     {
@@ -76,9 +86,10 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up)
     glm::vec3 x = glm::cross(up, z);
     if (glm::length(x) < 1e-6f)
     {
-        // Looking straight along `up`: any right vector will do; take the one nearest world right.
-        x = glm::cross(std::abs(z.x) < 0.9f ? WorldRight : WorldForward, z);
-        x = glm::cross(z, glm::cross(x, z));
+        // Looking straight along `up`: any right vector will do; take the one nearest world right
+        // (world right made perpendicular to forward).
+        const glm::vec3 hint = std::abs(z.x) < 0.9f ? WorldRight : WorldForward;
+        x = glm::cross(z, glm::cross(hint, z));
     }
     x = glm::normalize(x);
     const glm::vec3 y = glm::cross(z, x);
