@@ -18,8 +18,11 @@ TEST(EventTest, HandlersAreCalledInSubscriptionOrderWithTheRaisedArguments)
 {
     Event<int, const std::string&> event;
     std::vector<std::string> calls;
-    Connection first = event.Subscribe([&](int n, const std::string& s) { calls.push_back("first " + s + std::to_string(n)); });
-    Connection second = event.Subscribe([&](int n, const std::string& s) { calls.push_back("second " + s + std::to_string(n)); });
+    auto note = [&](const char* who) {
+        return [&calls, who](int n, const std::string& s) { calls.push_back(who + s + std::to_string(n)); };
+    };
+    Connection first = event.Subscribe(note("first "));
+    Connection second = event.Subscribe(note("second "));
 
     event.Raise(7, "x");
     EXPECT_THAT(calls, ElementsAre("first x7", "second x7"));

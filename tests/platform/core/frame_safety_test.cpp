@@ -36,7 +36,8 @@ TEST_F(FrameSafetyTest, DeactivatingALaterObjectFromUpdateSkipsItsCallbacksThatF
     _a->DuringUpdate = [this] { _b->GetGameObject().SetActive(false); };
 
     Step();
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.OnDisable@2", "C.Update@2", "A.LateUpdate@2", "C.LateUpdate@2"));
+    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.OnDisable@2", "C.Update@2", "A.LateUpdate@2",
+                                    "C.LateUpdate@2"));
 }
 
 TEST_F(FrameSafetyTest, DeactivatingAnEarlierObjectFromUpdateStopsItsLateUpdate)
@@ -45,8 +46,8 @@ TEST_F(FrameSafetyTest, DeactivatingAnEarlierObjectFromUpdateStopsItsLateUpdate)
     _c->DuringUpdate = [this] { _a->GetGameObject().SetActive(false); };
 
     Step();
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.Update@2", "C.Update@2", "A.OnDisable@2", "B.LateUpdate@2",
-                                    "C.LateUpdate@2"));
+    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.Update@2", "C.Update@2", "A.OnDisable@2",
+                                    "B.LateUpdate@2", "C.LateUpdate@2"));
 }
 
 TEST_F(FrameSafetyTest, AnObjectDestroyedFromUpdateGoesAtTheEndOfTheFrameWithItsChildren)
@@ -63,9 +64,10 @@ TEST_F(FrameSafetyTest, AnObjectDestroyedFromUpdateGoesAtTheEndOfTheFrameWithIts
 
     Step();
     // The frame finishes as it began; the callbacks of the end come after every LateUpdate.
-    EXPECT_THAT(Take(), ElementsAre("A.Update@3", "B.Update@3", "C.Update@3", "BChild.Update@3", "A.LateUpdate@3",
-                                    "B.LateUpdate@3", "C.LateUpdate@3", "BChild.LateUpdate@3", "B.OnDisable@3",
-                                    "BChild.OnDisable@3", "B.OnDestroy@3", "BChild.OnDestroy@3"));
+    EXPECT_THAT(Take(), ElementsAre("A.Update@3", "B.Update@3", "C.Update@3", "BChild.Update@3",
+                                    "A.LateUpdate@3", "B.LateUpdate@3", "C.LateUpdate@3",
+                                    "BChild.LateUpdate@3", "B.OnDisable@3", "BChild.OnDisable@3",
+                                    "B.OnDestroy@3", "BChild.OnDestroy@3"));
     EXPECT_EQ(GetScene().Find("/B"), nullptr);
     EXPECT_EQ(GetScene().Find("/B/BChild"), nullptr);
     EXPECT_EQ(GetScene().ObjectCount(), before - 2);
@@ -81,8 +83,8 @@ TEST_F(FrameSafetyTest, AnObjectMayDestroyItselfFromItsOwnUpdate)
     _b->DuringUpdate = [this] { GetScene().Destroy(_b->GetGameObject()); };
 
     Step();
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.Update@2", "C.Update@2", "A.LateUpdate@2", "B.LateUpdate@2",
-                                    "C.LateUpdate@2", "B.OnDisable@2", "B.OnDestroy@2"));
+    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.Update@2", "C.Update@2", "A.LateUpdate@2",
+                                    "B.LateUpdate@2", "C.LateUpdate@2", "B.OnDisable@2", "B.OnDestroy@2"));
     EXPECT_EQ(GetScene().Find("/B"), nullptr);
     EXPECT_NE(GetScene().Find("/C"), nullptr);
 }
@@ -96,10 +98,10 @@ TEST_F(FrameSafetyTest, AnObjectMadeAndDestroyedInOneFrameNeverStarts)
     };
 
     Step(2);
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "Brief.Awake@2", "Brief.OnEnable@2", "B.Update@2", "C.Update@2",
-                                    "A.LateUpdate@2", "B.LateUpdate@2", "C.LateUpdate@2", "Brief.OnDisable@2",
-                                    "Brief.OnDestroy@2", "A.Update@3", "B.Update@3", "C.Update@3", "A.LateUpdate@3",
-                                    "B.LateUpdate@3", "C.LateUpdate@3"));
+    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "Brief.Awake@2", "Brief.OnEnable@2", "B.Update@2",
+                                    "C.Update@2", "A.LateUpdate@2", "B.LateUpdate@2", "C.LateUpdate@2",
+                                    "Brief.OnDisable@2", "Brief.OnDestroy@2", "A.Update@3", "B.Update@3",
+                                    "C.Update@3", "A.LateUpdate@3", "B.LateUpdate@3", "C.LateUpdate@3"));
 }
 
 TEST_F(FrameSafetyTest, DestroyingAnInactiveObjectRunsOnDestroyWithoutOnDisable)
@@ -111,7 +113,8 @@ TEST_F(FrameSafetyTest, DestroyingAnInactiveObjectRunsOnDestroyWithoutOnDisable)
     GetScene().Destroy(_b->GetGameObject());
     GetScene().Destroy(_b->GetGameObject()); // twice is harmless
     Step();
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "C.Update@2", "A.LateUpdate@2", "C.LateUpdate@2", "B.OnDestroy@2"));
+    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "C.Update@2", "A.LateUpdate@2", "C.LateUpdate@2",
+                                    "B.OnDestroy@2"));
 }
 
 TEST_F(FrameSafetyTest, ANeverWokenObjectIsDestroyedSilently)

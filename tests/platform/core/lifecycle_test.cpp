@@ -47,7 +47,8 @@ TEST_F(LifecycleTest, AComponentAddedToALiveObjectWakesAndEnablesAtOnceThenStart
     EXPECT_THAT(Take(), ElementsAre("A.Awake@0", "A.OnEnable@0"));
 
     Step(2);
-    EXPECT_THAT(Take(), ElementsAre("A.Start@1", "A.Update@1", "A.LateUpdate@1", "A.Update@2", "A.LateUpdate@2"));
+    EXPECT_THAT(Take(), ElementsAre("A.Start@1", "A.Update@1", "A.LateUpdate@1", "A.Update@2",
+                                    "A.LateUpdate@2"));
 }
 
 TEST_F(LifecycleTest, ALoadedHierarchyGoesLiveDepthFirstWithAwakeThenOnEnablePerComponent)
@@ -92,12 +93,13 @@ TEST_F(LifecycleTest, AnObjectMadeDuringUpdateStartsNextFrameAndGetsNoUpdateInTh
     Take();
 
     Step();
-    EXPECT_THAT(Take(), ElementsAre("Spawner.Start@1", "Spawner.Update@1", "Spawned.Awake@1", "Spawned.OnEnable@1",
-                                    "SpawnedLate.Awake@1", "SpawnedLate.OnEnable@1", "Spawner.LateUpdate@1"));
+    EXPECT_THAT(Take(), ElementsAre("Spawner.Start@1", "Spawner.Update@1", "Spawned.Awake@1",
+                                    "Spawned.OnEnable@1", "SpawnedLate.Awake@1", "SpawnedLate.OnEnable@1",
+                                    "Spawner.LateUpdate@1"));
     Step();
-    EXPECT_THAT(Take(), ElementsAre("Spawned.Start@2", "SpawnedLate.Start@2", "Spawner.Update@2", "Spawned.Update@2",
-                                    "SpawnedLate.Update@2", "Spawner.LateUpdate@2", "Spawned.LateUpdate@2",
-                                    "SpawnedLate.LateUpdate@2"));
+    EXPECT_THAT(Take(), ElementsAre("Spawned.Start@2", "SpawnedLate.Start@2", "Spawner.Update@2",
+                                    "Spawned.Update@2", "SpawnedLate.Update@2", "Spawner.LateUpdate@2",
+                                    "Spawned.LateUpdate@2", "SpawnedLate.LateUpdate@2"));
 }
 
 TEST_F(LifecycleTest, AnObjectMadeDuringStartStartsNextFrame)
@@ -106,9 +108,10 @@ TEST_F(LifecycleTest, AnObjectMadeDuringStartStartsNextFrame)
     Take();
 
     Step(2);
-    EXPECT_THAT(Take(), ElementsAre("Spawner.Start@1", "Spawned.Awake@1", "Spawned.OnEnable@1", "Spawner.Update@1",
-                                    "Spawner.LateUpdate@1", "Spawned.Start@2", "Spawner.Update@2",
-                                    "Spawned.Update@2", "Spawner.LateUpdate@2", "Spawned.LateUpdate@2"));
+    EXPECT_THAT(Take(), ElementsAre("Spawner.Start@1", "Spawned.Awake@1", "Spawned.OnEnable@1",
+                                    "Spawner.Update@1", "Spawner.LateUpdate@1", "Spawned.Start@2",
+                                    "Spawner.Update@2", "Spawned.Update@2", "Spawner.LateUpdate@2",
+                                    "Spawned.LateUpdate@2"));
 }
 
 TEST_F(LifecycleTest, DeactivatingAnAncestorDisablesTheSubtreeAndReactivatingEnablesItWithoutASecondAwake)
@@ -126,7 +129,8 @@ TEST_F(LifecycleTest, DeactivatingAnAncestorDisablesTheSubtreeAndReactivatingEna
     parent.GetGameObject().SetActive(true);
     EXPECT_THAT(Take(), ElementsAre("Parent.OnEnable@2", "Child.OnEnable@2"));
     Step();
-    EXPECT_THAT(Take(), ElementsAre("Parent.Update@3", "Child.Update@3", "Parent.LateUpdate@3", "Child.LateUpdate@3"))
+    EXPECT_THAT(Take(), ElementsAre("Parent.Update@3", "Child.Update@3", "Parent.LateUpdate@3",
+                                    "Child.LateUpdate@3"))
         << "Start runs once in a component's life";
 }
 
@@ -140,7 +144,8 @@ TEST_F(LifecycleTest, DeactivatingAnObjectItselfDisablesOnlyItsSubtree)
     child.GetGameObject().SetActive(false);
     Step();
     child.GetGameObject().SetActive(true);
-    EXPECT_THAT(Take(), ElementsAre("Child.OnDisable@1", "Parent.Update@2", "Parent.LateUpdate@2", "Child.OnEnable@2"));
+    EXPECT_THAT(Take(), ElementsAre("Child.OnDisable@1", "Parent.Update@2", "Parent.LateUpdate@2",
+                                    "Child.OnEnable@2"));
 }
 
 TEST_F(LifecycleTest, AnObjectMadeUnderAnInactiveParentWakesOnlyWhenTheParentIsActivated)

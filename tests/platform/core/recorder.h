@@ -45,7 +45,8 @@ public:
     /// Adds an entry for this recorder's object, stamped with the current frame.
     void Note(const std::string& what)
     {
-        Timeline.push_back(GetGameObject().Name() + "." + what + "@" + std::to_string(platform::Time::FrameCount()));
+        const std::string frame = std::to_string(platform::Time::FrameCount());
+        Timeline.push_back(GetGameObject().Name() + "." + what + "@" + frame);
     }
 };
 

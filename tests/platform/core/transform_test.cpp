@@ -77,16 +77,18 @@ TEST_F(TransformTest, WorldPositionAndRotationRoundTripThroughTheParentChain)
         glm::vec3 Position;
         glm::vec3 Euler;
     };
-    for (const Case c : {Case{{0, 0, 0}, {0, 0, 0}}, Case{{5, -2, 7}, {10, 20, 30}}, Case{{-3, 4, 0.5f}, {80, 200, 350}},
-                         Case{{100, 0, -100}, {0, 270, 45}}})
+    for (const Case c : {Case{{0, 0, 0}, {0, 0, 0}}, Case{{5, -2, 7}, {10, 20, 30}},
+                         Case{{-3, 4, 0.5f}, {80, 200, 350}}, Case{{100, 0, -100}, {0, 270, 45}}})
     {
         _child->SetPosition(c.Position);
         _child->SetRotation(EulerToQuat(c.Euler));
         ExpectNear(_child->Position(), c.Position, "world position");
         ExpectSameRotation(_child->Rotation(), EulerToQuat(c.Euler), "world rotation");
-        ExpectNear(_parent->TransformPoint(_child->LocalPosition()), c.Position, "local position is in parent space");
-        ExpectSameRotation(_parent->Rotation() * _child->LocalRotation(), _child->Rotation(), "local rotation");
-        ExpectNear(_child->InverseTransformPoint(_child->TransformPoint({1, 2, 3})), {1, 2, 3}, "point round trip");
+        ExpectNear(_parent->TransformPoint(_child->LocalPosition()), c.Position, "local position");
+        ExpectSameRotation(_parent->Rotation() * _child->LocalRotation(), _child->Rotation(),
+                           "local rotation");
+        ExpectNear(_child->InverseTransformPoint(_child->TransformPoint({1, 2, 3})), {1, 2, 3},
+                   "point round trip");
         ExpectNear(_child->InverseTransformDirection(_child->TransformDirection({0, 1, 2})), {0, 1, 2},
                    "direction round trip");
     }
@@ -114,7 +116,7 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOrTheLocalValuesAsAsked)
     ExpectNear(mover.Position(), local, "local position kept as world");
     ExpectSameRotation(mover.Rotation(), localRotation, "local rotation kept as world");
     ExpectNear(mover.LocalScale(), glm::vec3(1.5f), "local scale kept");
-    EXPECT_EQ(mover.SiblingIndex(), static_cast<int>(GetScene().Roots().size()) - 1) << "last among the roots";
+    EXPECT_EQ(mover.SiblingIndex(), static_cast<int>(GetScene().Roots().size()) - 1) << "last of the roots";
 }
 
 TEST_F(TransformTest, SiblingIndexOrdersChildrenAndRootsAndClampsOutOfRange)

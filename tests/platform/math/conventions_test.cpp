@@ -73,7 +73,8 @@ TEST(EulerTest, AnglesReadBackInZeroTo360AsTheSameRotation)
             EXPECT_LT(AngleGap(out[i], c.ReadBack[i]), AngleTolerance)
                 << "(" << c.In.x << ", " << c.In.y << ", " << c.In.z << ") axis " << i << " read " << out[i];
         }
-        EXPECT_LT(RotationGap(EulerToQuat(out), q), AngleTolerance) << c.In.x << ", " << c.In.y << ", " << c.In.z;
+        EXPECT_LT(RotationGap(EulerToQuat(out), q), AngleTolerance)
+            << c.In.x << ", " << c.In.y << ", " << c.In.z;
     }
 }
 
@@ -82,7 +83,8 @@ TEST(EulerTest, RotationsNearStraightUpOrDownSurviveTheRoundTrip)
     float worst = 0.0f;
     for (float pitch = 85.0f; pitch <= 95.0f; pitch += 0.0137f)
         for (float sign : {1.0f, -1.0f})
-            for (const glm::vec2 yawRoll : {glm::vec2(0, 0), glm::vec2(30, 20), glm::vec2(200, 100), glm::vec2(10, 300)})
+            for (const glm::vec2 yawRoll :
+                 {glm::vec2(0, 0), glm::vec2(30, 20), glm::vec2(200, 100), glm::vec2(10, 300)})
             {
                 const glm::quat q = EulerToQuat({sign * pitch, yawRoll.x, yawRoll.y});
                 worst = std::max(worst, RotationGap(EulerToQuat(QuatToEuler(q)), q));
@@ -108,7 +110,8 @@ TEST(EulerTest, WrappedAndSignedAngles)
         float In, Wrapped, Signed;
     };
     for (const Case c : {Case{0, 0, 0}, Case{-10, 350, -10}, Case{370, 10, 10}, Case{180, 180, 180},
-                         Case{-180, 180, 180}, Case{540, 180, 180}, Case{-1e-7f, 0, 0}, Case{359.5f, 359.5f, -0.5f}})
+                         Case{-180, 180, 180}, Case{540, 180, 180}, Case{-1e-7f, 0, 0},
+                         Case{359.5f, 359.5f, -0.5f}})
     {
         EXPECT_FLOAT_EQ(WrapAngle(c.In), c.Wrapped) << c.In;
         EXPECT_FLOAT_EQ(SignedAngle(c.In), c.Signed) << c.In;
@@ -123,9 +126,10 @@ TEST(LookRotationTest, LooksAlongEachAxisWithTheNaturalUp)
         glm::vec3 Forward;
         glm::vec3 Euler;
     };
-    for (const Case c : {Case{{0, 0, 1}, {0, 0, 0}}, Case{{1, 0, 0}, {0, 90, 0}}, Case{{0, 0, -1}, {0, 180, 0}},
-                         Case{{-1, 0, 0}, {0, 270, 0}}, Case{{0, -1, 0}, {90, 0, 0}}, Case{{0, 1, 0}, {270, 0, 0}},
-                         Case{{0, 0, 5}, {0, 0, 0}}})
+    const Case cases[] = {{{0, 0, 1}, {0, 0, 0}},   {{1, 0, 0}, {0, 90, 0}},  {{0, 0, -1}, {0, 180, 0}},
+                          {{-1, 0, 0}, {0, 270, 0}}, {{0, -1, 0}, {90, 0, 0}}, {{0, 1, 0}, {270, 0, 0}},
+                          {{0, 0, 5}, {0, 0, 0}}};
+    for (const Case& c : cases)
     {
         const glm::quat q = LookRotation(c.Forward);
         ExpectVecNear(q * WorldForward, glm::normalize(c.Forward));
@@ -163,8 +167,8 @@ TEST(RotateTowardsTest, APartialTurnMovesExactlyTheStepAlongTheShortArc)
     {
         float FromYaw, ToYaw, Step, ExpectedYaw;
     };
-    for (const Case c : {Case{0, 90, 30, 30}, Case{0, 170, 10, 10}, Case{0, -120, 45, 315}, Case{350, 20, 20, 10},
-                         Case{100, 101, 0.25f, 100.25f}})
+    for (const Case c : {Case{0, 90, 30, 30}, Case{0, 170, 10, 10}, Case{0, -120, 45, 315},
+                         Case{350, 20, 20, 10}, Case{100, 101, 0.25f, 100.25f}})
     {
         const glm::quat from = EulerToQuat({0, c.FromYaw, 0});
         const glm::quat result = RotateTowards(from, EulerToQuat({0, c.ToYaw, 0}), c.Step);
@@ -199,14 +203,16 @@ TEST(SlerpTest, UnclampedSlerpExtrapolatesPastBothEndsAlongTheShortArc)
     {
         float T, Yaw;
     };
-    for (const Case c : {Case{0, 0}, Case{0.5f, 30}, Case{1, 60}, Case{1.5f, 90}, Case{2, 120}, Case{-0.5f, 330}})
+    for (const Case c :
+         {Case{0, 0}, Case{0.5f, 30}, Case{1, 60}, Case{1.5f, 90}, Case{2, 120}, Case{-0.5f, 330}})
     {
         EXPECT_LT(RotationGap(SlerpUnclamped(a, b, c.T), EulerToQuat({0, c.Yaw, 0})), AngleTolerance) << c.T;
         EXPECT_LT(RotationGap(SlerpUnclamped(a, -b, c.T), EulerToQuat({0, c.Yaw, 0})), AngleTolerance)
             << "a negated target is the same rotation, t " << c.T;
     }
     // Nearly equal rotations take the linear path and still extrapolate.
-    EXPECT_LT(RotationGap(SlerpUnclamped(a, EulerToQuat({0, 0.5f, 0}), 3), EulerToQuat({0, 1.5f, 0})), AngleTolerance);
+    EXPECT_LT(RotationGap(SlerpUnclamped(a, EulerToQuat({0, 0.5f, 0}), 3), EulerToQuat({0, 1.5f, 0})),
+              AngleTolerance);
 }
 
 TEST(SlerpTest, NormalisedLerpClampsItsParameterAndTakesTheShortArc)
@@ -232,7 +238,7 @@ TEST(SmoothDampTest, ApproachesTheTargetWithoutOvershootFromEitherSide)
             value = SmoothDamp(value, target, velocity, 0.5f, 1.0f / 64.0f);
             const float nextGap = std::abs(target - value);
             EXPECT_LE(nextGap, gap) << "frame " << frame;
-            EXPECT_TRUE(start < target ? value <= target : value >= target) << "frame " << frame << " went past";
+            EXPECT_TRUE(start < target ? value <= target : value >= target) << "went past at frame " << frame;
             gap = nextGap;
         }
         EXPECT_LT(gap, 1e-3f) << "from " << start;
