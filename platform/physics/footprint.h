@@ -19,12 +19,11 @@ struct Footprint
     };
 
     Shape Kind = Shape::Circle;
-    glm::vec2 Center{0.0f}; ///< world XZ
-    glm::vec2 AxisX{
-        1.0f, 0.0f}; ///< box: world XZ direction of its local +X, unit; +Z is its left-hand perpendicular
-    glm::vec2 HalfSize{0.0f}; ///< box: half extents along its local X and Z [>= 0]
-    float Radius = 0.0f;      ///< circle radius [>= 0]
-    float MinY = 0.0f;        ///< world height range [MinY <= MaxY]
+    glm::vec2 Center{0.0f};      ///< world XZ
+    glm::vec2 AxisX{1.0f, 0.0f}; ///< box: world XZ direction of its local +X, unit (local +Z is AxisZ())
+    glm::vec2 HalfSize{0.0f};    ///< box: half extents along its local X and Z [>= 0]
+    float Radius = 0.0f;         ///< circle radius [>= 0]
+    float MinY = 0.0f;           ///< world height range [MinY <= MaxY]
     float MaxY = 0.0f;
     glm::vec2 BoundsMin{0.0f}; ///< world XZ bounding rectangle, filled by `Finish`
     glm::vec2 BoundsMax{0.0f};

@@ -9,7 +9,7 @@
 namespace platform
 {
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene) {}
+PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -147,11 +147,13 @@ void PhysicsWorld::RefreshFootprints()
     _moving.clear();
     _triggers.clear();
     _solids.clear();
+    _bounds.resize(_entries.size());
     for (std::size_t i = 0; i < _entries.size(); ++i)
     {
         Entry& e = _entries[i];
         e.Shape = e.Owner->ComputeWorldFootprint();
         e.Trigger = e.Owner->IsTrigger;
+        _bounds[i] = {e.Shape.BoundsMin, e.Shape.BoundsMax, e.Shape.MinY, e.Shape.MaxY};
         const auto slot = static_cast<std::uint32_t>(i);
         if (e.Moving)
             _moving.push_back(slot);
@@ -172,8 +174,16 @@ void PhysicsWorld::FindContacts()
     for (const std::uint32_t mi : _moving)
     {
         const Entry& m = _entries[mi];
+        const Bounds mb = _bounds[mi];
         auto consider = [&](std::uint32_t oi)
         {
+            // The bounds first, from the compact copy: most pairs end here.
+            const Bounds& ob = _bounds[oi];
+            // One branch for all six tests (`&`, not `&&`): it almost always goes the same way.
+            const bool near = (mb.Min.x < ob.Max.x) & (ob.Min.x < mb.Max.x) & (mb.Min.y < ob.Max.y) &
+                              (ob.Min.y < mb.Max.y) & (mb.MinY < ob.MaxY) & (ob.MinY < mb.MaxY);
+            if (!near)
+                return;
             const Entry& o = _entries[oi];
             // A pair of two moving colliders is found once, from the one with the lower slot.
             if (o.Object == m.Object || (o.Moving && oi < mi))
@@ -257,10 +267,18 @@ const std::vector<std::uint32_t>& PhysicsWorld::RefreshSolids()
 {
     if (_solidsStale)
     {
+        // Read the flag afresh: code that adds a collider to a live object sets IsTrigger after it
+        // registered.
         _solids.clear();
         for (std::size_t i = 0; i < _entries.size(); ++i)
-            if (_entries[i].Owner && !_entries[i].Trigger)
+        {
+            Entry& e = _entries[i];
+            if (!e.Owner)
+                continue;
+            e.Trigger = e.Owner->IsTrigger;
+            if (!e.Trigger)
                 _solids.push_back(static_cast<std::uint32_t>(i));
+        }
         _solidsStale = false;
     }
     for (const std::uint32_t slot : _solids)

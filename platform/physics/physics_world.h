@@ -85,8 +85,8 @@ private:
         GameObject* Object;
         std::uint64_t Sequence;
         Footprint Shape; ///< world footprint as of the last refresh
-        bool Trigger;
-        bool Moving; ///< the object is a moving body
+        bool Trigger;    ///< IsTrigger as last read
+        bool Moving;     ///< the object is a moving body
     };
     struct Contact
     {
@@ -99,6 +99,14 @@ private:
             return SequenceA != o.SequenceA ? SequenceA < o.SequenceA : SequenceB < o.SequenceB;
         }
         bool SamePair(const Contact& o) const { return SequenceA == o.SequenceA && SequenceB == o.SequenceB; }
+    };
+    /// The part of a footprint the scan reads for every pair, kept apart so that it stays compact.
+    struct Bounds
+    {
+        glm::vec2 Min;
+        glm::vec2 Max;
+        float MinY;
+        float MaxY;
     };
     struct Event
     {
@@ -123,9 +131,9 @@ private:
     /// Takes a collider's footprint again after it moved.
     void UpdateFootprint(Collider& collider);
 
-    Scene& _scene;
     std::vector<Entry> _entries; ///< in registration order; slots are indices here
     std::size_t _deadEntries = 0;
+    std::vector<Bounds> _bounds;                  ///< per slot, as of the last Step
     std::vector<std::uint32_t> _moving;           ///< slots of moving entries, rebuilt each Step
     std::vector<std::uint32_t> _triggers;         ///< slots of trigger entries, rebuilt each Step
     std::vector<std::uint32_t> _solids;           ///< slots of solid entries
