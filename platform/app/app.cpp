@@ -16,6 +16,7 @@
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/physics/register.h"
 #include "platform/services/persistent_data.h"
 #include "platform/ui/register.h"
 
@@ -71,6 +72,7 @@ void RegisterPlatformComponents()
 {
     // One line per engine area that has component types (platform/<area>/register.h).
     ComponentRegistry& registry = ComponentRegistry::Global();
+    RegisterPhysicsComponents(registry);
     RegisterUiComponents(registry);
 }
 
