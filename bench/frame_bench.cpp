@@ -4,6 +4,9 @@
 // Each component sits on its own object, as in the game. The counter "per_component" is the frame
 // time divided by the number of components.
 
+#include <type_traits>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include "platform/core/scene.h"
@@ -59,8 +62,11 @@ template <class T> void TickScene(benchmark::State& state)
         if (count > 0 && components.front()->Elapsed() <= 0.0f)
             state.SkipWithError("the timers did not run");
     if (count > 0)
-        state.counters["per_component"] = benchmark::Counter(
-            static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    {
+        using benchmark::Counter;
+        state.counters["per_component"] =
+            Counter(static_cast<double>(count), Counter::kIsIterationInvariantRate | Counter::kInvert);
+    }
 }
 
 // An empty scene: the fixed cost of a frame, to compare the components without Update with.

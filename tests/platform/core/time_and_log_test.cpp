@@ -73,7 +73,8 @@ TEST(LogTest, AnyThreadMayLogAndAListenerStopsHearingOnceRemoved)
     Log::SetConsole(false);
     LogCapture capture;
     int heard = 0;
-    const int handle = Log::AddListener([&heard](LogType, std::string_view) { ++heard; }); // under the feed's lock
+    // Listeners run under the feed's lock, so a plain counter is safe here.
+    const int handle = Log::AddListener([&heard](LogType, std::string_view) { ++heard; });
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
