@@ -12,6 +12,10 @@ add_library(tidewood_imgui STATIC
   /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_opengl3.cpp)
 target_include_directories(tidewood_imgui SYSTEM PUBLIC /usr/include/imgui /usr/include/imgui/backends)
 target_link_libraries(tidewood_imgui PUBLIC PkgConfig::IMGUI PkgConfig::EPOXY)
+# The backend brings its own gl3w loader, a second loader beside epoxy whose Debian copy also
+# indexes one past its table (undefined behaviour the sanitizers stop at); it uses epoxy instead.
+target_compile_definitions(tidewood_imgui PRIVATE IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
+target_compile_options(tidewood_imgui PRIVATE -include epoxy/gl.h)
 add_library(tidewood::imgui ALIAS tidewood_imgui)
 
 add_library(tidewood_recast INTERFACE)

@@ -1,14 +1,5 @@
 #include "platform/app/app.h"
 
-#include <cstdio>
-#include <memory>
-#include <span>
-#include <string>
-#include <vector>
-
-#include <SDL.h>
-#include <fmt/format.h>
-
 #include "platform/app/command_line.h"
 #include "platform/app/frame_loops.h"
 #include "platform/app/input_record.h"
@@ -19,6 +10,14 @@
 #include "platform/physics/register.h"
 #include "platform/services/persistent_data.h"
 #include "platform/ui/register.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <fmt/format.h>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace platform
 {
@@ -136,8 +135,8 @@ int Run(int argc, char** argv, const AppConfig& config)
         }
         if (frames > static_cast<std::int64_t>(replay.size()))
         {
-            Log::Error("--frames {} asks for more frames than {} holds ({})", frames, options.ReplayPath.string(),
-                       replay.size());
+            Log::Error("--frames {} asks for more frames than {} holds ({})", frames,
+                       options.ReplayPath.string(), replay.size());
             return ExitBadInput;
         }
         if (frames == 0)
@@ -167,8 +166,9 @@ int Run(int argc, char** argv, const AppConfig& config)
         return ExitBadInput;
     }
 
-    FrameSession session{*scene, options, config, replay.empty() ? nullptr : &replay,
-                         recorder.IsOpen() ? &recorder : nullptr, frames};
+    FrameSession session{
+        *scene, options, config, replay.empty() ? nullptr : &replay, recorder.IsOpen() ? &recorder : nullptr,
+        frames};
     int status = options.Mode == AppMode::Headless ? RunHeadlessLoop(session) : RunWindowLoop(session);
 
     if (recorder.IsOpen() && !recorder.Close())

@@ -25,11 +25,12 @@ namespace platform
 
 struct AppConfig
 {
-    std::string AppName = "Tidewood";                     ///< window title, --version
-    std::string Version = "0.0.0";                        ///< printed by --version and logged at start
-    std::string DefaultScene = "scenes/main.scene.json";  ///< played without --scene; relative to the content root
-    std::filesystem::path BuiltInAssetsDir;               ///< content root used when no assets/ is next to the executable
-    std::function<void()> RegisterComponents;             ///< the game's component and asset types; may be empty
+    std::string AppName = "Tidewood"; ///< window title, --version
+    std::string Version = "0.0.0";    ///< printed by --version and logged at start
+    std::string DefaultScene =
+        "scenes/main.scene.json";             ///< played without --scene; relative to the content root
+    std::filesystem::path BuiltInAssetsDir;   ///< content root used when no assets/ is next to the executable
+    std::function<void()> RegisterComponents; ///< the game's component and asset types; may be empty
 };
 
 /// Exit statuses of `Run`.

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 #include <functional>
 #include <set>
-
-#include <fmt/format.h>
 
 namespace platform
 {
@@ -64,66 +63,83 @@ std::string NeedsPath(std::string_view name, std::string_view value)
 const std::vector<Switch>& Switches()
 {
     static const std::vector<Switch> table = {
-        {"--headless", false, [](std::string_view, AppOptions& o) { o.Mode = AppMode::Headless; return std::string(); }},
+        {"--headless", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.Mode = AppMode::Headless;
+             return std::string();
+         }},
         {"--frames", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              if (!ParseWhole(v, o.Frames) || o.Frames < 1)
                  return fmt::format("--frames needs a whole number of at least 1, got '{}'", v);
              return std::string();
          }},
         {"--dt", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              if (!ParseSeconds(v, o.FixedDt) || o.FixedDt <= 0.0f || o.FixedDt > AppOptions::MaxDt)
                  return fmt::format("--dt needs seconds greater than 0 and at most 1/3, got '{}'", v);
              return std::string();
          }},
         {"--scene", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              o.Scene = std::string(v);
              return NeedsPath("--scene", v);
          }},
         {"--data-dir", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              o.DataDir = std::string(v);
              return v.empty() ? std::string("--data-dir needs a folder") : std::string();
          }},
         {"--seed", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              if (!ParseWhole(v, o.Seed))
-                 return fmt::format("--seed needs a whole number from 0 to 18446744073709551615, got '{}'", v);
+                 return fmt::format("--seed needs a whole number from 0 to 18446744073709551615, got '{}'",
+                                    v);
              return std::string();
          }},
         {"--dump", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              o.DumpPath = std::string(v);
              return NeedsPath("--dump", v);
          }},
         {"--screenshot", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              o.ScreenshotPath = std::string(v);
              if (!v.empty() && !EndsWithPng(o.ScreenshotPath))
                  return fmt::format("--screenshot writes PNG files; give a name ending in .png, got '{}'", v);
              return NeedsPath("--screenshot", v);
          }},
         {"--record", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              o.RecordPath = std::string(v);
              return NeedsPath("--record", v);
          }},
         {"--replay", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              o.ReplayPath = std::string(v);
              return NeedsPath("--replay", v);
          }},
         {"--width", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              if (!ParseWhole(v, o.Width) || o.Width < AppOptions::MinSize || o.Width > AppOptions::MaxSize)
                  return fmt::format("--width needs pixels from {} to {}, got '{}'", AppOptions::MinSize,
                                     AppOptions::MaxSize, v);
              return std::string();
          }},
         {"--height", true,
-         [](std::string_view v, AppOptions& o) {
+         [](std::string_view v, AppOptions& o)
+         {
              if (!ParseWhole(v, o.Height) || o.Height < AppOptions::MinSize || o.Height > AppOptions::MaxSize)
                  return fmt::format("--height needs pixels from {} to {}, got '{}'", AppOptions::MinSize,
                                     AppOptions::MaxSize, v);
@@ -160,7 +176,8 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
             return {fmt::format("unexpected argument '{}' (switches start with --)", arg)};
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        auto it = std::find_if(Switches().begin(), Switches().end(), [&](const Switch& s) { return s.Name == name; });
+        auto it = std::find_if(Switches().begin(), Switches().end(),
+                               [&](const Switch& s) { return s.Name == name; });
         if (it == Switches().end())
             return {fmt::format("unknown switch '{}'", name)};
         if (!seen.insert(it->Name).second)

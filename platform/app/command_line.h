@@ -34,16 +34,16 @@ struct AppOptions
     static constexpr int MaxSize = 8192;
 
     AppMode Mode = AppMode::Window;
-    int Frames = 0;                        ///< frames to run [>= 1]; 0: until quit, or the replay's length
-    float FixedDt = 0.0f;                  ///< seconds per frame [0, MaxDt]; 0: DefaultDt headless, measured in a window
-    std::string Scene;                     ///< relative to the content root, or absolute; empty: the default scene
-    std::filesystem::path DataDir;         ///< empty: the platform's per-user folder
-    std::uint64_t Seed = DefaultSeed;      ///< seeds the scene's random source before loading
-    std::filesystem::path DumpPath;        ///< state of every object after the last frame, JSON
-    std::filesystem::path ScreenshotPath;  ///< PNG of the last frame (window only)
-    std::filesystem::path RecordPath;      ///< pointer and frame time per frame, JSON lines
-    std::filesystem::path ReplayPath;      ///< a record to play back instead of live input
-    int Width = DefaultWidth;              ///< window size in window pixels [MinSize, MaxSize]
+    int Frames = 0;       ///< frames to run [>= 1]; 0: until quit, or the replay's length
+    float FixedDt = 0.0f; ///< seconds per frame [0, MaxDt]; 0: DefaultDt headless, measured in a window
+    std::string Scene;    ///< relative to the content root, or absolute; empty: the default scene
+    std::filesystem::path DataDir;        ///< empty: the platform's per-user folder
+    std::uint64_t Seed = DefaultSeed;     ///< seeds the scene's random source before loading
+    std::filesystem::path DumpPath;       ///< state of every object after the last frame, JSON
+    std::filesystem::path ScreenshotPath; ///< PNG of the last frame (window only)
+    std::filesystem::path RecordPath;     ///< pointer and frame time per frame, JSON lines
+    std::filesystem::path ReplayPath;     ///< a record to play back instead of live input
+    int Width = DefaultWidth;             ///< window size in window pixels [MinSize, MaxSize]
     int Height = DefaultHeight;
 };
 

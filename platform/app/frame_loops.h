@@ -1,12 +1,12 @@
 #pragma once
 // The two frame loops `Run` chooses between, over one loaded scene. Internal to platform/app.
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/app/app.h"
 #include "platform/app/command_line.h"
 #include "platform/app/input_record.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace platform
 {

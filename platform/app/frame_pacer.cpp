@@ -1,8 +1,8 @@
 #include "platform/app/frame_pacer.h"
 
-#include <algorithm>
-
 #include "platform/core/log.h"
+
+#include <algorithm>
 
 namespace platform
 {

@@ -12,9 +12,10 @@ namespace platform
 class FramePacer
 {
 public:
-    static constexpr double CapRate = 60.0;     ///< frames per second when the pacer caps
-    static constexpr int ProbeFrames = 30;      ///< swaps watched before vsync is trusted
-    static constexpr double TooFastShare = 0.5; ///< a swap interval below this share of the refresh interval means vsync is not blocking
+    static constexpr double CapRate = 60.0; ///< frames per second when the pacer caps
+    static constexpr int ProbeFrames = 30;  ///< swaps watched before vsync is trusted
+    /// Mean swap interval, as a share of the refresh interval, below which vsync is not blocking.
+    static constexpr double TooFastShare = 0.5;
 
     /// `vsyncClaimed`: the driver accepted a swap interval of 1. `refreshRate`: display Hz, 0 when unknown.
     FramePacer(bool vsyncClaimed, double refreshRate);

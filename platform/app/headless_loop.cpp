@@ -1,8 +1,8 @@
-#include <glm/vec2.hpp>
-
 #include "platform/app/frame_loops.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+
+#include <glm/vec2.hpp>
 
 namespace platform
 {

@@ -1,17 +1,16 @@
 #include "platform/app/input_record.h"
 
+#include "platform/app/command_line.h"
+#include "platform/core/scene.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fmt/format.h>
 #include <fstream>
 #include <map>
-#include <sstream>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
-
-#include "platform/app/command_line.h"
-#include "platform/core/scene.h"
+#include <sstream>
 
 namespace platform
 {
@@ -20,7 +19,8 @@ namespace
 
 // Numbers parse straight to float (strtof), never through double, so that the shortest text of a
 // float reads back as that float.
-using RecordJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+using RecordJson =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 std::string Describe(const RecordJson& value)
 {
@@ -57,7 +57,8 @@ std::string ParseLine(std::string_view line, std::int64_t expectedFrame, FrameIn
             return fmt::format("unknown field \"{}\"", key);
     }
 
-    auto number = [&](const char* key, float& value) -> std::string {
+    auto number = [&](const char* key, float& value) -> std::string
+    {
         if (!record.contains(key))
             return fmt::format("missing field \"{}\"", key);
         const RecordJson& v = record[key];
@@ -121,9 +122,9 @@ void FrameInput::ApplyTo(Scene& scene) const
 std::string FormatFrameRecord(std::int64_t frame, const FrameInput& input)
 {
     // fmt's "{}" for float is the shortest text that reads back to the same float.
-    return fmt::format(R"({{"frame":{},"dt":{},"down":{},"x":{},"y":{},"width":{},"height":{}}})", frame, input.Dt,
-                       input.Pointer.Down, input.Pointer.Position.x, input.Pointer.Position.y, input.ScreenSize.x,
-                       input.ScreenSize.y);
+    return fmt::format(R"({{"frame":{},"dt":{},"down":{},"x":{},"y":{},"width":{},"height":{}}})", frame,
+                       input.Dt, input.Pointer.Down, input.Pointer.Position.x, input.Pointer.Position.y,
+                       input.ScreenSize.x, input.ScreenSize.y);
 }
 
 ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::vector<FrameInput>& out)
@@ -143,7 +144,8 @@ ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::
             continue;
 
         FrameInput input;
-        if (std::string error = ParseLine(line, static_cast<std::int64_t>(out.size()) + 1, input); !error.empty())
+        if (std::string error = ParseLine(line, static_cast<std::int64_t>(out.size()) + 1, input);
+            !error.empty())
             return {fmt::format("{}:{}: {}", fileName, lineNumber, error)};
         out.push_back(input);
     }

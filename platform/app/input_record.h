@@ -9,16 +9,15 @@
 // recorded one to the bit. "width" and "height" (the window size, window pixels) may be left out
 // of hand-written files; the run's window size is used then.
 
+#include "platform/core/input.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
-
-#include "platform/core/input.h"
 
 namespace platform
 {
@@ -28,9 +27,9 @@ class Scene;
 /// Everything the app hands the scene for one frame.
 struct FrameInput
 {
-    float Dt = 0.0f;                 ///< unscaled frame time, seconds (0, 1/3]
-    PointerSample Pointer;           ///< window pixels, origin top left
-    glm::vec2 ScreenSize{0.0f};      ///< window pixels; 0 where a replay did not record it
+    float Dt = 0.0f;            ///< unscaled frame time, seconds (0, 1/3]
+    PointerSample Pointer;      ///< window pixels, origin top left
+    glm::vec2 ScreenSize{0.0f}; ///< window pixels; 0 where a replay did not record it
 
     /// Queues the pointer and sets the screen size for the next `Scene::Tick`.
     void ApplyTo(Scene& scene) const;

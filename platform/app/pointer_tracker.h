@@ -5,10 +5,10 @@
 //
 // Per frame: feed every polled event to `OnEvent`, then call `SampleFrame` once.
 
+#include "platform/core/input.h"
+
 #include <SDL.h>
 #include <glm/vec2.hpp>
-
-#include "platform/core/input.h"
 
 namespace platform
 {

@@ -1,11 +1,10 @@
 #include "platform/app/screenshot.h"
 
 #include <cstdint>
-#include <vector>
-
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <stb_image_write.h>
+#include <vector>
 
 namespace platform
 {

@@ -10,6 +10,7 @@ namespace platform
 
 /// Writes the back buffer (`width` x `height` drawable pixels) as an RGB PNG, top row first.
 /// False with `error` set when the pixels cannot be read or the file cannot be written.
-[[nodiscard]] bool WriteBackBufferPng(const std::filesystem::path& path, int width, int height, std::string& error);
+[[nodiscard]] bool WriteBackBufferPng(const std::filesystem::path& path, int width, int height,
+                                      std::string& error);
 
 } // namespace platform

@@ -4,18 +4,6 @@
 // [SECTION] ImGui: context, fonts, per-frame input
 // [SECTION] The loop
 
-#include <algorithm>
-#include <cfloat>
-#include <chrono>
-#include <thread>
-#include <vector>
-
-#include <SDL.h>
-#include <epoxy/gl.h>
-#include <imgui.h>
-#include <glm/vec2.hpp>
-#include <imgui_impl_opengl3.h>
-
 #include "platform/app/frame_loops.h"
 #include "platform/app/frame_pacer.h"
 #include "platform/app/pointer_tracker.h"
@@ -23,6 +11,17 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui_draw.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <epoxy/gl.h>
+#include <glm/vec2.hpp>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <thread>
+#include <vector>
 
 namespace platform
 {
@@ -74,8 +73,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-        _window = SDL_CreateWindow(config.AppName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        _window =
+            SDL_CreateWindow(config.AppName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!_window)
         {
             Log::Error("Cannot open the window: {}", SDL_GetError());
@@ -101,7 +101,8 @@ public:
             _refreshRate = mode.refresh_rate;
         Log::Info("Window {} x {}, OpenGL {} ({}), vsync {}", width, height,
                   reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)), _vsync ? "requested" : "unavailable");
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                  _vsync ? "requested" : "unavailable");
         return true;
     }
 
@@ -135,7 +136,8 @@ public:
         else if (event.type == SDL_CONTROLLERDEVICEREMOVED)
         {
             SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which);
-            if (auto it = std::find(_controllers.begin(), _controllers.end(), pad); pad && it != _controllers.end())
+            if (auto it = std::find(_controllers.begin(), _controllers.end(), pad);
+                pad && it != _controllers.end())
             {
                 SDL_GameControllerClose(pad);
                 _controllers.erase(it);
@@ -178,7 +180,8 @@ void FeedImGui(const FrameInput& input, glm::ivec2 window, glm::ivec2 drawable, 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(window.x), float(window.y));
     if (window.x > 0 && window.y > 0)
-        io.DisplayFramebufferScale = ImVec2(float(drawable.x) / float(window.x), float(drawable.y) / float(window.y));
+        io.DisplayFramebufferScale =
+            ImVec2(float(drawable.x) / float(window.x), float(drawable.y) / float(window.y));
     io.DeltaTime = input.Dt;
     // A lifted finger hovers nowhere; a mouse keeps hovering where it is.
     if (touch && !input.Pointer.Down)

@@ -1,15 +1,6 @@
 // Runs the app in this process, headless, over tiny scenes that use a probe component to show
 // what the loop handed the scene.
 
-#include <cctype>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "platform/app/app.h"
 #include "platform/app/input_record.h"
 #include "platform/assets/registry.h"
@@ -20,6 +11,14 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "support/temp_content.h"
+
+#include <cctype>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -61,7 +60,8 @@ public:
     }
 };
 
-constexpr const char* ProbeScene = R"({ "objects": [ { "name": "Probe", "components": [ { "type": "InputProbe" } ] } ] })";
+constexpr const char* ProbeScene =
+    R"({ "objects": [ { "name": "Probe", "components": [ { "type": "InputProbe" } ] } ] })";
 
 class AppRun : public ::testing::Test
 {
@@ -140,8 +140,10 @@ TEST_F(AppRun, TheDefaultFrameTimeIsASixtiethOfASecond)
 
 TEST_F(AppRun, TheSeedAloneDecidesTheRandomDraws)
 {
-    const std::vector<std::string> common = {"--headless", "--frames", "16", "--scene", PathOf("probe.scene.json")};
-    auto run = [&](const char* seed, const char* dump) {
+    const std::vector<std::string> common = {"--headless", "--frames", "16", "--scene",
+                                             PathOf("probe.scene.json")};
+    auto run = [&](const char* seed, const char* dump)
+    {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--seed", seed, "--dump", PathOf(dump)});
         ASSERT_EQ(RunApp(args), 0);
@@ -161,8 +163,8 @@ TEST_F(AppRun, AReplayFeedsThePointerTheScreenSizeAndTheFrameTimes)
 {"frame":4,"dt":0.5e-1,"down":false,"x":281,"y":689}
 {"frame":5,"dt":0.0625,"down":true,"x":1,"y":2}
 )");
-    ASSERT_EQ(RunApp({"--headless", "--replay", PathOf("in.jsonl"), "--scene", PathOf("probe.scene.json"), "--dump",
-                      PathOf("dump.json")}),
+    ASSERT_EQ(RunApp({"--headless", "--replay", PathOf("in.jsonl"), "--scene", PathOf("probe.scene.json"),
+                      "--dump", PathOf("dump.json")}),
               0);
     const nlohmann::json probe = Probe("dump.json");
     EXPECT_EQ(probe["Frames"], 5);
@@ -186,20 +188,23 @@ TEST_F(AppRun, FramesMayCutAReplayShort)
 
 TEST_F(AppRun, RecordingAReplayedRunWritesTheReplayedFramesBack)
 {
-    Dir.Write("in.jsonl", "{\"frame\":1,\"dt\":0.0166,\"down\":true,\"x\":3.5,\"y\":4.25}\n"
-                          "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":5,\"y\":6,\"width\":100,\"height\":200}\n");
-    ASSERT_EQ(RunApp({"--headless", "--replay", PathOf("in.jsonl"), "--record", PathOf("out.jsonl"), "--scene",
-                      PathOf("probe.scene.json")}),
+    Dir.Write("in.jsonl",
+              "{\"frame\":1,\"dt\":0.0166,\"down\":true,\"x\":3.5,\"y\":4.25}\n"
+              "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":5,\"y\":6,\"width\":100,\"height\":200}\n");
+    ASSERT_EQ(RunApp({"--headless", "--replay", PathOf("in.jsonl"), "--record", PathOf("out.jsonl"),
+                      "--scene", PathOf("probe.scene.json")}),
               0);
-    EXPECT_EQ(Text("out.jsonl"), "{\"frame\":1,\"dt\":0.0166,\"down\":true,\"x\":3.5,\"y\":4.25,\"width\":540,\"height\":960}\n"
-                                 "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":5,\"y\":6,\"width\":100,\"height\":200}\n");
+    EXPECT_EQ(Text("out.jsonl"),
+              "{\"frame\":1,\"dt\":0.0166,\"down\":true,\"x\":3.5,\"y\":4.25,\"width\":540,\"height\":960}\n"
+              "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":5,\"y\":6,\"width\":100,\"height\":200}\n");
 }
 
 TEST_F(AppRun, ARecordedHeadlessRunReplaysToTheSameState)
 {
-    ASSERT_EQ(RunApp({"--headless", "--frames", "30", "--dt", "0.03125", "--seed", "99", "--record",
-                      PathOf("rec.jsonl"), "--scene", PathOf("probe.scene.json"), "--dump", PathOf("a.json")}),
-              0);
+    ASSERT_EQ(
+        RunApp({"--headless", "--frames", "30", "--dt", "0.03125", "--seed", "99", "--record",
+                PathOf("rec.jsonl"), "--scene", PathOf("probe.scene.json"), "--dump", PathOf("a.json")}),
+        0);
     ASSERT_EQ(RunApp({"--headless", "--replay", PathOf("rec.jsonl"), "--seed", "99", "--scene",
                       PathOf("probe.scene.json"), "--dump", PathOf("b.json")}),
               0);
@@ -242,8 +247,10 @@ class AppRunFails : public AppRun, public ::testing::WithParamInterface<FailingR
 
 TEST_P(AppRunFails, WithItsExitStatusAndAMessage)
 {
-    Dir.Write("unknown.scene.json", R"({ "objects": [ { "name": "A", "components": [ { "type": "NoSuchThing" } ] } ] })");
-    Dir.Write("bad.jsonl", "{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0}\n\n{\"frame\":2,\"dt\":-1}\n");
+    Dir.Write("unknown.scene.json",
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "NoSuchThing" } ] } ] })");
+    Dir.Write("bad.jsonl",
+              "{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0}\n\n{\"frame\":2,\"dt\":-1}\n");
     Dir.Write("short.jsonl", "{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0}\n");
     std::vector<std::string> args;
     for (std::string a : GetParam().Args)
@@ -262,21 +269,31 @@ TEST_P(AppRunFails, WithItsExitStatusAndAMessage)
 INSTANTIATE_TEST_SUITE_P(
     BadInputAndFailedOutput, AppRunFails,
     ::testing::Values(
-        FailingRun{{"--headless", "--frames", "x"}, 2, ""},
-        FailingRun{{"--frobnicate"}, 2, ""},
-        FailingRun{{"--headless", "--frames", "2", "--scene", "$/unknown.scene.json"}, 2, "unknown.scene.json"},
-        FailingRun{{"--headless", "--frames", "2", "--scene", "scenes/missing.scene.json"}, 2,
+        FailingRun{{"--headless", "--frames", "x"}, 2, ""}, FailingRun{{"--frobnicate"}, 2, ""},
+        FailingRun{
+            {"--headless", "--frames", "2", "--scene", "$/unknown.scene.json"}, 2, "unknown.scene.json"},
+        FailingRun{{"--headless", "--frames", "2", "--scene", "scenes/missing.scene.json"},
+                   2,
                    "scenes/missing.scene.json"},
-        FailingRun{{"--headless", "--replay", "$/bad.jsonl", "--scene", "$/probe.scene.json"}, 2, "bad.jsonl:3:"},
-        FailingRun{{"--headless", "--replay", "$/nothing.jsonl", "--scene", "$/probe.scene.json"}, 2,
+        FailingRun{
+            {"--headless", "--replay", "$/bad.jsonl", "--scene", "$/probe.scene.json"}, 2, "bad.jsonl:3:"},
+        FailingRun{{"--headless", "--replay", "$/nothing.jsonl", "--scene", "$/probe.scene.json"},
+                   2,
                    "cannot read the replay file"},
-        FailingRun{{"--headless", "--frames", "5", "--replay", "$/short.jsonl", "--scene", "$/probe.scene.json"}, 2,
-                   "asks for more frames than"},
-        FailingRun{{"--headless", "--frames", "1", "--scene", "$/probe.scene.json", "--dump", "$/no/such/dir/d.json"},
-                   1, "cannot write the dump"},
-        FailingRun{{"--headless", "--frames", "1", "--scene", "$/probe.scene.json", "--record", "$/no/such/r.jsonl"},
-                   1, "cannot write the record file"}),
-    [](const auto& testCase) {
+        FailingRun{
+            {"--headless", "--frames", "5", "--replay", "$/short.jsonl", "--scene", "$/probe.scene.json"},
+            2,
+            "asks for more frames than"},
+        FailingRun{{"--headless", "--frames", "1", "--scene", "$/probe.scene.json", "--dump",
+                    "$/no/such/dir/d.json"},
+                   1,
+                   "cannot write the dump"},
+        FailingRun{
+            {"--headless", "--frames", "1", "--scene", "$/probe.scene.json", "--record", "$/no/such/r.jsonl"},
+            1,
+            "cannot write the record file"}),
+    [](const auto& testCase)
+    {
         std::string args;
         for (const std::string& a : testCase.param.Args)
             args += a + " ";
@@ -286,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppRun, ADataFolderThatIsAFileIsBadInput)
 {
     Dir.Write("a-file", "");
-    std::vector<std::string> args = {"tidewood", "--data-dir", PathOf("a-file"), "--headless", "--frames", "1"};
+    std::vector<std::string> args = {"tidewood",   "--data-dir", PathOf("a-file"),
+                                     "--headless", "--frames",   "1"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

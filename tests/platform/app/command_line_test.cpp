@@ -1,11 +1,10 @@
+#include "platform/app/command_line.h"
+
 #include <cctype>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "platform/app/command_line.h"
 
 namespace
 {
@@ -45,8 +44,9 @@ TEST(CommandLine, NoSwitchesOpenTheDefaultPortraitWindow)
 TEST(CommandLine, EverySwitchLandsInItsOption)
 {
     AppOptions o;
-    const auto args = Split("--headless --frames 120 --dt 0.25 --scene scenes/beach.scene.json --data-dir /tmp/d "
-                            "--seed 18446744073709551615 --dump out.json --record rec.jsonl --width 720 --height=1280");
+    const auto args =
+        Split("--headless --frames 120 --dt 0.25 --scene scenes/beach.scene.json --data-dir /tmp/d "
+              "--seed 18446744073709551615 --dump out.json --record rec.jsonl --width 720 --height=1280");
     ASSERT_TRUE(platform::ParseCommandLine(args, o).Ok());
     EXPECT_EQ(o.Mode, AppMode::Headless);
     EXPECT_EQ(o.Frames, 120);
@@ -59,7 +59,8 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.Width, 720);
     EXPECT_EQ(o.Height, 1280);
 
-    ASSERT_TRUE(platform::ParseCommandLine(Split("--screenshot shot.PNG --frames=30 --replay in.jsonl"), o).Ok());
+    ASSERT_TRUE(
+        platform::ParseCommandLine(Split("--screenshot shot.PNG --frames=30 --replay in.jsonl"), o).Ok());
     EXPECT_EQ(o.Mode, AppMode::Window);
     EXPECT_EQ(o.ScreenshotPath, "shot.PNG");
     EXPECT_EQ(o.ReplayPath, "in.jsonl");
@@ -123,38 +124,38 @@ TEST_P(CommandLineRejects, WithAMessageNamingTheProblem)
 
 INSTANTIATE_TEST_SUITE_P(
     BadSwitches, CommandLineRejects,
-    ::testing::Values(BadCase{"--fullscreen", "unknown switch '--fullscreen'"},
-                      BadCase{"scene.json", "unexpected argument 'scene.json'"},
-                      BadCase{"--headless", "--headless needs --frames"},
-                      BadCase{"--headless --frames", "--frames needs a value"},
-                      BadCase{"--headless --frames 0", "--frames needs a whole number of at least 1, got '0'"},
-                      BadCase{"--headless --frames -3", "got '-3'"},
-                      BadCase{"--headless --frames 12x", "got '12x'"},
-                      BadCase{"--headless --frames 99999999999", "got '99999999999'"},
-                      BadCase{"--headless --frames 5 --frames 6", "--frames is given more than once"},
-                      BadCase{"--headless --frames 5 --dt 0", "--dt needs seconds greater than 0"},
-                      BadCase{"--headless --frames 5 --dt 0.5", "at most 1/3, got '0.5'"},
-                      BadCase{"--headless --frames 5 --dt nan", "got 'nan'"},
-                      BadCase{"--headless --frames 5 --dt fast", "got 'fast'"},
-                      BadCase{"--headless --frames 5 --seed -1", "--seed needs a whole number"},
-                      BadCase{"--headless --frames 5 --seed 18446744073709551616", "--seed needs a whole number"},
-                      BadCase{"--width 10", "--width needs pixels from 64 to 8192, got '10'"},
-                      BadCase{"--height 9000", "--height needs pixels from 64 to 8192"},
-                      BadCase{"--headless=yes --frames 5", "--headless takes no value"},
-                      BadCase{"--scene= ", "--scene needs a file name"},
-                      BadCase{"--screenshot shot.png", "--screenshot needs --frames N"},
-                      BadCase{"--screenshot shot.jpg --frames 3", "ending in .png"},
-                      BadCase{"--headless --screenshot shot.png --frames 3", "cannot be combined with --headless"},
-                      BadCase{"--headless --replay a.jsonl --dt 0.25", "--dt cannot be combined with --replay"},
-                      BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"}),
+    ::testing::Values(
+        BadCase{"--fullscreen", "unknown switch '--fullscreen'"},
+        BadCase{"scene.json", "unexpected argument 'scene.json'"},
+        BadCase{"--headless", "--headless needs --frames"},
+        BadCase{"--headless --frames", "--frames needs a value"},
+        BadCase{"--headless --frames 0", "--frames needs a whole number of at least 1, got '0'"},
+        BadCase{"--headless --frames -3", "got '-3'"}, BadCase{"--headless --frames 12x", "got '12x'"},
+        BadCase{"--headless --frames 99999999999", "got '99999999999'"},
+        BadCase{"--headless --frames 5 --frames 6", "--frames is given more than once"},
+        BadCase{"--headless --frames 5 --dt 0", "--dt needs seconds greater than 0"},
+        BadCase{"--headless --frames 5 --dt 0.5", "at most 1/3, got '0.5'"},
+        BadCase{"--headless --frames 5 --dt nan", "got 'nan'"},
+        BadCase{"--headless --frames 5 --dt fast", "got 'fast'"},
+        BadCase{"--headless --frames 5 --seed -1", "--seed needs a whole number"},
+        BadCase{"--headless --frames 5 --seed 18446744073709551616", "--seed needs a whole number"},
+        BadCase{"--width 10", "--width needs pixels from 64 to 8192, got '10'"},
+        BadCase{"--height 9000", "--height needs pixels from 64 to 8192"},
+        BadCase{"--headless=yes --frames 5", "--headless takes no value"},
+        BadCase{"--scene= ", "--scene needs a file name"},
+        BadCase{"--screenshot shot.png", "--screenshot needs --frames N"},
+        BadCase{"--screenshot shot.jpg --frames 3", "ending in .png"},
+        BadCase{"--headless --screenshot shot.png --frames 3", "cannot be combined with --headless"},
+        BadCase{"--headless --replay a.jsonl --dt 0.25", "--dt cannot be combined with --replay"},
+        BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Args); });
 
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
 {
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
-    for (const char* name : {"--headless", "--frames", "--dt", "--scene", "--data-dir", "--seed", "--dump",
-                             "--screenshot", "--record", "--replay", "--width", "--height", "--version", "--help",
-                             "scenes/main.scene.json"})
+    for (const char* name :
+         {"--headless", "--frames", "--dt", "--scene", "--data-dir", "--seed", "--dump", "--screenshot",
+          "--record", "--replay", "--width", "--height", "--version", "--help", "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

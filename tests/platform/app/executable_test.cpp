@@ -1,24 +1,22 @@
 // Runs the real game executable as a player or a script would: headless determinism, record and
 // replay, the installed layout, and the window under Xvfb.
 
+#include "platform/app/input_record.h"
+#include "support/temp_content.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <stb_image.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-#include <stb_image.h>
-
-#include "platform/app/input_record.h"
-#include "support/temp_content.h"
+#include <vector>
 
 namespace
 {
@@ -43,7 +41,9 @@ protected:
     }
 
     /// Runs `argv` (argv[0] is looked up on PATH) with stdout and stderr sent to files.
-    Outcome Spawn(const std::vector<std::string>& args)
+    /// `quietLeaks` stops a sanitizer build from failing the run for leaks in the GL driver and
+    /// D-Bus, which SDL's video start-up loads and which never free everything at exit.
+    Outcome Spawn(const std::vector<std::string>& args, bool quietLeaks = false)
     {
         const std::filesystem::path out = PathOf("stdout.txt"), err = PathOf("stderr.txt");
         const pid_t pid = fork();
@@ -53,6 +53,13 @@ protected:
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, STDOUT_FILENO);
             dup2(e, STDERR_FILENO);
+            if (quietLeaks)
+            {
+                const char* asan = std::getenv("ASAN_OPTIONS");
+                const std::string options =
+                    std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+                setenv("ASAN_OPTIONS", options.c_str(), 1);
+            }
             std::vector<char*> argv;
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,12 +84,12 @@ protected:
     /// The game in a real window on a private X server.
     Outcome GameInWindow(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", TIDEWOOD_BINARY, "--data-dir",
-                                   PathOf("data").string()});
-        Outcome o = Spawn(args);
+        args.insert(args.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", TIDEWOOD_BINARY,
+                                   "--data-dir", PathOf("data").string()});
+        Outcome o = Spawn(args, true);
         // Parallel test runs can race for the same display number; one more try settles it.
         if (o.Status != 0 && o.Stderr.find("Xvfb failed to start") != std::string::npos)
-            o = Spawn(args);
+            o = Spawn(args, true);
         return o;
     }
 
@@ -118,8 +125,8 @@ TEST_F(Executable, TwoHeadlessRunsWithTheSameReplayAndSeedEndInTheSameState)
     WriteSession(PathOf("session.jsonl"), 240);
     for (const char* dump : {"a.json", "b.json"})
     {
-        Outcome o = Game({"--headless", "--replay", PathOf("session.jsonl"), "--seed", "1234", "--dump",
-                          PathOf(dump)});
+        Outcome o = Game(
+            {"--headless", "--replay", PathOf("session.jsonl"), "--seed", "1234", "--dump", PathOf(dump)});
         ASSERT_EQ(o.Status, 0) << o.Stderr;
     }
     const std::string a = Text(PathOf("a.json"));
@@ -130,11 +137,11 @@ TEST_F(Executable, TwoHeadlessRunsWithTheSameReplayAndSeedEndInTheSameState)
 TEST_F(Executable, ARecordedRunReplaysToTheSameDump)
 {
     WriteSession(PathOf("session.jsonl"), 120);
-    Outcome recorded = Game({"--headless", "--replay", PathOf("session.jsonl"), "--record", PathOf("rec.jsonl"),
-                             "--seed", "5", "--dump", PathOf("recorded.json")});
+    Outcome recorded = Game({"--headless", "--replay", PathOf("session.jsonl"), "--record",
+                             PathOf("rec.jsonl"), "--seed", "5", "--dump", PathOf("recorded.json")});
     ASSERT_EQ(recorded.Status, 0) << recorded.Stderr;
-    Outcome replayed = Game({"--headless", "--replay", PathOf("rec.jsonl"), "--seed", "5", "--dump",
-                             PathOf("replayed.json")});
+    Outcome replayed = Game(
+        {"--headless", "--replay", PathOf("rec.jsonl"), "--seed", "5", "--dump", PathOf("replayed.json")});
     ASSERT_EQ(replayed.Status, 0) << replayed.Stderr;
     EXPECT_EQ(Text(PathOf("rec.jsonl")), Text(PathOf("session.jsonl")));
     EXPECT_EQ(Hash(Text(PathOf("recorded.json"))), Hash(Text(PathOf("replayed.json"))));
@@ -144,9 +151,11 @@ TEST_F(Executable, BadSwitchesAndBadReplaysExitWithTwoAndSayWhy)
 {
     Outcome o = Game({"--headless", "--frames", "ten"});
     EXPECT_EQ(o.Status, 2);
-    EXPECT_NE(o.Stderr.find("--frames needs a whole number of at least 1, got 'ten'"), std::string::npos) << o.Stderr;
+    EXPECT_NE(o.Stderr.find("--frames needs a whole number of at least 1, got 'ten'"), std::string::npos)
+        << o.Stderr;
 
-    std::ofstream(PathOf("broken.jsonl")) << "{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0}\n{oops\n";
+    std::ofstream(PathOf("broken.jsonl"))
+        << "{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0}\n{oops\n";
     o = Game({"--headless", "--replay", PathOf("broken.jsonl")});
     EXPECT_EQ(o.Status, 2);
     EXPECT_NE(o.Stderr.find("broken.jsonl:2: malformed JSON"), std::string::npos) << o.Stderr;
@@ -166,8 +175,10 @@ TEST_F(Executable, AnInstalledGamePlaysTheAssetsBesideIt)
 {
     std::filesystem::create_directories(PathOf("install/assets/scenes"));
     std::filesystem::copy_file(TIDEWOOD_BINARY, PathOf("install/tidewood"));
-    std::ofstream(PathOf("install/assets/scenes/main.scene.json")) << R"({ "objects": [ { "name": "Installed" } ] })";
-    Outcome o = Game({"--headless", "--frames", "1", "--dump", PathOf("dump.json")}, PathOf("install/tidewood"));
+    std::ofstream(PathOf("install/assets/scenes/main.scene.json"))
+        << R"({ "objects": [ { "name": "Installed" } ] })";
+    Outcome o =
+        Game({"--headless", "--frames", "1", "--dump", PathOf("dump.json")}, PathOf("install/tidewood"));
     ASSERT_EQ(o.Status, 0) << o.Stderr;
     EXPECT_NE(Text(PathOf("dump.json")).find("\"/Installed\""), std::string::npos);
 }
@@ -186,8 +197,8 @@ TEST_F(Executable, TheWindowDrawsTheSceneAndWritesItsLastFrameAsAPngOfTheWindowS
           { "name": "Label", "components": [
               { "type": "UiRect", "AnchorMin": [0, 0.5], "AnchorMax": [1, 0.6], "SizeDelta": [0, 0] },
               { "type": "Text", "Value": "Tidewood", "FontSize": 96, "Color": "#202020" } ] } ] } ] })";
-    Outcome o = GameInWindow({"--scene", PathOf("hud.scene.json"), "--screenshot", PathOf("shot.png"), "--frames",
-                              "30", "--width", "400", "--height", "720"});
+    Outcome o = GameInWindow({"--scene", PathOf("hud.scene.json"), "--screenshot", PathOf("shot.png"),
+                              "--frames", "30", "--width", "400", "--height", "720"});
     ASSERT_EQ(o.Status, 0) << o.Stderr;
 
     int w = 0, h = 0, channels = 0;
@@ -195,7 +206,8 @@ TEST_F(Executable, TheWindowDrawsTheSceneAndWritesItsLastFrameAsAPngOfTheWindowS
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 720);
-    auto at = [&](int x, int y) {
+    auto at = [&](int x, int y)
+    {
         const unsigned char* p = pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
@@ -215,8 +227,8 @@ TEST_F(Executable, AWindowSessionReplaysHeadlessToTheSameState)
 {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed";
-    Outcome o = GameInWindow({"--frames", "40", "--record", PathOf("rec.jsonl").string(), "--seed", "3", "--dump",
-                              PathOf("window.json").string()});
+    Outcome o = GameInWindow({"--frames", "40", "--record", PathOf("rec.jsonl").string(), "--seed", "3",
+                              "--dump", PathOf("window.json").string()});
     ASSERT_EQ(o.Status, 0) << o.Stderr;
 
     // The window measured real frame times; the record must carry them and the default window size.
@@ -225,7 +237,8 @@ TEST_F(Executable, AWindowSessionReplaysHeadlessToTheSameState)
     ASSERT_EQ(frames.size(), 40u);
     EXPECT_EQ(frames[0].ScreenSize, glm::vec2(540.0f, 960.0f));
 
-    o = Game({"--headless", "--replay", PathOf("rec.jsonl"), "--seed", "3", "--dump", PathOf("headless.json")});
+    o = Game(
+        {"--headless", "--replay", PathOf("rec.jsonl"), "--seed", "3", "--dump", PathOf("headless.json")});
     ASSERT_EQ(o.Status, 0) << o.Stderr;
     EXPECT_EQ(Hash(Text(PathOf("window.json"))), Hash(Text(PathOf("headless.json"))));
 }

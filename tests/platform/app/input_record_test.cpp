@@ -1,14 +1,13 @@
+#include "platform/app/input_record.h"
+#include "support/temp_content.h"
+
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "platform/app/input_record.h"
-#include "support/temp_content.h"
 
 namespace
 {
@@ -130,10 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadReplay{"{\"frame\":1,\"down\":false,\"x\":0,\"y\":0}", "rec.jsonl:1: missing field \"dt\""},
         BadReplay{"{\"frame\":1,\"dt\":0,\"down\":false,\"x\":0,\"y\":0}",
                   "rec.jsonl:1: \"dt\" must be greater than 0 and at most 1/3 s, got 0"},
-        BadReplay{"{\"frame\":1,\"dt\":0.5,\"down\":false,\"x\":0,\"y\":0}", "rec.jsonl:1: \"dt\" must be greater"},
+        BadReplay{"{\"frame\":1,\"dt\":0.5,\"down\":false,\"x\":0,\"y\":0}",
+                  "rec.jsonl:1: \"dt\" must be greater"},
         BadReplay{"{\"frame\":1,\"dt\":\"0.25\",\"down\":false,\"x\":0,\"y\":0}",
                   "rec.jsonl:1: \"dt\" must be a number, got \"0.25\""},
-        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":1,\"x\":0,\"y\":0}", "rec.jsonl:1: \"down\" must be true or false"},
+        BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":1,\"x\":0,\"y\":0}",
+                  "rec.jsonl:1: \"down\" must be true or false"},
         BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"y\":0}", "rec.jsonl:1: missing field \"x\""},
         BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":1e39,\"y\":0}",
                   "rec.jsonl:1: malformed JSON: number overflow"},
@@ -143,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "rec.jsonl:1: \"width\" and \"height\" go together"},
         BadReplay{"{\"frame\":1,\"dt\":0.25,\"down\":true,\"x\":0,\"y\":0,\"width\":0,\"height\":960}",
                   "rec.jsonl:1: \"width\" and \"height\" must be at least 1 pixel"}),
-    [](const auto& testCase) { return CaseName(testCase.index, std::string_view(testCase.param.Error).substr(std::string_view(testCase.param.Error).find(' ') + 1)); });
+    [](const auto& testCase)
+    {
+        return CaseName(testCase.index, std::string_view(testCase.param.Error)
+                                            .substr(std::string_view(testCase.param.Error).find(' ') + 1));
+    });
 
 TEST(InputRecord, AMissingReplayFileIsReported)
 {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/app/pointer_tracker.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
