@@ -3,6 +3,7 @@
 #include "platform/app/command_line.h"
 #include "platform/app/frame_loops.h"
 #include "platform/app/input_record.h"
+#include "platform/animation/register.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
@@ -69,8 +70,10 @@ std::filesystem::path FindContentRoot(const AppConfig& config)
 
 void RegisterPlatformComponents()
 {
-    // One line per engine area that has component types (platform/<area>/register.h).
+    // One line per engine area that has component or asset types (platform/<area>/register.h).
     ComponentRegistry& registry = ComponentRegistry::Global();
+    RegisterAnimationComponents(registry);
+    RegisterAnimationAssets(AssetRegistry::Global());
     RegisterPhysicsComponents(registry);
     RegisterUiComponents(registry);
 }

@@ -49,8 +49,8 @@ int Run(int argc, char** argv, const AppConfig& config);
 /// one, else `config.BuiltInAssetsDir`. Empty when neither is a folder.
 std::filesystem::path FindContentRoot(const AppConfig& config);
 
-/// Registers every engine area's component types with the global registry. `Run` calls it
-/// before the game's own registration; tests that load content call it too.
+/// Registers every engine area's component and asset types with the global registries. `Run` calls it
+/// before the game's own registration; tests that load engine content may call it too.
 void RegisterPlatformComponents();
 
 } // namespace platform
