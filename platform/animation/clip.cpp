@@ -1,6 +1,7 @@
 #include "platform/animation/clip.h"
 
 #include <algorithm>
+
 #include <fmt/format.h>
 
 namespace platform

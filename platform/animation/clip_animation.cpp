@@ -1,15 +1,15 @@
 #include "platform/animation/clip_animation.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
 #include "platform/animation/animation_systems.h"
 #include "platform/animation/float_field_finder.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/math/conventions.h"
-
-#include <algorithm>
-#include <cassert>
-#include <cmath>
 
 namespace platform
 {
@@ -38,14 +38,6 @@ float ReadChannel(const Transform& t, TransformChannel c)
     }
 }
 
-/// The transform channels written to one transform this frame, applied together so that several
-/// Euler channels never go through a read-back of each other.
-struct PendingTransform
-{
-    Transform* Target;
-    glm::vec3 Values[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f)}; ///< position, scale, Euler
-    bool Set[3][3]{};
-};
 } // namespace
 
 void ClipAnimation::Reflect(FieldVisitor& v)
@@ -69,16 +61,40 @@ void ClipAnimation::OnDisable()
 
 // --- States ----------------------------------------------------------------------------------
 
+bool ClipAnimation::SourcesChanged() const
+{
+    // The clips in Clips order without repeats, then DefaultClip unless it is among them; checked
+    // every frame, so without building the list.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < Clips.size(); ++i)
+    {
+        const Clip* c = Clips[i];
+        if (!c || std::find(Clips.begin(), Clips.begin() + static_cast<std::ptrdiff_t>(i), c) !=
+                      Clips.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;
+        if (next >= _builtFrom.size() || _builtFrom[next] != c)
+            return true;
+        ++next;
+    }
+    if (DefaultClip && std::find(Clips.begin(), Clips.end(), DefaultClip) == Clips.end())
+    {
+        if (next >= _builtFrom.size() || _builtFrom[next] != DefaultClip)
+            return true;
+        ++next;
+    }
+    return next != _builtFrom.size();
+}
+
 void ClipAnimation::EnsureStates() const
 {
+    if (!SourcesChanged())
+        return;
     std::vector<const Clip*> sources;
     for (const Clip* c : Clips)
         if (c && std::find(sources.begin(), sources.end(), c) == sources.end())
             sources.push_back(c);
     if (DefaultClip && std::find(sources.begin(), sources.end(), DefaultClip) == sources.end())
         sources.push_back(DefaultClip);
-    if (sources == _builtFrom)
-        return;
 
     // Rebuild, keeping the playback of clips that stay.
     std::vector<State> states;
@@ -428,7 +444,8 @@ void ClipAnimation::WriteChannels()
         if (!s.Enabled || s.Weight <= 0.0f)
             continue;
         const std::vector<ClipCurve>& curves = s.Source->Curves;
-        for (std::size_t i = 0; i < curves.size(); ++i)
+        // Clips are immutable once loaded; the bound guards against one edited after its states were built.
+        for (std::size_t i = 0; i < std::min(curves.size(), s.ChannelOfCurve.size()); ++i)
         {
             Channel& c = _channels[s.ChannelOfCurve[i]];
             c.Sum += s.Weight * curves[i].Sample(s.SampleTime);
@@ -436,7 +453,8 @@ void ClipAnimation::WriteChannels()
         }
     }
 
-    std::vector<PendingTransform> pending;
+    std::vector<PendingTransform>& pending = _pending;
+    pending.clear();
     for (Channel& c : _channels)
     {
         if (c.WeightSum <= 0.0f || !Bind(c))

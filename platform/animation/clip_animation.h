@@ -19,14 +19,16 @@
 // pose (nothing writes any more), stops and rewinds. `Play` does not rewind a state that is already
 // playing, nor one whose time was set while stopped (which is how a loop starts at a random point).
 
-#include "platform/animation/clip.h"
-#include "platform/core/component.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/animation/clip.h"
+#include "platform/core/component.h"
 
 namespace platform
 {
@@ -120,6 +122,16 @@ private:
         const Clip* Source;
     };
 
+    /// The transform channels written to one transform this frame, applied together so that several
+    /// Euler channels never go through a read-back of each other.
+    struct PendingTransform
+    {
+        Transform* Target;
+        glm::vec3 Values[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f)}; ///< position, scale, Euler
+        bool Set[3][3]{};
+    };
+
+    bool SourcesChanged() const;
     void EnsureStates() const;
     State* FindState(std::string_view name, bool report = true);
     const State* FindState(std::string_view name, bool report = true) const;
@@ -136,6 +148,7 @@ private:
     mutable std::vector<const Clip*> _builtFrom;
     mutable std::vector<std::string> _reportedNames;
     std::vector<FiredEvent> _fired;
+    std::vector<PendingTransform> _pending; ///< reused every frame
     std::vector<std::string> _reportedEvents;
 };
 

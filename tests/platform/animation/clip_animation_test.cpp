@@ -1,13 +1,14 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/animation/clip_animation.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
 #include "support/scene_fixture.h"
-
-#include <gtest/gtest.h>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace
 {

@@ -1,10 +1,11 @@
-#include "platform/animation/particle_system.h"
-#include "platform/core/game_object.h"
-#include "support/scene_fixture.h"
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <vector>
+
+#include "platform/animation/particle_system.h"
+#include "platform/core/game_object.h"
+#include "support/scene_fixture.h"
 
 namespace
 {
