@@ -83,6 +83,8 @@ public:
     /// Enabled and its object active in the hierarchy: the state in which callbacks run.
     bool IsActiveAndEnabled() const { return _activeAndEnabled; }
     bool Started() const { return _started; }
+    /// The type overrides OnRenderImage: the renderer runs it as a post pass of its object's camera.
+    bool HasRenderImage() const { return _hasRenderImage; }
 
 private:
     friend class GameObject;
@@ -98,6 +100,7 @@ private:
     bool _startQueued = false;
     bool _wantsStart = false;
     bool _destroyed = false;
+    bool _hasRenderImage = false;
 };
 
 } // namespace platform

@@ -84,6 +84,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, const detail::Comp
 {
     Component& c = *component;
     c._gameObject = this;
+    c._hasRenderImage = traits.HasRenderImage;
     _components.push_back(std::move(component));
     _scene->Register(c, traits);
     if (_activeInHierarchy)

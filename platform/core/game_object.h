@@ -28,13 +28,15 @@ struct ComponentTraits
     bool HasStart;
     bool HasUpdate;
     bool HasLateUpdate;
+    bool HasRenderImage;
 };
 
 template <class T> constexpr ComponentTraits TraitsOf()
 {
     return {T::ExecutionOrder, !std::is_same_v<decltype(&T::Start), void (Component::*)()>,
             !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
-            !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>};
+            !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>,
+            !std::is_same_v<decltype(&T::OnRenderImage), void (Component::*)(RenderTexture&, RenderTexture&)>};
 }
 } // namespace detail
 
