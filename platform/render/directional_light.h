@@ -14,10 +14,11 @@ class DirectionalLight : public Component
 public:
     TIDEWOOD_COMPONENT(DirectionalLight)
 
-    glm::vec3 Color{1.0f, 0.95f, 0.86f};       ///< rgb 0..1
-    float Intensity = 0.75f;                   ///< direct light scale [>= 0]
-    glm::vec3 SkyAmbient{0.62f, 0.68f, 0.80f}; ///< ambient from above, rgb
-    glm::vec3 GroundAmbient{0.50f, 0.45f, 0.40f}; ///< ambient from below, rgb
+    // Tuned so a sunlit top face of a pastel colour stays just below white.
+    glm::vec3 Color{1.0f, 0.95f, 0.86f};          ///< warm white, rgb 0..1
+    float Intensity = 0.55f;                      ///< direct light scale [>= 0]
+    glm::vec3 SkyAmbient{0.56f, 0.60f, 0.68f};    ///< ambient on faces looking up, rgb
+    glm::vec3 GroundAmbient{0.48f, 0.44f, 0.40f}; ///< ambient on faces looking down, rgb
 
     void Reflect(FieldVisitor& v) override
     {

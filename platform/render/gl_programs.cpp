@@ -71,8 +71,8 @@ void main()
 #if defined(BLOB)
     // A soft disc: dark in the middle, gone at the rim.
     float r = length(vUv * 2.0 - 1.0);
-    float falloff = 1.0 - smoothstep(0.15, 1.0, r);
-    FragColor = vec4(vColor.rgb, vColor.a * falloff * falloff);
+    float falloff = 1.0 - smoothstep(0.25, 1.0, r);
+    FragColor = vec4(vColor.rgb, vColor.a * falloff);
 #else
     vec4 c = vColor;
 #if defined(PROGRESS_BAR)

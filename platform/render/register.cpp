@@ -1,5 +1,6 @@
 #include "platform/render/register.h"
 
+#include "platform/assets/registry.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/directional_light.h"
@@ -9,13 +10,18 @@
 namespace platform
 {
 
-void RegisterRenderComponents(ComponentRegistry& registry)
+void RegisterRenderComponents(ComponentRegistry& components, AssetRegistry& assets)
 {
-    registry.Add<MeshRenderer>();
-    registry.Add<Camera>();
-    registry.Add<BlobShadow>();
-    registry.Add<DirectionalLight>();
-    AssetRegistry::Global().Add<Material>();
+    components.Add<MeshRenderer>();
+    components.Add<Camera>();
+    components.Add<BlobShadow>();
+    components.Add<DirectionalLight>();
+    assets.Add<Material>();
+}
+
+void RegisterRenderComponents(ComponentRegistry& components)
+{
+    RegisterRenderComponents(components, AssetRegistry::Global());
 }
 
 } // namespace platform

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "platform/assets/registry.h"
-
 namespace platform
 {
 
-/// Adds MeshRenderer, Camera, BlobShadow and DirectionalLight, and the Material asset type
-/// (to AssetRegistry::Global()).
-void RegisterRenderComponents(ComponentRegistry& registry);
+class ComponentRegistry;
+class AssetRegistry;
+
+/// Adds MeshRenderer, Camera, BlobShadow and DirectionalLight to `components`, and the Material
+/// asset type to `assets`.
+void RegisterRenderComponents(ComponentRegistry& components, AssetRegistry& assets);
+/// The same, with the process-wide asset registry.
+void RegisterRenderComponents(ComponentRegistry& components);
 
 } // namespace platform

@@ -25,6 +25,14 @@ const void* ByteOffset(std::size_t bytes)
 
 RenderDevice::RenderDevice()
 {
+    BackBuffer._backBuffer = true;
+    // Without a current context GL calls go nowhere (or worse); say what is missing instead.
+    if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30))
+    {
+        Log::Error("RenderSystem needs a current OpenGL 3.3 core or GLES 3 context: make the window's context "
+                   "current before creating it, and never create it headless");
+        return;
+    }
     Ready = true;
     for (int i = 0; i < gl::SceneProgramCount; ++i)
     {
@@ -83,11 +91,12 @@ RenderDevice::RenderDevice()
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    BackBuffer._backBuffer = true;
 }
 
 RenderDevice::~RenderDevice()
 {
+    if (InstanceVbo == 0)
+        return; // never reached GL
     for (RenderTexture& t : Targets)
         ReleaseTarget(t);
     for (MeshGl& m : Meshes)

@@ -1,0 +1,59 @@
+#include "gl_test_window.h"
+
+#include <cstdlib>
+
+#include <SDL.h>
+
+namespace tidewood::test
+{
+
+std::unique_ptr<GlTestWindow> GlTestWindow::Open(int width, int height, std::string& why)
+{
+    if (!std::getenv("DISPLAY"))
+    {
+        why = "no DISPLAY: run under xvfb-run to draw for real";
+        return nullptr;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        why = std::string("SDL could not start video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    std::unique_ptr<GlTestWindow> w(new GlTestWindow());
+    w->_window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!w->_window)
+    {
+        why = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->_context = SDL_GL_CreateContext(w->_window);
+    if (!w->_context)
+    {
+        why = std::string("no GL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);
+    return w;
+}
+
+GlTestWindow::~GlTestWindow()
+{
+    if (_context)
+        SDL_GL_DeleteContext(_context);
+    if (_window)
+        SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlTestWindow::Swap()
+{
+    SDL_GL_SwapWindow(_window);
+}
+
+} // namespace tidewood::test
