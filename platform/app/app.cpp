@@ -1,9 +1,10 @@
 #include "platform/app/app.h"
 
+#include "platform/animation/register.h"
+#include "platform/app/app_window.h"
 #include "platform/app/command_line.h"
 #include "platform/app/frame_loops.h"
 #include "platform/app/input_record.h"
-#include "platform/animation/register.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
@@ -158,11 +159,16 @@ int Run(int argc, char** argv, const AppConfig& config)
     if (config.RegisterComponents)
         config.RegisterComponents();
 
+    // Declared before the scene so that they go after it: the scene's render system frees its GL
+    // objects while the context is still there, and its objects may hold assets of the database.
+    // The window opens after the load, so bad content never shows one.
+    AppWindow window;
+    AssetDatabase database(contentRoot);
+
     // The seed goes in before the load so that whatever Awake draws follows it too.
     auto scene = std::make_unique<Scene>();
     scene->GetRandom().Seed(options.Seed);
     scene->GetInput().ScreenSize = glm::vec2(float(options.Width), float(options.Height));
-    AssetDatabase database(contentRoot);
     if (LoadStatus loaded = database.LoadScene(*scene, scenePath); !loaded.Ok())
     {
         Log::Error("Cannot load the scene: {}", loaded.Message());
@@ -171,8 +177,16 @@ int Run(int argc, char** argv, const AppConfig& config)
 
     FrameSession session{
         *scene, options, config, replay.empty() ? nullptr : &replay, recorder.IsOpen() ? &recorder : nullptr,
-        frames};
-    int status = options.Mode == AppMode::Headless ? RunHeadlessLoop(session) : RunWindowLoop(session);
+        frames, &window};
+    int status = ExitSuccess;
+    if (options.Mode == AppMode::Headless)
+        status = RunHeadlessLoop(session);
+    else
+    {
+        if (!window.Open(config, options.Width, options.Height))
+            return ExitFailure;
+        status = RunWindowLoop(session);
+    }
 
     if (recorder.IsOpen() && !recorder.Close())
     {

@@ -11,6 +11,7 @@
 namespace platform
 {
 
+class AppWindow;
 class Scene;
 
 /// What a loop needs; valid for the loop's whole run.
@@ -22,6 +23,7 @@ struct FrameSession
     const std::vector<FrameInput>* Replay = nullptr; ///< frames to feed instead of live input, or null
     InputRecorder* Recorder = nullptr;               ///< written every frame when open
     std::int64_t Frames = 0;                         ///< frames to run; 0: until the window is closed
+    AppWindow* Window = nullptr;                     ///< open, for the window loop
 
     /// The input of frame `frame` (from 1): the replay's, or `live` when there is no replay.
     FrameInput InputFor(std::int64_t frame, const FrameInput& live) const
@@ -32,7 +34,7 @@ struct FrameSession
 
 /// Steps the scene `session.Frames` times without SDL or GL.
 int RunHeadlessLoop(FrameSession& session);
-/// Opens the window and plays until quit or `session.Frames`; writes the screenshot if asked.
+/// Plays in `session.Window` until quit or `session.Frames`; writes the screenshot if asked.
 int RunWindowLoop(FrameSession& session);
 
 } // namespace platform

@@ -1,9 +1,6 @@
-// The windowed frame loop: SDL window and events, GL context, ImGui frame, screenshot, pacing.
-//
-// [SECTION] Window and context: SDL, GL 3.3 core, vsync
-// [SECTION] ImGui: context, fonts, per-frame input
-// [SECTION] The loop
+// The windowed frame loop: SDL events, the ImGui frame, screenshot, pacing.
 
+#include "platform/app/app_window.h"
 #include "platform/app/frame_loops.h"
 #include "platform/app/frame_pacer.h"
 #include "platform/app/pointer_tracker.h"
@@ -29,147 +26,6 @@ namespace
 {
 
 constexpr float SkyColour[3] = {0.55f, 0.78f, 0.93f};
-
-// [SECTION] Window and context ------------------------------------------------------------------
-
-/// Owns SDL, the window, the GL context, ImGui and the open game controllers, and tears them
-/// down in reverse order whatever way the loop ends.
-class Window
-{
-public:
-    ~Window()
-    {
-        if (_imguiBackend)
-            ImGui_ImplOpenGL3_Shutdown();
-        if (ImGui::GetCurrentContext())
-            ImGui::DestroyContext();
-        for (SDL_GameController* pad : _controllers)
-            SDL_GameControllerClose(pad);
-        if (_context)
-            SDL_GL_DeleteContext(_context);
-        if (_window)
-            SDL_DestroyWindow(_window);
-        if (_sdl)
-            SDL_Quit();
-    }
-
-    /// False (logged) when no window or GL 3.3 context can be had.
-    bool Open(const AppConfig& config, int width, int height)
-    {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        {
-            Log::Error("Cannot start SDL video: {}", SDL_GetError());
-            return false;
-        }
-        _sdl = true;
-        // Rumble is all the haptics ask of controllers; without the subsystem the game plays on silently.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            Log::Warning("No game controller support: {}", SDL_GetError());
-
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-
-        _window =
-            SDL_CreateWindow(config.AppName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!_window)
-        {
-            Log::Error("Cannot open the window: {}", SDL_GetError());
-            return false;
-        }
-        SDL_SetWindowMinimumSize(_window, AppOptions::MinSize, AppOptions::MinSize);
-        _context = SDL_GL_CreateContext(_window);
-        if (!_context)
-        {
-            Log::Error("Cannot make an OpenGL 3.3 core context: {}", SDL_GetError());
-            return false;
-        }
-        if (epoxy_gl_version() < 33)
-        {
-            Log::Error("OpenGL 3.3 is needed; this driver gives {}.{}", epoxy_gl_version() / 10,
-                       epoxy_gl_version() % 10);
-            return false;
-        }
-        _vsync = SDL_GL_SetSwapInterval(1) == 0;
-
-        SDL_DisplayMode mode;
-        if (SDL_GetWindowDisplayMode(_window, &mode) == 0)
-            _refreshRate = mode.refresh_rate;
-        Log::Info("Window {} x {}, OpenGL {} ({}), vsync {}", width, height,
-                  reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  _vsync ? "requested" : "unavailable");
-        return true;
-    }
-
-    bool OpenImGui()
-    {
-        IMGUI_CHECKVERSION();
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr; // the layout is the game's, never a file beside it
-        io.LogFilename = nullptr;
-        io.BackendPlatformName = "tidewood";
-        // On failure the UI has logged which face is missing; text falls back to ImGui's font.
-        [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
-        _imguiBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
-        if (!_imguiBackend)
-            Log::Error("Cannot set up ImGui's OpenGL renderer");
-        return _imguiBackend;
-    }
-
-    /// Keeps controllers open while they are plugged in, so rumble can reach them.
-    void OnControllerEvent(const SDL_Event& event)
-    {
-        if (event.type == SDL_CONTROLLERDEVICEADDED)
-        {
-            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
-            {
-                _controllers.push_back(pad);
-                Log::Info("Game controller connected: {}", SDL_GameControllerName(pad));
-            }
-        }
-        else if (event.type == SDL_CONTROLLERDEVICEREMOVED)
-        {
-            SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which);
-            if (auto it = std::find(_controllers.begin(), _controllers.end(), pad);
-                pad && it != _controllers.end())
-            {
-                SDL_GameControllerClose(pad);
-                _controllers.erase(it);
-            }
-        }
-    }
-
-    glm::ivec2 WindowSize() const
-    {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(_window, &w, &h);
-        return {w, h};
-    }
-    glm::ivec2 DrawableSize() const
-    {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(_window, &w, &h);
-        return {w, h};
-    }
-    void Swap() { SDL_GL_SwapWindow(_window); }
-    bool Vsync() const { return _vsync; }
-    int RefreshRate() const { return _refreshRate; }
-
-private:
-    SDL_Window* _window = nullptr;
-    SDL_GLContext _context = nullptr;
-    std::vector<SDL_GameController*> _controllers;
-    int _refreshRate = 0;
-    bool _sdl = false;
-    bool _vsync = false;
-    bool _imguiBackend = false;
-};
 
 // [SECTION] ImGui -------------------------------------------------------------------------------
 
@@ -205,9 +61,7 @@ int RunWindowLoop(FrameSession& session)
     const AppOptions& options = session.Options;
     Scene& scene = session.GameScene;
 
-    Window window;
-    if (!window.Open(session.Config, options.Width, options.Height) || !window.OpenImGui())
-        return ExitFailure;
+    AppWindow& window = *session.Window;
     scene.SetRenderingEnabled(true);
 
     PointerTracker pointer;

@@ -1,0 +1,135 @@
+#include "platform/app/app_window.h"
+
+#include "platform/app/app.h"
+#include "platform/app/command_line.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui_draw.h"
+
+#include <algorithm>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+namespace platform
+{
+
+AppWindow::~AppWindow()
+{
+    if (_imguiBackend)
+        ImGui_ImplOpenGL3_Shutdown();
+    if (_imgui)
+        ImGui::DestroyContext();
+    for (SDL_GameController* pad : _controllers)
+        SDL_GameControllerClose(pad);
+    if (_context)
+        SDL_GL_DeleteContext(_context);
+    if (_window)
+        SDL_DestroyWindow(_window);
+    if (_sdl)
+        SDL_Quit();
+}
+
+bool AppWindow::Open(const AppConfig& config, int width, int height)
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        Log::Error("Cannot start SDL video: {}", SDL_GetError());
+        return false;
+    }
+    _sdl = true;
+    // Rumble is all the haptics ask of controllers; without the subsystem the game plays on silently.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning("No game controller support: {}", SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    _window = SDL_CreateWindow(config.AppName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window)
+    {
+        Log::Error("Cannot open the window: {}", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(_window, AppOptions::MinSize, AppOptions::MinSize);
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context)
+    {
+        Log::Error("Cannot make an OpenGL 3.3 core context: {}", SDL_GetError());
+        return false;
+    }
+    if (epoxy_gl_version() < 33)
+    {
+        Log::Error("OpenGL 3.3 is needed; this driver gives {}.{}", epoxy_gl_version() / 10,
+                   epoxy_gl_version() % 10);
+        return false;
+    }
+    _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(_window, &mode) == 0)
+        _refreshRate = mode.refresh_rate;
+    Log::Info("Window {} x {}, OpenGL {} ({}), vsync {}", width, height,
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), _vsync ? "requested" : "unavailable");
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    _imgui = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // the layout is the game's, never a file beside it
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "tidewood";
+    // On failure the UI has logged which face is missing; text falls back to ImGui's font.
+    [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
+    _imguiBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!_imguiBackend)
+        Log::Error("Cannot set up ImGui's OpenGL renderer");
+    return _imguiBackend;
+}
+
+void AppWindow::OnControllerEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_CONTROLLERDEVICEADDED)
+    {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
+        {
+            _controllers.push_back(pad);
+            Log::Info("Game controller connected: {}", SDL_GameControllerName(pad));
+        }
+    }
+    else if (event.type == SDL_CONTROLLERDEVICEREMOVED)
+    {
+        SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which);
+        if (auto it = std::find(_controllers.begin(), _controllers.end(), pad);
+            pad && it != _controllers.end())
+        {
+            SDL_GameControllerClose(pad);
+            _controllers.erase(it);
+        }
+    }
+}
+
+glm::ivec2 AppWindow::WindowSize() const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 AppWindow::DrawableSize() const
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return {w, h};
+}
+
+void AppWindow::Swap()
+{
+    SDL_GL_SwapWindow(_window);
+}
+
+} // namespace platform
