@@ -60,6 +60,12 @@ bool PointerTracker::OnEvent(const SDL_Event& event, glm::vec2 windowSize)
     }
 }
 
+void PointerTracker::Release()
+{
+    _live.Down = false;
+    _fingerHeld = false;
+}
+
 PointerSample PointerTracker::SampleFrame()
 {
     PointerSample sample = _live;

@@ -20,6 +20,9 @@ public:
     /// Returns true when the event was pointer input.
     bool OnEvent(const SDL_Event& event, glm::vec2 windowSize);
 
+    /// Lets go of the pointer where it is (the window lost focus: its release may never arrive).
+    void Release();
+
     /// The pointer for the frame about to run. A press released before the frame ran still shows as
     /// held, at the press position, for this one frame, so a quick tap is never lost; the release
     /// shows on the next frame.

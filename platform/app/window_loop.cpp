@@ -88,6 +88,8 @@ int RunWindowLoop(FrameSession& session)
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                     quit = true;
+                else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    pointer.Release();
                 break;
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)

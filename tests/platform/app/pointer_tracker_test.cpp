@@ -115,4 +115,19 @@ TEST(PointerTracker, ATapShorterThanAFrameIsHeldForOneFrameThenReleased)
     EXPECT_EQ(second.Position, glm::vec2(324.0f, 576.0f));
 }
 
+TEST(PointerTracker, LosingFocusLetsGoOfAHeldPointer)
+{
+    platform::PointerTracker t;
+    t.OnEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), Window);
+    EXPECT_TRUE(t.SampleFrame().Down);
+    t.Release();
+    platform::PointerSample s = t.SampleFrame();
+    EXPECT_FALSE(s.Down);
+    EXPECT_EQ(s.Position, glm::vec2(270.0f, 480.0f));
+    // The old finger's late events no longer steer; a new touch does.
+    EXPECT_FALSE(t.OnEvent(Finger(SDL_FINGERMOTION, 1, 0.9f, 0.9f), Window));
+    t.OnEvent(Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f), Window);
+    EXPECT_TRUE(t.SampleFrame().Down);
+}
+
 } // namespace
