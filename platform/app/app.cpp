@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/register.h"
+#include "platform/render/register.h"
 #include "platform/services/persistent_data.h"
 #include "platform/ui/register.h"
 
@@ -76,6 +77,7 @@ void RegisterPlatformComponents()
     RegisterAnimationComponents(registry);
     RegisterAnimationAssets(AssetRegistry::Global());
     RegisterPhysicsComponents(registry);
+    RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
 }
 

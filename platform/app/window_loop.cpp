@@ -4,30 +4,26 @@
 #include "platform/app/frame_loops.h"
 #include "platform/app/frame_pacer.h"
 #include "platform/app/pointer_tracker.h"
-#include "platform/app/screenshot.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/ui_draw.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
-#include <epoxy/gl.h>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <thread>
-#include <vector>
 
 namespace platform
 {
 namespace
 {
-
-constexpr float SkyColour[3] = {0.55f, 0.78f, 0.93f};
-
-// [SECTION] ImGui -------------------------------------------------------------------------------
 
 /// ImGui's input for one frame, from the same pointer the scene got (the 1.86 SDL backend polls X
 /// and knows no touch, so the app fills it).
@@ -54,14 +50,20 @@ double Seconds(std::uint64_t ticks)
 
 } // namespace
 
-// [SECTION] The loop ---------------------------------------------------------------------------
-
 int RunWindowLoop(FrameSession& session)
 {
     const AppOptions& options = session.Options;
     Scene& scene = session.GameScene;
 
     AppWindow& window = *session.Window;
+    // The render system lives in the scene and draws in its render phase; it needs the context
+    // that the window made current.
+    RenderSystem& renderer = scene.System<RenderSystem>();
+    if (!renderer.Ready())
+    {
+        Log::Error("The renderer could not be set up on this GL driver");
+        return ExitFailure;
+    }
     scene.SetRenderingEnabled(true);
 
     PointerTracker pointer;
@@ -121,12 +123,8 @@ int RunWindowLoop(FrameSession& session)
         if (input.ScreenSize.x <= 0.0f)
             input.ScreenSize = live.ScreenSize;
 
-        // Cameras draw over this in the render phase; what none covers shows sky.
         const glm::ivec2 drawable = window.DrawableSize();
-        glViewport(0, 0, drawable.x, drawable.y);
-        glClearColor(SkyColour[0], SkyColour[1], SkyColour[2], 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
+        renderer.SetDrawableSize(drawable);
         input.ApplyTo(scene);
         if (session.Recorder)
             session.Recorder->Write(frame, input);
@@ -135,15 +133,21 @@ int RunWindowLoop(FrameSession& session)
         FeedImGui(input, windowSize, drawable, pointer.IsTouch() && !session.Replay);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        DrawUi(scene, glm::vec2(windowSize));
+        // World-space labels follow the main camera; without one only the canvases draw.
+        if (const Camera* camera = Camera::Main(); camera && drawable.x > 0 && drawable.y > 0)
+        {
+            const glm::mat4 worldToClip =
+                camera->ProjectionMatrix(float(drawable.x) / float(drawable.y)) * camera->ViewMatrix();
+            DrawUi(scene, glm::vec2(windowSize), &worldToClip);
+        }
+        else
+            DrawUi(scene, glm::vec2(windowSize));
         ImGui::Render();
-        glViewport(0, 0, drawable.x, drawable.y);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
         if (!options.ScreenshotPath.empty() && frame == session.Frames)
         {
-            std::string error;
-            if (WriteBackBufferPng(options.ScreenshotPath, drawable.x, drawable.y, error))
+            if (renderer.WriteScreenshotPng(options.ScreenshotPath.string()))
             {
                 screenshotWritten = true;
                 Log::Info("Wrote the screenshot to {} ({} x {})", options.ScreenshotPath.string(), drawable.x,
@@ -151,7 +155,7 @@ int RunWindowLoop(FrameSession& session)
             }
             else
             {
-                Log::Error("Screenshot failed: {}", error);
+                Log::Error("{}: cannot write the screenshot", options.ScreenshotPath.string());
                 status = ExitFailure;
             }
         }

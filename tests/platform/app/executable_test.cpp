@@ -187,15 +187,20 @@ TEST_F(Executable, TheWindowDrawsTheSceneAndWritesItsLastFrameAsAPngOfTheWindowS
 {
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed";
-    // An orange band over the bottom quarter of the canvas and a label above it.
+    // A green box in front of the camera, an orange band over the bottom quarter of the canvas and
+    // a label near the top.
     std::ofstream(PathOf("hud.scene.json")) << R"({ "objects": [
+      { "name": "Camera", "tag": "MainCamera", "transform": { "position": [0, 0, -10] },
+        "components": [ { "type": "Camera" } ] },
+      { "name": "Box", "components": [ { "type": "MeshRenderer", "Shape": "Box", "Size": [4, 4, 4],
+                                         "Color": "#20C040" } ] },
       { "name": "HUD", "components": [ { "type": "Canvas", "ReferenceResolution": [1080, 1920] } ],
         "children": [
           { "name": "Band", "components": [
               { "type": "UiRect", "AnchorMin": [0, 0], "AnchorMax": [1, 0.25], "SizeDelta": [0, 0] },
               { "type": "Image", "Color": "#FF8800" } ] },
           { "name": "Label", "components": [
-              { "type": "UiRect", "AnchorMin": [0, 0.5], "AnchorMax": [1, 0.6], "SizeDelta": [0, 0] },
+              { "type": "UiRect", "AnchorMin": [0, 0.8], "AnchorMax": [1, 0.9], "SizeDelta": [0, 0] },
               { "type": "Text", "Value": "Tidewood", "FontSize": 96, "Color": "#202020" } ] } ] } ] })";
     Outcome o = GameInWindow({"--scene", PathOf("hud.scene.json"), "--screenshot", PathOf("shot.png"),
                               "--frames", "30", "--width", "400", "--height", "720"});
@@ -211,12 +216,14 @@ TEST_F(Executable, TheWindowDrawsTheSceneAndWritesItsLastFrameAsAPngOfTheWindowS
         const unsigned char* p = pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    const std::array<int, 3> band = at(200, 700), sky = at(200, 20);
+    const std::array<int, 3> band = at(200, 700), sky = at(200, 20), box = at(200, 360);
     EXPECT_EQ(band, (std::array<int, 3>{255, 136, 0}));
     EXPECT_GT(sky[2], sky[0]) << "the sky is blue";
-    // The label puts dark pixels in its row band (window y 288 to 360).
+    EXPECT_GT(box[1], box[0]) << "the box is green";
+    EXPECT_GT(box[1], box[2]) << "the box is green";
+    // The label puts dark pixels in its row band (window y 72 to 144).
     int dark = 0;
-    for (int y = 288; y < 360; ++y)
+    for (int y = 72; y < 144; ++y)
         for (int x = 0; x < w; ++x)
             dark += at(x, y)[0] < 100 ? 1 : 0;
     stbi_image_free(pixels);
