@@ -1,0 +1,102 @@
+#pragma once
+// Bakes a Recast navigation mesh for flat ground with upright obstacles, and owns the Detour mesh.
+//
+// Input: one flat ground quad (the walkable surface) and a list of obstacle prisms standing on it.
+// The bake voxelises the quad, cuts out every obstacle whose height range reaches into the agent's
+// height above the ground, erodes the walkable area by the agent radius (so the mesh edges are
+// where an agent's centre may go), and turns the result into a single Detour tile.
+//
+// The ground is flat, so mesh heights are exactly the ground's height (to a ten-thousandth of a
+// metre); agents stand on the plane, not a voxel above it.
+
+#include <array>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+class dtNavMesh;
+
+namespace platform
+{
+
+/// How the walkable area is voxelised; all in metres.
+struct NavMeshBuildSettings
+{
+    float AgentRadius = 0.5f;   ///< clearance kept from obstacles and the ground's edge [> 0]
+    float AgentHeight = 2.0f;   ///< obstacles reaching lower than this above the ground block [> 0]
+    float AgentMaxClimb = 0.4f; ///< steps an agent may take [>= 0]
+    float CellSize = 0.25f;     ///< voxel width and depth; finer cuts closer around obstacles [> 0]
+    float CellHeight = 0.125f;  ///< voxel height [> 0]
+};
+
+/// An upright obstacle on the ground plane: a box turned about Y, or a circle (capsules).
+/// 2D vectors hold (world X, world Z).
+struct NavMeshObstacleShape
+{
+    bool IsCircle = false;
+    glm::vec2 Center{0.0f};
+    glm::vec2 AxisX{1.0f, 0.0f}; ///< box: world XZ direction of its local +X, unit
+    glm::vec2 HalfSize{0.0f};    ///< box: half extents along its local X and Z [>= 0]
+    float Radius = 0.0f;         ///< circle radius [>= 0]
+    float MinY = 0.0f;           ///< world height range [MinY <= MaxY]
+    float MaxY = 0.0f;
+};
+
+struct NavMeshBuildInput
+{
+    NavMeshBuildSettings Settings;
+    /// The ground quad's corners in world space, in order around it; all at one height.
+    std::array<glm::vec3, 4> GroundCorners{};
+    std::vector<NavMeshObstacleShape> Obstacles;
+};
+
+class [[nodiscard]] NavMeshBuildStatus
+{
+public:
+    static NavMeshBuildStatus Success() { return {}; }
+    static NavMeshBuildStatus Failure(std::string message)
+    {
+        NavMeshBuildStatus s;
+        s._message = std::move(message);
+        return s;
+    }
+    bool Ok() const { return _message.empty(); }
+    const std::string& Message() const { return _message; }
+
+private:
+    std::string _message;
+};
+
+/// A baked mesh. Owns the Detour navigation mesh; queries and crowds built on it must go first.
+class BakedNavMesh
+{
+public:
+    BakedNavMesh();
+    ~BakedNavMesh();
+    BakedNavMesh(const BakedNavMesh&) = delete;
+    BakedNavMesh& operator=(const BakedNavMesh&) = delete;
+
+    dtNavMesh& Mesh() const { return *_mesh; }
+    float GroundHeight() const { return _groundHeight; }
+    int PolygonCount() const { return _polygonCount; }
+    int ObstacleCount() const { return _obstacleCount; } ///< obstacles that were cut out
+    glm::ivec2 GridSize() const { return _gridSize; }    ///< voxels along X and Z
+
+private:
+    friend NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input,
+                                           std::unique_ptr<BakedNavMesh>& out);
+
+    dtNavMesh* _mesh = nullptr;
+    float _groundHeight = 0.0f;
+    int _polygonCount = 0;
+    int _obstacleCount = 0;
+    glm::ivec2 _gridSize{0};
+};
+
+/// Bakes `input`. On success `out` holds the mesh; on failure it is left empty and the status says
+/// which step failed and why.
+NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<BakedNavMesh>& out);
+
+} // namespace platform

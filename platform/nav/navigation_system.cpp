@@ -1,0 +1,540 @@
+#include "platform/nav/navigation_system.h"
+
+#include "platform/core/log.h"
+#include "platform/math/conventions.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_obstacle.h"
+#include "platform/nav/nav_mesh_surface.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
+
+namespace platform
+{
+namespace
+{
+// The crowd's corridors hold at most this many polygons (dtCrowd's own path limit).
+constexpr int MaxPathPolygons = 256;
+// An agent held where the game put it is released once the crowd moves it this far, metres.
+constexpr float HoldReleaseDistance = 0.01f;
+// Below this speed (metres per second) an agent keeps its heading.
+constexpr float MinTurningSpeed = 0.05f;
+
+const float* Ptr(const glm::vec3& v)
+{
+    return &v.x;
+}
+
+glm::vec3 Vec(const float* p)
+{
+    return {p[0], p[1], p[2]};
+}
+
+std::string PointText(glm::vec3 p)
+{
+    return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z);
+}
+} // namespace
+
+dtCrowdAgentParams NavigationSystem::MakeParams(NavMeshAgent& agent)
+{
+    dtCrowdAgentParams p{};
+    p.radius = std::clamp(agent.Radius, 0.01f, NavMeshAgent::MaxRadius);
+    p.height = std::max(agent.Height, 0.01f);
+    p.maxAcceleration = std::max(agent.Acceleration, 0.0f);
+    p.maxSpeed = std::max(agent.Speed, 0.0f);
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (!agent._finalStretch)
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = &agent;
+    return p;
+}
+
+NavigationSystem::NavigationSystem(Scene& scene) : _scene(scene) {}
+
+NavigationSystem::~NavigationSystem()
+{
+    for (NavMeshAgent* agent : _agents)
+    {
+        agent->_system = nullptr;
+        agent->_crowdIndex = -1;
+    }
+    dtFreeCrowd(_crowd);
+    dtFreeNavMeshQuery(_query);
+}
+
+// --- The frame -------------------------------------------------------------------------------------
+
+void NavigationSystem::Step(float dt)
+{
+    if (!EnsureBaked() || !(dt > 0.0f))
+        return;
+    for (NavMeshAgent* agent : _agents)
+    {
+        SyncFromObject(*agent);
+        ApplyParameters(*agent);
+    }
+    const int subSteps = std::max(1, static_cast<int>(std::ceil(dt / MaxSubStep)));
+    const float subDt = dt / static_cast<float>(subSteps);
+    for (int i = 0; i < subSteps; ++i)
+    {
+        for (NavMeshAgent* agent : _agents)
+            SteerFinalApproach(*agent, subDt);
+        _crowd->update(subDt, nullptr);
+    }
+    for (NavMeshAgent* agent : _agents)
+        WriteBack(*agent, dt);
+}
+
+void NavigationSystem::NoteRequestOutcome(NavMeshAgent& agent)
+{
+    if (agent._crowdIndex < 0 || !agent._hasDestination || agent._stopped || agent._pathFound)
+        return;
+    const dtCrowdAgent* ag = _crowd->getAgent(agent._crowdIndex);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID)
+        agent._pathFound = true;
+    else if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED)
+    {
+        Log::Warning("NavMeshAgent {}: no path to {}", agent.GetGameObject().Path(),
+                     PointText(agent._destination));
+        agent._hasDestination = false;
+    }
+}
+
+void NavigationSystem::SteerFinalApproach(NavMeshAgent& agent, float dt)
+{
+    // What the last update did with the request, before a velocity request replaces it.
+    NoteRequestOutcome(agent);
+    if (agent._crowdIndex < 0 || !agent._hasDestination || agent._stopped || !agent._pathFound ||
+        agent._atGoal)
+        return;
+    const dtCrowdAgent* ag = _crowd->getAgent(agent._crowdIndex);
+
+    float distance = 0.0f;
+    if (agent._coasting)
+    {
+        glm::vec3 toGoal = agent._approachGoal - Vec(ag->npos);
+        toGoal.y = 0.0f;
+        distance = glm::length(toGoal);
+    }
+    else
+    {
+        // Only the last stretch matters: the crowd's look-ahead corners must end at the goal.
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0 ||
+            !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+            return;
+        glm::vec3 from = Vec(ag->npos);
+        for (int c = 0; c < ag->ncorners; ++c)
+        {
+            const glm::vec3 corner = Vec(&ag->cornerVerts[c * 3]);
+            distance += glm::length(corner - from);
+            from = corner;
+        }
+    }
+
+    // Over the last two radii the crowd slows the agent down; its wall avoidance would also hold it
+    // off a goal that lies on the mesh edge, so the agent steers straight in there.
+    const float radius = std::clamp(agent.Radius, 0.01f, NavMeshAgent::MaxRadius);
+    const bool finalStretch = distance < 2.0f * radius;
+    if (finalStretch != agent._finalStretch)
+    {
+        agent._finalStretch = finalStretch;
+        ApplyParameters(agent);
+    }
+
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    if (distance <= agent.StoppingDistance + NavMeshAgent::ArrivalToleranceRadii * radius)
+    {
+        // Arrived: rest here rather than creep on toward the exact point.
+        _crowd->requestMoveVelocity(agent._crowdIndex, zero);
+        agent._atGoal = true;
+        agent._coasting = false;
+        return;
+    }
+    if (agent.AutoBraking)
+        return;
+
+    // Without braking the agent runs its last stretch straight at full speed and halts on the
+    // sub-step that would carry it past the goal.
+    if (!agent._coasting)
+    {
+        if (!finalStretch)
+            return;
+        agent._coasting = true;
+        agent._approachGoal = Vec(&ag->cornerVerts[(ag->ncorners - 1) * 3]);
+    }
+    glm::vec3 toGoal = agent._approachGoal - Vec(ag->npos);
+    toGoal.y = 0.0f;
+    const float left = glm::length(toGoal);
+    const float speed = std::max(agent.Speed, 0.0f);
+    if (left <= speed * dt || left < 1e-4f)
+    {
+        _crowd->requestMoveVelocity(agent._crowdIndex, zero);
+        agent._atGoal = true;
+        agent._coasting = false;
+        return;
+    }
+    const glm::vec3 velocity = toGoal / left * speed;
+    _crowd->requestMoveVelocity(agent._crowdIndex, Ptr(velocity));
+}
+
+void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt)
+{
+    if (agent._crowdIndex < 0)
+        return;
+    NoteRequestOutcome(agent);
+
+    const dtCrowdAgent* ag = _crowd->getAgent(agent._crowdIndex);
+    const glm::vec3 position = Vec(ag->npos);
+    Transform& t = agent.GetTransform();
+    // A stopped agent stays where the game put it even when others push its crowd body about.
+    if (agent._holdObject && !agent._stopped && glm::length(position - agent._placedAt) > HoldReleaseDistance)
+        agent._holdObject = false;
+    if (!agent._holdObject)
+    {
+        t.SetPosition(position);
+        agent._lastObjectPosition = t.Position();
+    }
+
+    const glm::vec3 flat{ag->vel[0], 0.0f, ag->vel[2]};
+    if (glm::dot(flat, flat) > MinTurningSpeed * MinTurningSpeed)
+        t.SetRotation(
+            RotateTowards(t.Rotation(), LookRotation(flat), std::max(agent.AngularSpeed, 0.0f) * dt));
+}
+
+// --- The mesh --------------------------------------------------------------------------------------
+
+bool NavigationSystem::EnsureBaked()
+{
+    if (_mesh)
+        return true;
+    if (_bakeFailed)
+        return false;
+    if (_surfaces.empty())
+    {
+        if (!_agents.empty() && !_warnedNoSurface)
+        {
+            Log::Warning("NavMeshAgent {}: the scene has no NavMeshSurface, so agents cannot move",
+                         _agents.front()->GetGameObject().Path());
+            _warnedNoSurface = true;
+        }
+        return false;
+    }
+    return Bake().Ok();
+}
+
+NavMeshBuildStatus NavigationSystem::Bake()
+{
+    const auto start = std::chrono::steady_clock::now();
+    NavMeshBuildInput input;
+    std::string problem;
+    if (!GatherBuildInput(input, problem))
+    {
+        _bakeFailed = true;
+        Log::Error(problem);
+        return NavMeshBuildStatus::Failure(problem);
+    }
+    const std::string surfacePath = _surfaces.front()->GetGameObject().Path();
+    std::unique_ptr<BakedNavMesh> mesh;
+    NavMeshBuildStatus status = BuildNavMesh(input, mesh);
+    if (!status.Ok())
+    {
+        _bakeFailed = true;
+        const std::string message = fmt::format("NavMeshSurface {}: {}", surfacePath, status.Message());
+        Log::Error(message);
+        return NavMeshBuildStatus::Failure(message);
+    }
+
+    // The crowd and the query refer to the mesh: they go first, and every agent leaves its slot.
+    for (NavMeshAgent* agent : _agents)
+        agent->_crowdIndex = -1;
+    dtFreeCrowd(_crowd);
+    dtFreeNavMeshQuery(_query);
+    _crowd = nullptr;
+    _query = nullptr;
+    _mesh = std::move(mesh);
+    _bakeFailed = false;
+
+    _capacity = _surfaces.front()->MaxAgents;
+    _query = dtAllocNavMeshQuery();
+    _crowd = dtAllocCrowd();
+    if (!_query || dtStatusFailed(_query->init(&_mesh->Mesh(), MaxSearchNodes)) || !_crowd ||
+        !_crowd->init(_capacity, NavMeshAgent::MaxRadius, &_mesh->Mesh()))
+    {
+        _bakeFailed = true;
+        dtFreeCrowd(_crowd);
+        dtFreeNavMeshQuery(_query);
+        _crowd = nullptr;
+        _query = nullptr;
+        _mesh.reset();
+        const std::string message = fmt::format(
+            "NavMeshSurface {}: out of memory setting up a crowd of {} agents", surfacePath, _capacity);
+        Log::Error(message);
+        return NavMeshBuildStatus::Failure(message);
+    }
+    // One avoidance set-up for everybody: a medium sampling pattern, good enough for walkers.
+    dtObstacleAvoidanceParams avoidance = *_crowd->getObstacleAvoidanceParams(0);
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 2;
+    _crowd->setObstacleAvoidanceParams(0, &avoidance);
+
+    _lastBakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const glm::ivec2 grid = _mesh->GridSize();
+    Log::Info(
+        "Navigation mesh for {} baked in {:.1f} ms: {} x {} cells of {} m, {} obstacles cut out, {} polygons",
+        surfacePath, _lastBakeMs, grid.x, grid.y, input.Settings.CellSize, _mesh->ObstacleCount(),
+        _mesh->PolygonCount());
+
+    for (NavMeshAgent* agent : _agents)
+        Place(*agent, agent->GetTransform().Position());
+    return status;
+}
+
+bool NavigationSystem::GatherBuildInput(NavMeshBuildInput& input, std::string& problem) const
+{
+    if (_surfaces.empty())
+    {
+        problem = "the scene has no NavMeshSurface to bake";
+        return false;
+    }
+    const NavMeshSurface& surface = *_surfaces.front();
+    const std::string path = surface.GetGameObject().Path();
+    auto fieldProblem = [&](std::string_view field, std::string_view rule)
+    {
+        problem = fmt::format("NavMeshSurface {}: field {} {}", path, field, rule);
+        return false;
+    };
+    if (!(surface.AgentRadius > 0.0f))
+        return fieldProblem("AgentRadius", "must be greater than 0");
+    if (!(surface.AgentHeight > 0.0f))
+        return fieldProblem("AgentHeight", "must be greater than 0");
+    if (!(surface.AgentMaxClimb >= 0.0f))
+        return fieldProblem("AgentMaxClimb", "must not be negative");
+    if (!(surface.CellSize > 0.0f))
+        return fieldProblem("CellSize", "must be greater than 0");
+    if (surface.MaxAgents < 1 || surface.MaxAgents > NavMeshSurface::MaxAgentsLimit)
+        return fieldProblem("MaxAgents",
+                            fmt::format("must be between 1 and {}", NavMeshSurface::MaxAgentsLimit));
+    if (!(surface.Size.x > 0.0f) || !(surface.Size.y > 0.0f))
+        return fieldProblem("Size", "must be greater than 0 along both axes (the ground's extent in metres)");
+
+    input.Settings.AgentRadius = surface.AgentRadius;
+    input.Settings.AgentHeight = surface.AgentHeight;
+    input.Settings.AgentMaxClimb = surface.AgentMaxClimb;
+    input.Settings.CellSize = surface.CellSize;
+
+    const Transform& t = surface.GetTransform();
+    const glm::vec2 half = surface.Size * 0.5f;
+    input.GroundCorners = {
+        t.TransformPoint({-half.x, 0.0f, -half.y}), t.TransformPoint({half.x, 0.0f, -half.y}),
+        t.TransformPoint({half.x, 0.0f, half.y}), t.TransformPoint({-half.x, 0.0f, half.y})};
+
+    input.Obstacles.clear();
+    for (const NavMeshObstacle* obstacle : _scene.FindObjectsOfType<NavMeshObstacle>())
+        if (obstacle->IsActiveAndEnabled() && &obstacle->GetGameObject() != &surface.GetGameObject())
+            input.Obstacles.push_back(obstacle->WorldShape());
+    return true;
+}
+
+bool NavigationSystem::TrySamplePosition(glm::vec3 point, float extent, glm::vec3& onMesh)
+{
+    std::uint64_t polygon = 0;
+    return EnsureBaked() && Snap(point, extent, onMesh, polygon);
+}
+
+bool NavigationSystem::Snap(glm::vec3 point, float extent, glm::vec3& onMesh, std::uint64_t& polygon) const
+{
+    if (!_query)
+        return false;
+    const float extents[3] = {extent, extent, extent};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(_query->findNearestPoly(Ptr(point), extents, _crowd->getFilter(0), &ref, nearest)) ||
+        ref == 0)
+        return false;
+    // The query answers with the nearest polygon whose bounds touch the box; the point must be in it.
+    const glm::vec3 found = Vec(nearest);
+    if (glm::any(glm::greaterThan(glm::abs(found - point), glm::vec3(extent))))
+        return false;
+    onMesh = found;
+    polygon = ref;
+    return true;
+}
+
+int NavigationSystem::ActiveAgentCount() const
+{
+    if (!_crowd)
+        return 0;
+    int count = 0;
+    for (int i = 0; i < _crowd->getAgentCount(); ++i)
+        count += _crowd->getAgent(i)->active ? 1 : 0;
+    return count;
+}
+
+// --- Agents ----------------------------------------------------------------------------------------
+
+void NavigationSystem::AddSurface(NavMeshSurface& surface)
+{
+    if (!_surfaces.empty())
+        Log::Error("NavMeshSurface {}: the scene already has one on {}; only that one is baked",
+                   surface.GetGameObject().Path(), _surfaces.front()->GetGameObject().Path());
+    _surfaces.push_back(&surface);
+}
+
+void NavigationSystem::RemoveSurface(NavMeshSurface& surface)
+{
+    // The baked mesh stays: agents keep walking on it.
+    std::erase(_surfaces, &surface);
+}
+
+void NavigationSystem::AddAgent(NavMeshAgent& agent)
+{
+    agent._system = this;
+    _agents.push_back(&agent);
+    if (_mesh)
+        Place(agent, agent.GetTransform().Position());
+}
+
+void NavigationSystem::RemoveAgent(NavMeshAgent& agent)
+{
+    Unplace(agent);
+    std::erase(_agents, &agent);
+    agent._system = nullptr;
+}
+
+bool NavigationSystem::Place(NavMeshAgent& agent, glm::vec3 position)
+{
+    Unplace(agent);
+    agent._lastObjectPosition = agent.GetTransform().Position();
+    if (!_crowd)
+        return false;
+    glm::vec3 onMesh;
+    std::uint64_t polygon = 0;
+    if (!Snap(position, NavMeshAgent::SnapSearchExtent, onMesh, polygon))
+    {
+        Log::Warning("NavMeshAgent {}: no navigation mesh within {} m of {}; the agent stays off the mesh",
+                     agent.GetGameObject().Path(), NavMeshAgent::SnapSearchExtent, PointText(position));
+        return false;
+    }
+    agent.ClearProgress();
+    const dtCrowdAgentParams params = MakeParams(agent);
+    const int index = _crowd->addAgent(Ptr(onMesh), &params);
+    if (index < 0)
+    {
+        Log::Error("NavMeshAgent {}: the crowd is full ({} agents); raise MaxAgents on the NavMeshSurface",
+                   agent.GetGameObject().Path(), _capacity);
+        return false;
+    }
+    agent._crowdIndex = index;
+    agent._placedAt = Vec(_crowd->getAgent(index)->npos);
+    agent._holdObject = true;
+    SendRequest(agent);
+    return true;
+}
+
+void NavigationSystem::Unplace(NavMeshAgent& agent)
+{
+    if (agent._crowdIndex >= 0 && _crowd)
+        _crowd->removeAgent(agent._crowdIndex);
+    agent._crowdIndex = -1;
+}
+
+void NavigationSystem::SyncFromObject(NavMeshAgent& agent)
+{
+    const glm::vec3 now = agent.GetTransform().Position();
+    if (now == agent._lastObjectPosition)
+        return;
+    Place(agent, now);
+}
+
+void NavigationSystem::SendRequest(NavMeshAgent& agent)
+{
+    if (agent._crowdIndex < 0)
+        return;
+    if (agent._stopped)
+    {
+        const float zero[3] = {0.0f, 0.0f, 0.0f};
+        _crowd->requestMoveVelocity(agent._crowdIndex, zero);
+    }
+    else if (agent._hasDestination)
+        _crowd->requestMoveTarget(agent._crowdIndex, static_cast<dtPolyRef>(agent._destinationRef),
+                                  Ptr(agent._destination));
+    else
+        _crowd->resetMoveTarget(agent._crowdIndex);
+}
+
+void NavigationSystem::ApplyParameters(NavMeshAgent& agent)
+{
+    if (agent._crowdIndex < 0)
+        return;
+    const dtCrowdAgentParams params = MakeParams(agent);
+    _crowd->updateAgentParameters(agent._crowdIndex, &params);
+}
+
+float NavigationSystem::PathLengthFromAgent(const NavMeshAgent& agent) const
+{
+    const dtCrowdAgent* ag = _crowd->getAgent(agent._crowdIndex);
+    const glm::vec3 start = Vec(ag->npos);
+    dtPolyRef polys[MaxPathPolygons];
+    int polyCount = 0;
+    glm::vec3 end = agent._destination;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->targetReplan)
+    {
+        // Walking: the corridor holds the path ahead and ends where the path ends (short of an
+        // unreachable goal).
+        polyCount = std::min(ag->corridor.getPathCount(), MaxPathPolygons);
+        std::copy_n(ag->corridor.getPath(), polyCount, polys);
+        end = Vec(ag->corridor.getTarget());
+    }
+    else
+    {
+        // Stopped or at rest, the crowd keeps no path: search one for the answer.
+        const dtQueryFilter* filter = _crowd->getFilter(0);
+        if (dtStatusFailed(_query->findPath(
+                ag->corridor.getFirstPoly(), static_cast<dtPolyRef>(agent._destinationRef), Ptr(start),
+                Ptr(agent._destination), filter, polys, &polyCount, MaxPathPolygons)) ||
+            polyCount == 0)
+            return Infinity;
+        if (polys[polyCount - 1] != static_cast<dtPolyRef>(agent._destinationRef))
+        {
+            float closest[3];
+            if (dtStatusSucceed(_query->closestPointOnPoly(polys[polyCount - 1], Ptr(agent._destination),
+                                                           closest, nullptr)))
+                end = Vec(closest);
+        }
+    }
+    if (polyCount == 0)
+        return glm::length(end - start);
+    float points[MaxPathPolygons * 3];
+    int pointCount = 0;
+    if (dtStatusFailed(_query->findStraightPath(Ptr(start), Ptr(end), polys, polyCount, points, nullptr,
+                                                nullptr, &pointCount, MaxPathPolygons)) ||
+        pointCount == 0)
+        return glm::length(end - start);
+    float length = 0.0f;
+    glm::vec3 from = start;
+    for (int i = 0; i < pointCount; ++i)
+    {
+        const glm::vec3 p = Vec(&points[i * 3]);
+        length += glm::length(p - from);
+        from = p;
+    }
+    return length;
+}
+
+} // namespace platform

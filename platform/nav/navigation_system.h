@@ -1,0 +1,115 @@
+#pragma once
+// The scene's navigation: the baked mesh, its query object and the one crowd that moves every
+// NavMeshAgent. Reached with `scene.System<NavigationSystem>()`; surfaces and agents register
+// themselves while active and enabled.
+//
+// Set-up order: the NavMeshSurface and the obstacles are in the scene; the mesh is baked on the
+// first Step or on the first agent query that needs it (the first frame's Start or Update),
+// whichever comes first. Obstacles activated after the bake do not change the mesh.
+//
+// Per Step (animation phase, after the animation systems), in sub-steps of at most MaxSubStep:
+//  1. notice objects that game code moved since the last frame and re-place their agents;
+//  2. bring agents to rest that came within StoppingDistance, and run non-braking agents' last
+//     stretch at full speed;
+//  3. update the crowd: path requests, steering, avoidance, movement along the mesh;
+// then once: record which requests got their path, write positions back to the objects and turn
+// them toward their velocity. Agents run in crowd-slot order; the same inputs give the same result.
+
+#include "platform/core/scene.h"
+#include "platform/nav/nav_mesh_builder.h"
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+class dtCrowd;
+struct dtCrowdAgentParams;
+class dtNavMeshQuery;
+
+namespace platform
+{
+
+class NavMeshAgent;
+class NavMeshSurface;
+
+class NavigationSystem final : public SceneSystem
+{
+public:
+    static constexpr FramePhase Phase = FramePhase::Animation;
+    static constexpr int Order = 100;
+    /// Longest crowd update, seconds; longer frames are split evenly.
+    static constexpr float MaxSubStep = 1.0f / 16.0f;
+    /// Nodes the path searches may open; bounds the longest path the mesh can answer.
+    static constexpr int MaxSearchNodes = 4096;
+
+    explicit NavigationSystem(Scene& scene);
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    void Step(float dt) override;
+
+    // --- The mesh ------------------------------------------------------------------------------
+    /// Bakes the scene's surface if that has not happened yet; true when a mesh is there. A failed
+    /// bake is reported once and not retried.
+    bool EnsureBaked();
+    /// Bakes now from the surface and the obstacles active at this moment, replacing any mesh;
+    /// agents are placed again. Reports the outcome (and logs it, with the bake time).
+    NavMeshBuildStatus Bake();
+    bool HasNavMesh() const { return _mesh != nullptr; }
+    /// The mesh point nearest to `point` within a box of half size `extent`; false when none.
+    bool TrySamplePosition(glm::vec3 point, float extent, glm::vec3& onMesh);
+    /// Milliseconds the last bake took.
+    double LastBakeMilliseconds() const { return _lastBakeMs; }
+    const BakedNavMesh* Mesh() const { return _mesh.get(); }
+    /// Crowd slots in use and in all.
+    int ActiveAgentCount() const;
+    int CrowdCapacity() const { return _capacity; }
+
+    /// What a bake of the current scene would use: the surface's ground and the obstacles.
+    /// False, with the reason in `problem`, when there is no surface or its fields are unusable.
+    bool GatherBuildInput(NavMeshBuildInput& input, std::string& problem) const;
+
+private:
+    friend class NavMeshAgent;
+    friend class NavMeshSurface;
+
+    void AddSurface(NavMeshSurface& surface);
+    void RemoveSurface(NavMeshSurface& surface);
+    void AddAgent(NavMeshAgent& agent);
+    void RemoveAgent(NavMeshAgent& agent);
+
+    /// Puts the agent into the crowd at the mesh point nearest to `position` (out first if it is
+    /// in), and asks again for its destination. False, with a warning, when no mesh is near.
+    bool Place(NavMeshAgent& agent, glm::vec3 position);
+    void Unplace(NavMeshAgent& agent);
+    /// Re-places the agent when its object was moved by somebody else since the last write.
+    void SyncFromObject(NavMeshAgent& agent);
+    /// Sends the agent's destination (or a standstill, when stopped) to the crowd.
+    void SendRequest(NavMeshAgent& agent);
+    static dtCrowdAgentParams MakeParams(NavMeshAgent& agent);
+    void ApplyParameters(NavMeshAgent& agent);
+    bool Snap(glm::vec3 point, float extent, glm::vec3& onMesh, std::uint64_t& polygon) const;
+
+    /// Records whether the crowd found the path for the agent's request (or gave up on it).
+    void NoteRequestOutcome(NavMeshAgent& agent);
+    void SteerFinalApproach(NavMeshAgent& agent, float dt);
+    void WriteBack(NavMeshAgent& agent, float dt);
+    float PathLengthFromAgent(const NavMeshAgent& agent) const;
+
+    Scene& _scene;
+    std::unique_ptr<BakedNavMesh> _mesh;
+    dtNavMeshQuery* _query = nullptr;
+    dtCrowd* _crowd = nullptr;
+    int _capacity = 0;
+    double _lastBakeMs = 0.0;
+    bool _bakeFailed = false;
+    bool _warnedNoSurface = false;
+
+    std::vector<NavMeshSurface*> _surfaces; ///< the first is the scene's; more are reported
+    std::vector<NavMeshAgent*> _agents;     ///< active and enabled agents, in order of enabling
+};
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/nav/register.h"
+
+#include "platform/assets/registry.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_obstacle.h"
+#include "platform/nav/nav_mesh_surface.h"
+
+namespace platform
+{
+
+void RegisterNavComponents(ComponentRegistry& registry)
+{
+    registry.Add<NavMeshSurface>();
+    registry.Add<NavMeshAgent>();
+    registry.Add<NavMeshObstacle>();
+}
+
+} // namespace platform

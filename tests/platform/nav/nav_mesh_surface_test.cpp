@@ -1,0 +1,121 @@
+#include "nav_test_scene.h"
+#include "platform/assets/registry.h"
+#include "platform/nav/register.h"
+#include "support/temp_content.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using platform::LogType;
+using platform::NavMeshAgent;
+
+class NavMeshSurfaceTest : public tidewood::test::NavFixture
+{
+protected:
+    bool Walkable(glm::vec3 point)
+    {
+        glm::vec3 onMesh;
+        return Navigation().TrySamplePosition(point, 0.01f, onMesh);
+    }
+};
+
+TEST_F(NavMeshSurfaceTest, TheBakeCutsSolidBoxesOutWithTheAgentRadiusAroundThem)
+{
+    MakeGround();
+    MakeBox("Box", {0.0f, 0.0f, 0.0f}, {4.0f, 2.0f, 4.0f});
+    // Turned 45 degrees: its corner reaches 2.83 m along +X from its centre.
+    auto& turned = MakeBox("Turned", {-6.0f, 0.0f, -6.0f}, {4.0f, 2.0f, 4.0f});
+    turned.GetTransform().SetEulerAngles({0.0f, 45.0f, 0.0f});
+    // A sign overhead, above an agent's height, does not block.
+    MakeBox("Sign", {6.0f, 0.0f, 6.0f}, {4.0f, 1.0f, 4.0f}).GetTransform().SetPosition({6.0f, 3.0f, 6.0f});
+    ASSERT_TRUE(Navigation().EnsureBaked());
+
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 2);
+    EXPECT_FALSE(Walkable({0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(Walkable({2.3f, 0.0f, 0.0f})); // within a radius of the box
+    EXPECT_TRUE(Walkable({2.8f, 0.0f, 0.0f}));
+    EXPECT_FALSE(Walkable({-6.0f + 3.1f, 0.0f, -6.0f}));       // the turned box's corner and its margin
+    EXPECT_TRUE(Walkable({-6.0f + 2.2f, 0.0f, -6.0f + 2.2f})); // beside its flat face, 3.1 m out
+    EXPECT_TRUE(Walkable({6.0f, 0.0f, 6.0f}));
+    EXPECT_FALSE(Walkable({9.8f, 0.0f, 0.0f})); // the ground's edge keeps the radius too
+    EXPECT_TRUE(Walkable({9.2f, 0.0f, 0.0f}));
+}
+
+TEST_F(NavMeshSurfaceTest, TheMeshIsBakedOnceAtTheFirstFrameAndLogsItsTime)
+{
+    MakeGround();
+    NavMeshAgent& agent = MakeAgent("Walker", {-6.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(Navigation().HasNavMesh());
+    EXPECT_FALSE(agent.IsOnNavMesh());
+
+    Step(1);
+    EXPECT_TRUE(Navigation().HasNavMesh());
+    EXPECT_TRUE(agent.IsOnNavMesh()); // agents enabled before the bake are placed by it
+    Step(3);
+    int bakes = 0;
+    for (const auto& e : Logs.Entries())
+        bakes += e.Message.find("Navigation mesh for /Ground baked in") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(bakes, 1);
+    EXPECT_GT(Navigation().LastBakeMilliseconds(), 0.0);
+}
+
+TEST_F(NavMeshSurfaceTest, AGroundWithoutASizeIsReportedWithItsPathAndFieldAndAgentsRefuseToWalk)
+{
+    auto& surface = MakeGround();
+    surface.Size = {0.0f, 20.0f};
+    NavMeshAgent& agent = MakeAgent("Walker", {0.0f, 0.0f, 0.0f});
+
+    EXPECT_FALSE(agent.SetDestination({1.0f, 0.0f, 0.0f}));
+    Step(2);
+    const auto entries = Logs.Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Type, LogType::Error);
+    EXPECT_NE(entries[0].Message.find("NavMeshSurface /Ground: field Size"), std::string::npos)
+        << entries[0].Message;
+    EXPECT_EQ(Logs.Count(LogType::Error, entries[0].Message), 1); // reported once, not every frame
+    EXPECT_FALSE(agent.IsOnNavMesh());
+}
+
+TEST_F(NavMeshSurfaceTest, SurfaceObstacleAndAgentFieldsLoadFromASceneFile)
+{
+    platform::RegisterNavComponents(platform::ComponentRegistry::Global());
+    tidewood::test::TempContent content;
+    content.Write("main.scene.json", R"({ "objects": [
+        { "name": "Ground", "components": [ { "type": "NavMeshSurface", "AgentRadius": 0.25, "AgentHeight": 1.5,
+            "AgentMaxClimb": 0.25, "CellSize": 0.125, "Size": [12, 8], "MaxAgents": 8 } ] },
+        { "name": "Crate", "transform": { "position": [0, 0.5, 0] },
+          "components": [ { "type": "NavMeshObstacle", "Size": [2, 1, 2] } ] },
+        { "name": "Walker", "transform": { "position": [-4, 0, 0] },
+          "components": [ { "type": "NavMeshAgent", "Speed": 2, "Acceleration": 16, "AngularSpeed": 360,
+            "Radius": 0.25, "Height": 1.5, "StoppingDistance": 0.5, "AutoBraking": false } ] } ] })");
+    const auto status = content.LoadScene(GetScene());
+    ASSERT_TRUE(status.Ok()) << status.Message();
+
+    NavMeshAgent& agent = *GetScene().Find("/Walker")->GetComponent<NavMeshAgent>();
+    EXPECT_EQ(agent.Speed, 2.0f);
+    EXPECT_EQ(agent.Acceleration, 16.0f);
+    EXPECT_EQ(agent.AngularSpeed, 360.0f);
+    EXPECT_EQ(agent.Radius, 0.25f);
+    EXPECT_EQ(agent.Height, 1.5f);
+    EXPECT_EQ(agent.StoppingDistance, 0.5f);
+    EXPECT_FALSE(agent.AutoBraking);
+
+    ASSERT_TRUE(agent.SetDestination({4.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(Navigation().CrowdCapacity(), 8);
+    EXPECT_EQ(Navigation().Mesh()->GridSize(), glm::ivec2(96, 64));
+    EXPECT_FALSE(Walkable({0.0f, 0.0f, 1.2f})); // crate plus the 0.25 m radius
+    EXPECT_TRUE(Walkable({0.0f, 0.0f, 1.4f}));
+    ASSERT_GT(StepUntil([&] { return agent.Arrived(); }, 80), 0);
+}
+
+TEST_F(NavMeshSurfaceTest, ASecondSurfaceIsReportedAndTheFirstIsBaked)
+{
+    MakeGround();
+    Make("Other").AddComponent<platform::NavMeshSurface>().Size = {4.0f, 4.0f};
+    EXPECT_TRUE(Logs.Contains("NavMeshSurface /Other: the scene already has one on /Ground"));
+    ASSERT_TRUE(Navigation().EnsureBaked());
+    EXPECT_EQ(Navigation().Mesh()->GridSize(), glm::ivec2(80, 80));
+}
+
+} // namespace
