@@ -8,9 +8,9 @@
 #include "platform/core/scene.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_builder.h"
-#include "platform/nav/nav_mesh_obstacle.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/navigation_system.h"
+#include "platform/physics/box_collider.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -57,14 +57,9 @@ void BM_BakeNavMesh(benchmark::State& state)
                            glm::vec3{-hx, 0.0f, hz}};
     for (const ObstaclePlacement& p : ObstacleLayout())
     {
-        NavMeshObstacleShape shape;
         const float yaw = glm::radians(p.Yaw);
-        shape.Center = {p.Center.x, p.Center.z};
-        shape.AxisX = {std::cos(yaw), -std::sin(yaw)};
-        shape.HalfSize = {1.5f, 1.5f};
-        shape.MinY = 0.0f;
-        shape.MaxY = 2.0f;
-        input.Obstacles.push_back(shape);
+        input.Obstacles.push_back(Footprint::MakeBox(
+            {p.Center.x, p.Center.z}, {std::cos(yaw), -std::sin(yaw)}, {1.5f, 1.5f}, 0.0f, 2.0f));
     }
     int polygons = 0;
     for (auto _ : state)
@@ -102,7 +97,7 @@ void BM_CrowdStep500Agents(benchmark::State& state)
         auto& go = scene->CreateObject("Obstacle");
         go.GetTransform().SetPosition(p.Center);
         go.GetTransform().SetEulerAngles({0.0f, p.Yaw, 0.0f});
-        go.AddComponent<NavMeshObstacle>().Size = {3.0f, 2.0f, 3.0f};
+        go.AddComponent<BoxCollider>().Size = {3.0f, 2.0f, 3.0f};
     }
     constexpr int AgentCount = 500;
     std::vector<NavMeshAgent*> agents;

@@ -9,6 +9,7 @@
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/nav/register.h"
 #include "platform/physics/register.h"
 #include "platform/render/register.h"
 #include "platform/services/persistent_data.h"
@@ -76,6 +77,7 @@ void RegisterPlatformComponents()
     ComponentRegistry& registry = ComponentRegistry::Global();
     RegisterAnimationComponents(registry);
     RegisterAnimationAssets(AssetRegistry::Global());
+    RegisterNavComponents(registry);
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);

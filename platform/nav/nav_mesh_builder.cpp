@@ -58,7 +58,7 @@ NavMeshBuildStatus Fail(const BuildContext& ctx, std::string_view step)
 
 // The box grown by `clearance` with rounded corners, as a convex polygon (x, y, z per vertex) whose
 // corner arcs lie outside the true circle: each arc is cut into segments tangent to it.
-void GrownBox(const NavMeshObstacleShape& o, float clearance, float y, std::vector<float>& out)
+void GrownBox(const Footprint& o, float clearance, float y, std::vector<float>& out)
 {
     constexpr int ArcSegments = 4;
     const float step = glm::half_pi<float>() / static_cast<float>(ArcSegments);
@@ -93,9 +93,10 @@ void GrownBox(const NavMeshObstacleShape& o, float clearance, float y, std::vect
 }
 
 // Does the obstacle stand in the space an agent occupies above the ground?
-bool Blocks(const NavMeshObstacleShape& o, float groundY, float agentHeight)
+bool Blocks(const Footprint& o, float groundY, float agentHeight)
 {
-    const bool hasArea = o.IsCircle ? o.Radius > 0.0f : (o.HalfSize.x > 0.0f && o.HalfSize.y > 0.0f);
+    const bool hasArea =
+        o.Kind == Footprint::Shape::Circle ? o.Radius > 0.0f : (o.HalfSize.x > 0.0f && o.HalfSize.y > 0.0f);
     return hasArea && o.MaxY > groundY && o.MinY < groundY + agentHeight;
 }
 } // namespace
@@ -146,7 +147,8 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
     cfg.walkableClimb = static_cast<int>(std::floor(s.AgentMaxClimb / s.CellHeight));
     cfg.walkableRadius = 0; // the clearance is cut exactly, below
     cfg.maxEdgeLen = static_cast<int>(12.0f / s.CellSize);
-    cfg.maxSimplificationError = 1.3f;
+    // Contours may stray from the voxel edge by half a cell: the clearance margin below absorbs it.
+    cfg.maxSimplificationError = 0.5f;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
@@ -199,12 +201,12 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
     const float markMin = cfg.bmin[1];
     const float markMax = cfg.bmax[1];
     std::vector<float> poly;
-    for (const NavMeshObstacleShape& o : input.Obstacles)
+    for (const Footprint& o : input.Obstacles)
     {
         if (!Blocks(o, groundY, s.AgentHeight))
             continue;
         ++cut;
-        if (o.IsCircle)
+        if (o.Kind == Footprint::Shape::Circle)
         {
             const float base[3] = {o.Center.x, markMin, o.Center.y};
             rcMarkCylinderArea(&ctx, base, o.Radius + clearance, markMax - markMin, RC_NULL_AREA, *chf);

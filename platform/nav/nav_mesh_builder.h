@@ -9,6 +9,8 @@
 // The ground is flat, so mesh heights are exactly the ground's height (to a ten-thousandth of a
 // metre); agents stand on the plane, not a voxel above it.
 
+#include "platform/physics/footprint.h"
+
 #include <array>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -31,25 +33,13 @@ struct NavMeshBuildSettings
     float CellHeight = 0.125f;  ///< voxel height [> 0]
 };
 
-/// An upright obstacle on the ground plane: a box turned about Y, or a circle (capsules).
-/// 2D vectors hold (world X, world Z).
-struct NavMeshObstacleShape
-{
-    bool IsCircle = false;
-    glm::vec2 Center{0.0f};
-    glm::vec2 AxisX{1.0f, 0.0f}; ///< box: world XZ direction of its local +X, unit
-    glm::vec2 HalfSize{0.0f};    ///< box: half extents along its local X and Z [>= 0]
-    float Radius = 0.0f;         ///< circle radius [>= 0]
-    float MinY = 0.0f;           ///< world height range [MinY <= MaxY]
-    float MaxY = 0.0f;
-};
-
 struct NavMeshBuildInput
 {
     NavMeshBuildSettings Settings;
     /// The ground quad's corners in world space, in order around it; all at one height.
     std::array<glm::vec3, 4> GroundCorners{};
-    std::vector<NavMeshObstacleShape> Obstacles;
+    /// Upright obstacles standing on the ground (the solid colliders' footprints).
+    std::vector<Footprint> Obstacles;
 };
 
 class [[nodiscard]] NavMeshBuildStatus

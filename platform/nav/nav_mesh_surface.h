@@ -4,7 +4,9 @@
 // first, with the solid obstacles that are active at that moment cut out.
 //
 // The ground is the rectangle `Size` centred on the object, in its local X and Z axes, at the
-// object's height; the object's scale and yaw apply.
+// object's height; the object's scale and yaw apply. With `Size` left at zero the ground is the top
+// face of a BoxCollider on the same object. Obstacles are the solid (non-trigger) box and capsule
+// colliders; see NavigationSystem::GatherBuildInput.
 
 #include "platform/core/component.h"
 
@@ -19,11 +21,11 @@ class NavMeshSurface final : public Component
 public:
     TIDEWOOD_COMPONENT(NavMeshSurface)
 
-    float AgentRadius = 0.5f;     ///< clearance kept from obstacles and the ground's edge, metres [> 0]
-    float AgentHeight = 2.0f;     ///< obstacles lower than this above the ground still block, metres [> 0]
-    float AgentMaxClimb = 0.4f;   ///< highest step an agent takes, metres [>= 0]
-    float CellSize = 0.25f;       ///< voxel size of the bake, metres; smaller cuts closer, bakes slower [> 0]
-    glm::vec2 Size{0.0f};         ///< ground extent along local X and Z, metres before scale [>= 0]
+    float AgentRadius = 0.5f;   ///< clearance kept from obstacles and the ground's edge, metres [> 0]
+    float AgentHeight = 2.0f;   ///< obstacles lower than this above the ground still block, metres [> 0]
+    float AgentMaxClimb = 0.4f; ///< highest step an agent takes, metres [>= 0]
+    float CellSize = 0.25f;     ///< voxel size of the bake, metres; smaller cuts closer, bakes slower [> 0]
+    glm::vec2 Size{0.0f}; ///< ground extent along local X and Z, metres before scale; 0: the box's [>= 0]
     std::int32_t MaxAgents = 256; ///< crowd slots: agents that can be active at once [1, 4096]
 
     static constexpr std::int32_t MaxAgentsLimit = 4096;

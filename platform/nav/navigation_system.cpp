@@ -3,8 +3,10 @@
 #include "platform/core/log.h"
 #include "platform/math/conventions.h"
 #include "platform/nav/nav_mesh_agent.h"
-#include "platform/nav/nav_mesh_obstacle.h"
 #include "platform/nav/nav_mesh_surface.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_mover.h"
+#include "platform/physics/kinematic_body.h"
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -330,24 +332,49 @@ bool NavigationSystem::GatherBuildInput(NavMeshBuildInput& input, std::string& p
     if (surface.MaxAgents < 1 || surface.MaxAgents > NavMeshSurface::MaxAgentsLimit)
         return fieldProblem("MaxAgents",
                             fmt::format("must be between 1 and {}", NavMeshSurface::MaxAgentsLimit));
-    if (!(surface.Size.x > 0.0f) || !(surface.Size.y > 0.0f))
-        return fieldProblem("Size", "must be greater than 0 along both axes (the ground's extent in metres)");
-
     input.Settings.AgentRadius = surface.AgentRadius;
     input.Settings.AgentHeight = surface.AgentHeight;
     input.Settings.AgentMaxClimb = surface.AgentMaxClimb;
     input.Settings.CellSize = surface.CellSize;
 
-    const Transform& t = surface.GetTransform();
-    const glm::vec2 half = surface.Size * 0.5f;
-    input.GroundCorners = {
-        t.TransformPoint({-half.x, 0.0f, -half.y}), t.TransformPoint({half.x, 0.0f, -half.y}),
-        t.TransformPoint({half.x, 0.0f, half.y}), t.TransformPoint({-half.x, 0.0f, half.y})};
+    const GameObject& groundObject = surface.GetGameObject();
+    const BoxCollider* groundBox = groundObject.GetComponent<BoxCollider>();
+    if (surface.Size.x > 0.0f && surface.Size.y > 0.0f)
+    {
+        const Transform& t = surface.GetTransform();
+        const glm::vec2 half = surface.Size * 0.5f;
+        input.GroundCorners = {
+            t.TransformPoint({-half.x, 0.0f, -half.y}), t.TransformPoint({half.x, 0.0f, -half.y}),
+            t.TransformPoint({half.x, 0.0f, half.y}), t.TransformPoint({-half.x, 0.0f, half.y})};
+    }
+    else if (surface.Size == glm::vec2(0.0f) && groundBox)
+    {
+        // The top face of the ground's own box.
+        const Footprint box = groundBox->ComputeWorldFootprint();
+        const glm::vec2 ax = box.AxisX * box.HalfSize.x;
+        const glm::vec2 az = box.AxisZ() * box.HalfSize.y;
+        const glm::vec2 corners[4] = {box.Center - ax - az, box.Center + ax - az, box.Center + ax + az,
+                                      box.Center - ax + az};
+        for (std::size_t i = 0; i < 4; ++i)
+            input.GroundCorners[i] = {corners[i].x, box.MaxY, corners[i].y};
+    }
+    else
+        return fieldProblem("Size",
+                            "must be greater than 0 along both axes (the ground's extent in metres), or "
+                            "zero with a BoxCollider on the ground object to take it from");
 
+    // Obstacles: every solid collider active now, except the ground's own, walkers' bodies (the
+    // player's mover, the agents) and moving bodies.
     input.Obstacles.clear();
-    for (const NavMeshObstacle* obstacle : _scene.FindObjectsOfType<NavMeshObstacle>())
-        if (obstacle->IsActiveAndEnabled() && &obstacle->GetGameObject() != &surface.GetGameObject())
-            input.Obstacles.push_back(obstacle->WorldShape());
+    for (const Collider* collider : _scene.FindObjectsOfType<Collider>())
+    {
+        const GameObject& object = collider->GetGameObject();
+        if (!collider->IsActiveAndEnabled() || collider->IsTrigger || &object == &groundObject ||
+            dynamic_cast<const CharacterMover*>(collider) || object.GetComponent<NavMeshAgent>() ||
+            object.GetComponent<KinematicBody>())
+            continue;
+        input.Obstacles.push_back(collider->ComputeWorldFootprint());
+    }
     return true;
 }
 

@@ -68,8 +68,10 @@ public:
     int ActiveAgentCount() const;
     int CrowdCapacity() const { return _capacity; }
 
-    /// What a bake of the current scene would use: the surface's ground and the obstacles.
-    /// False, with the reason in `problem`, when there is no surface or its fields are unusable.
+    /// What a bake of the current scene would use: the surface's ground, and as obstacles every
+    /// active solid box and capsule collider except the ground's own, the player's CharacterMover
+    /// and colliders on agents or on KinematicBody objects (those move). False, with the reason in
+    /// `problem`, when there is no surface or its fields are unusable.
     bool GatherBuildInput(NavMeshBuildInput& input, std::string& problem) const;
 
 private:

@@ -2,7 +2,6 @@
 
 #include "platform/assets/registry.h"
 #include "platform/nav/nav_mesh_agent.h"
-#include "platform/nav/nav_mesh_obstacle.h"
 #include "platform/nav/nav_mesh_surface.h"
 
 namespace platform
@@ -12,7 +11,6 @@ void RegisterNavComponents(ComponentRegistry& registry)
 {
     registry.Add<NavMeshSurface>();
     registry.Add<NavMeshAgent>();
-    registry.Add<NavMeshObstacle>();
 }
 
 } // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Adds the navigation component types: NavMeshSurface, NavMeshAgent, NavMeshObstacle.
+// Adds the navigation component types: NavMeshSurface and NavMeshAgent.
 
 namespace platform
 {

@@ -1,6 +1,9 @@
 #include "nav_test_scene.h"
 #include "platform/assets/registry.h"
 #include "platform/nav/register.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/character_mover.h"
+#include "platform/physics/register.h"
 #include "support/temp_content.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +23,50 @@ protected:
     }
 };
 
-TEST_F(NavMeshSurfaceTest, TheBakeCutsSolidBoxesOutWithTheAgentRadiusAroundThem)
+TEST_F(NavMeshSurfaceTest, TheBakeCutsSolidCollidersOutWithTheAgentRadiusAroundThem)
 {
     MakeGround();
     MakeBox("Box", {0.0f, 0.0f, 0.0f}, {4.0f, 2.0f, 4.0f});
     // Turned 45 degrees: its corner reaches 2.83 m along +X from its centre.
     auto& turned = MakeBox("Turned", {-6.0f, 0.0f, -6.0f}, {4.0f, 2.0f, 4.0f});
     turned.GetTransform().SetEulerAngles({0.0f, 45.0f, 0.0f});
-    // A sign overhead, above an agent's height, does not block.
+    auto& post = Make("Post");
+    post.GetTransform().SetPosition({6.0f, 1.0f, -6.0f});
+    post.AddComponent<platform::CapsuleCollider>().Radius = 1.0f;
+    // None of these blocks: a sign overhead, above an agent's height; a trigger volume; the player.
     MakeBox("Sign", {6.0f, 0.0f, 6.0f}, {4.0f, 1.0f, 4.0f}).GetTransform().SetPosition({6.0f, 3.0f, 6.0f});
+    MakeBox("Trigger", {-6.0f, 0.0f, 6.0f}, {3.0f, 2.0f, 3.0f}).IsTrigger = true;
+    Make("Player").AddComponent<platform::CharacterMover>().GetTransform().SetPosition({0.0f, 0.0f, 7.0f});
     ASSERT_TRUE(Navigation().EnsureBaked());
 
-    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 2);
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 3);
     EXPECT_FALSE(Walkable({0.0f, 0.0f, 0.0f}));
-    EXPECT_FALSE(Walkable({2.3f, 0.0f, 0.0f})); // within a radius of the box
+    EXPECT_FALSE(Walkable({2.4f, 0.0f, 0.0f})); // within a radius of the box
     EXPECT_TRUE(Walkable({2.8f, 0.0f, 0.0f}));
-    EXPECT_FALSE(Walkable({-6.0f + 3.1f, 0.0f, -6.0f}));       // the turned box's corner and its margin
+    EXPECT_FALSE(Walkable({-6.0f + 3.2f, 0.0f, -6.0f}));       // the turned box's corner and its margin
     EXPECT_TRUE(Walkable({-6.0f + 2.2f, 0.0f, -6.0f + 2.2f})); // beside its flat face, 3.1 m out
+    EXPECT_FALSE(Walkable({6.0f + 1.4f, 0.0f, -6.0f}));        // the post and the radius
+    EXPECT_TRUE(Walkable({6.0f + 1.8f, 0.0f, -6.0f}));
     EXPECT_TRUE(Walkable({6.0f, 0.0f, 6.0f}));
-    EXPECT_FALSE(Walkable({9.8f, 0.0f, 0.0f})); // the ground's edge keeps the radius too
-    EXPECT_TRUE(Walkable({9.2f, 0.0f, 0.0f}));
+    EXPECT_TRUE(Walkable({-6.0f, 0.0f, 6.0f}));
+    EXPECT_TRUE(Walkable({0.0f, 0.0f, 7.0f}));
+    EXPECT_FALSE(Walkable({9.6f, 0.0f, 0.0f})); // the ground's edge keeps the radius too
+    EXPECT_TRUE(Walkable({9.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(NavMeshSurfaceTest, AGroundWithoutASizeTakesTheTopOfItsBoxCollider)
+{
+    auto& ground = Make("Ground");
+    ground.GetTransform().SetPosition({0.0f, -0.5f, 0.0f});
+    ground.AddComponent<platform::BoxCollider>().Size = {12.0f, 1.0f, 8.0f};
+    ground.AddComponent<platform::NavMeshSurface>();
+    ASSERT_TRUE(Navigation().EnsureBaked());
+
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 0); // its own box is the ground, not in the way
+    EXPECT_EQ(Navigation().Mesh()->GridSize(), glm::ivec2(48, 32));
+    EXPECT_EQ(Navigation().Mesh()->GroundHeight(), 0.0f);
+    EXPECT_TRUE(Walkable({5.0f, 0.0f, 3.0f}));
+    EXPECT_FALSE(Walkable({5.8f, 0.0f, 0.0f}));
 }
 
 TEST_F(NavMeshSurfaceTest, TheMeshIsBakedOnceAtTheFirstFrameAndLogsItsTime)
@@ -80,12 +107,13 @@ TEST_F(NavMeshSurfaceTest, AGroundWithoutASizeIsReportedWithItsPathAndFieldAndAg
 TEST_F(NavMeshSurfaceTest, SurfaceObstacleAndAgentFieldsLoadFromASceneFile)
 {
     platform::RegisterNavComponents(platform::ComponentRegistry::Global());
+    platform::RegisterPhysicsComponents(platform::ComponentRegistry::Global());
     tidewood::test::TempContent content;
     content.Write("main.scene.json", R"({ "objects": [
         { "name": "Ground", "components": [ { "type": "NavMeshSurface", "AgentRadius": 0.25, "AgentHeight": 1.5,
             "AgentMaxClimb": 0.25, "CellSize": 0.125, "Size": [12, 8], "MaxAgents": 8 } ] },
         { "name": "Crate", "transform": { "position": [0, 0.5, 0] },
-          "components": [ { "type": "NavMeshObstacle", "Size": [2, 1, 2] } ] },
+          "components": [ { "type": "BoxCollider", "Size": [2, 1, 2] } ] },
         { "name": "Walker", "transform": { "position": [-4, 0, 0] },
           "components": [ { "type": "NavMeshAgent", "Speed": 2, "Acceleration": 16, "AngularSpeed": 360,
             "Radius": 0.25, "Height": 1.5, "StoppingDistance": 0.5, "AutoBraking": false } ] } ] })");

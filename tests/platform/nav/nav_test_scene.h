@@ -2,9 +2,9 @@
 // A small walking ground for the navigation tests: a square ground, boxes on it, walkers.
 
 #include "platform/nav/nav_mesh_agent.h"
-#include "platform/nav/nav_mesh_obstacle.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/navigation_system.h"
+#include "platform/physics/box_collider.h"
 #include "support/scene_fixture.h"
 
 #include <functional>
@@ -27,11 +27,11 @@ protected:
     }
 
     /// An upright box standing on the ground, `size` its edge lengths.
-    platform::NavMeshObstacle& MakeBox(const std::string& name, glm::vec3 center, glm::vec3 size)
+    platform::BoxCollider& MakeBox(const std::string& name, glm::vec3 center, glm::vec3 size)
     {
         auto& go = Make(name);
         go.GetTransform().SetPosition({center.x, size.y * 0.5f, center.z});
-        auto& box = go.AddComponent<platform::NavMeshObstacle>();
+        auto& box = go.AddComponent<platform::BoxCollider>();
         box.Size = size;
         return box;
     }
