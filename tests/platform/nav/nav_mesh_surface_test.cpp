@@ -110,8 +110,8 @@ TEST_F(NavMeshSurfaceTest, SurfaceObstacleAndAgentFieldsLoadFromASceneFile)
     platform::RegisterPhysicsComponents(platform::ComponentRegistry::Global());
     tidewood::test::TempContent content;
     content.Write("main.scene.json", R"({ "objects": [
-        { "name": "Ground", "components": [ { "type": "NavMeshSurface", "AgentRadius": 0.25, "AgentHeight": 1.5,
-            "AgentMaxClimb": 0.25, "CellSize": 0.125, "Size": [12, 8], "MaxAgents": 8 } ] },
+        { "name": "Ground", "components": [ { "type": "NavMeshSurface", "AgentRadius": 0.25,
+            "AgentHeight": 1.5, "AgentMaxClimb": 0.25, "CellSize": 0.125, "Size": [12, 8], "MaxAgents": 8 } ] },
         { "name": "Crate", "transform": { "position": [0, 0.5, 0] },
           "components": [ { "type": "BoxCollider", "Size": [2, 1, 2] } ] },
         { "name": "Walker", "transform": { "position": [-4, 0, 0] },
