@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "platform/animation/particle_system.h"
 #include "platform/core/class_state.h"
 #include "platform/core/scene.h"
 #include "platform/render/blob_shadow.h"
@@ -80,7 +81,8 @@ MeshRenderer& Shape(Scene& scene, PrimitiveShape shape, glm::vec3 position, glm:
     return r;
 }
 
-/// Houses with roofs, trees, stacks of wood, a few glows and bars: 305 renderers.
+/// Houses with roofs, trees, stacks of wood, a few glows and bars: 305 renderers; smoke from ten
+/// chimneys.
 int BuildVillage(Scene& scene, const Material& bar, const Material& glow)
 {
     int count = 0;
@@ -93,6 +95,17 @@ int BuildVillage(Scene& scene, const Material& bar, const Material& glow)
         Shape(scene, PrimitiveShape::Box, at + glm::vec3(0, 0.75f, 0), {2, 1.5f, 2}, walls[i % 3]);
         Shape(scene, PrimitiveShape::Wedge, at + glm::vec3(0, 1.9f, 0), {2.3f, 0.8f, 2.3f}, {0.95f, 0.5f, 0.45f, 1});
         count += 2;
+        if (i % 4 == 0)
+        {
+            GameObject& chimney = scene.CreateObject("Smoke");
+            chimney.GetTransform().SetPosition(at + glm::vec3(0.5f, 2.4f, 0));
+            auto& smoke = chimney.AddComponent<ParticleSystem>();
+            smoke.RateOverTime = 10.0f;
+            smoke.StartLifetime = {1.5f, 2.0f};
+            smoke.StartSpeed = {0.5f, 0.8f};
+            smoke.StartSize = {0.3f, 0.5f};
+            smoke.StartColor = {0.95f, 0.95f, 0.95f, 0.7f};
+        }
     }
     for (int i = 0; i < 50; ++i)
     {
@@ -154,6 +167,8 @@ void RenderFrame(benchmark::State& state, bool withPostPass)
         const Material glow(ShaderKind::Unlit);
         const int renderers = BuildVillage(scene, bar, glow);
 
+        for (int frame = 0; frame < 16; ++frame)
+            scene.Tick(0.125f); // two seconds of smoke
         RenderSystem& renderer = scene.System<RenderSystem>();
         for (auto _ : state)
         {

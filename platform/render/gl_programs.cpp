@@ -23,6 +23,8 @@ layout(location = 8) in vec4 aColor2;
 layout(location = 9) in vec4 aParams;
 
 uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -35,10 +37,17 @@ out vec2 vUv;
 
 void main()
 {
+#if defined(PARTICLE)
+    // The Plane's top face turned to the camera: local X along its right, local Z along its up.
+    vec3 corner = uCameraRight * aPosition.x + uCameraUp * aPosition.z;
+    gl_Position = uViewProjection * vec4(aModel[3].xyz + corner * aModel[0][0], 1.0);
+    vec3 n = vec3(0.0, 1.0, 0.0);
+#else
     gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
     // The cofactor matrix keeps normals perpendicular under non-uniform scale.
     mat3 m = mat3(aModel);
     vec3 n = normalize(mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal);
+#endif
 #if defined(LIT)
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 light = ambient + uLightColor * max(dot(n, uToLight), 0.0);
@@ -68,8 +77,8 @@ vec3 Desaturate(vec3 c, float saturation)
 
 void main()
 {
-#if defined(BLOB)
-    // A soft disc: dark in the middle, gone at the rim.
+#if defined(BLOB) || defined(PARTICLE)
+    // A soft disc: full in the middle, gone at the rim.
     float r = length(vUv * 2.0 - 1.0);
     float falloff = 1.0 - smoothstep(0.25, 1.0, r);
     FragColor = vec4(vColor.rgb, vColor.a * falloff);
@@ -200,6 +209,8 @@ unsigned BuildSceneProgram(SceneProgram program)
         return Link("#define PROGRESS_BAR\n", SceneVertex, SceneFragment, "progress bar");
     case SceneProgram::Blob:
         return Link("#define BLOB\n", SceneVertex, SceneFragment, "blob shadow");
+    case SceneProgram::Particle:
+        return Link("#define PARTICLE\n", SceneVertex, SceneFragment, "particle");
     }
     return 0;
 }

@@ -14,8 +14,9 @@ enum class SceneProgram
     Unlit = 1,
     ProgressBar = 2,
     Blob = 3,
+    Particle = 4, ///< soft discs that face the camera; the model matrix holds centre and size only
 };
-inline constexpr int SceneProgramCount = 4;
+inline constexpr int SceneProgramCount = 5;
 
 /// Vertex attribute slots shared by every scene program.
 struct Attribute

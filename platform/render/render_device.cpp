@@ -40,6 +40,8 @@ RenderDevice::RenderDevice()
         p.Program = gl::BuildSceneProgram(static_cast<gl::SceneProgram>(i));
         Ready = Ready && p.Program != 0;
         p.ViewProjection = glGetUniformLocation(p.Program, "uViewProjection");
+        p.CameraRight = glGetUniformLocation(p.Program, "uCameraRight");
+        p.CameraUp = glGetUniformLocation(p.Program, "uCameraUp");
         p.ToLight = glGetUniformLocation(p.Program, "uToLight");
         p.LightColor = glGetUniformLocation(p.Program, "uLightColor");
         p.SkyAmbient = glGetUniformLocation(p.Program, "uSkyAmbient");
@@ -163,11 +165,13 @@ void RenderDevice::UploadInstances()
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), Upload.data());
 }
 
-void RenderDevice::UseSceneProgram(gl::SceneProgram program, const glm::mat4& viewProjection)
+void RenderDevice::UseSceneProgram(gl::SceneProgram program, const CameraState& camera)
 {
     const SceneProgramGl& p = Programs[static_cast<std::size_t>(program)];
     glUseProgram(p.Program);
-    glUniformMatrix4fv(p.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(p.ViewProjection, 1, GL_FALSE, glm::value_ptr(camera.ViewProjection));
+    glUniform3fv(p.CameraRight, 1, glm::value_ptr(camera.Right));
+    glUniform3fv(p.CameraUp, 1, glm::value_ptr(camera.Up));
     glUniform3fv(p.ToLight, 1, glm::value_ptr(Light.ToLight));
     glUniform3fv(p.LightColor, 1, glm::value_ptr(Light.Color));
     glUniform3fv(p.SkyAmbient, 1, glm::value_ptr(Light.SkyAmbient));

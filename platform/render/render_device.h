@@ -11,7 +11,6 @@
 #include <glm/vec4.hpp>
 
 #include "platform/render/gl_programs.h"
-#include "platform/render/particle_sprites.h"
 #include "platform/render/primitive_shape.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_texture.h"
@@ -23,7 +22,6 @@ class Camera;
 class Component;
 class Material;
 class Scene;
-struct ParticleSprite;
 
 /// What one drawn instance needs; matches the instanced attributes of the scene programs.
 struct InstanceData
@@ -46,6 +44,14 @@ struct DrawItem
     int Key() const { return static_cast<int>(Program) * PrimitiveShapeCount + static_cast<int>(Shape); }
 };
 
+/// What every scene program needs from the camera being drawn.
+struct CameraState
+{
+    glm::mat4 ViewProjection{1.0f};
+    glm::vec3 Right{1.0f, 0.0f, 0.0f}; ///< world
+    glm::vec3 Up{0.0f, 1.0f, 0.0f};    ///< world
+};
+
 struct LightState
 {
     glm::vec3 ToLight{0.0f, 1.0f, 0.0f}; ///< unit, toward the light
@@ -59,7 +65,8 @@ struct RenderDevice
     struct SceneProgramGl
     {
         unsigned Program = 0;
-        int ViewProjection = -1, ToLight = -1, LightColor = -1, SkyAmbient = -1, GroundAmbient = -1;
+        int ViewProjection = -1, CameraRight = -1, CameraUp = -1, ToLight = -1, LightColor = -1, SkyAmbient = -1,
+            GroundAmbient = -1;
     };
     struct MeshGl
     {
@@ -93,17 +100,17 @@ struct RenderDevice
     std::vector<DrawItem> Blobs;
     std::vector<InstanceData> Upload;
     std::vector<Component*> Passes;
-    std::vector<ParticleSprite> Sprites;
     std::vector<Camera*> Cameras; ///< ascending Depth
     LightState Light;
     RenderSystem::FrameStats Stats;
 
     // The frame, in render_system.cpp.
-    /// Fills the draw lists, the light and the camera list from the scene's active objects.
+    /// Fills the draw lists, the light and the camera list from the scene's active objects;
+    /// particles of active particle systems join the blended list.
     void Gather(const Scene& scene);
     void DrawCamera(Camera& camera, const glm::ivec2& size);
     /// Draws `items`, uploaded from `base` on, as one instanced draw per run of equal keys.
-    void DrawRuns(const std::vector<DrawItem>& items, std::size_t base, const glm::mat4& viewProjection);
+    void DrawRuns(const std::vector<DrawItem>& items, std::size_t base, const CameraState& camera);
     void RunPasses(const glm::ivec2& size);
     void BindTarget(RenderTexture& target);
 
@@ -114,7 +121,7 @@ struct RenderDevice
     void UploadInstances();
     /// One instanced draw of `count` instances starting at `first` in the uploaded buffer.
     void DrawInstances(gl::SceneProgram program, PrimitiveShape shape, std::size_t first, std::size_t count);
-    void UseSceneProgram(gl::SceneProgram program, const glm::mat4& viewProjection);
+    void UseSceneProgram(gl::SceneProgram program, const CameraState& camera);
     /// A full-screen pass from `source`'s colour into `destination`.
     void Blit(RenderTexture& source, RenderTexture& destination, const Material* material);
     /// Copies the colour of the bound back buffer into `target` (cameras that draw on top).

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/animation/particle_system.h"
 #include "platform/core/log.h"
 #include "platform/math/conventions.h"
 #include "platform/render/blob_shadow.h"
@@ -98,6 +99,22 @@ void AddBlobShadow(std::vector<DrawItem>& blobs, const BlobShadow& shadow)
     PushBlob(blobs, {p.x, shadow.GroundHeight, p.z}, radius, shadow.Opacity * fade);
 }
 
+void AddParticles(std::vector<DrawItem>& blended, const ParticleSystem& system)
+{
+    for (const Particle& p : system.Particles())
+    {
+        if (p.Color.a <= 0.0f || p.Size <= 0.0f)
+            continue;
+        DrawItem item;
+        item.Program = gl::SceneProgram::Particle;
+        item.Shape = PrimitiveShape::Plane;
+        item.Data.Model = glm::scale(glm::translate(glm::mat4(1.0f), p.Position), glm::vec3(p.Size));
+        item.Data.Color = p.Color;
+        item.Center = p.Position;
+        blended.push_back(item);
+    }
+}
+
 } // namespace
 
 // --- Gathering -----------------------------------------------------------------------------------
@@ -152,6 +169,8 @@ void RenderDevice::Gather(const Scene& scene)
             }
             else if (auto* shadow = dynamic_cast<BlobShadow*>(component))
                 AddBlobShadow(Blobs, *shadow);
+            else if (auto* particles = dynamic_cast<ParticleSystem*>(component))
+                AddParticles(Blended, *particles);
             else if (auto* camera = dynamic_cast<Camera*>(component))
                 Cameras.push_back(camera);
             else if (auto* light = dynamic_cast<DirectionalLight*>(component); light && !haveLight)
@@ -163,18 +182,6 @@ void RenderDevice::Gather(const Scene& scene)
     });
     if (!haveLight)
         Light = DefaultLight();
-
-    Sprites.clear();
-    GatherParticles(scene, Sprites);
-    for (const ParticleSprite& p : Sprites)
-    {
-        DrawItem item;
-        item.Data.Model = glm::scale(glm::translate(glm::mat4(1.0f), p.Position), glm::vec3(p.Size));
-        item.Data.Color = p.Color;
-        item.Center = p.Position;
-        if (p.Color.a > 0.0f)
-            add(item, p.Color.a);
-    }
 
     std::stable_sort(Opaque.begin(), Opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.Key() < b.Key(); });
     std::stable_sort(Cameras.begin(), Cameras.end(), [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
@@ -188,7 +195,7 @@ void RenderDevice::BindTarget(RenderTexture& target)
     glViewport(0, 0, target._width, target._height);
 }
 
-void RenderDevice::DrawRuns(const std::vector<DrawItem>& items, std::size_t base, const glm::mat4& viewProjection)
+void RenderDevice::DrawRuns(const std::vector<DrawItem>& items, std::size_t base, const CameraState& camera)
 {
     int program = -1;
     for (std::size_t start = 0; start < items.size();)
@@ -199,7 +206,7 @@ void RenderDevice::DrawRuns(const std::vector<DrawItem>& items, std::size_t base
         const DrawItem& first = items[start];
         if (static_cast<int>(first.Program) != program)
         {
-            UseSceneProgram(first.Program, viewProjection);
+            UseSceneProgram(first.Program, camera);
             program = static_cast<int>(first.Program);
         }
         DrawInstances(first.Program, first.Shape, base + start, end - start);
@@ -237,7 +244,10 @@ void RenderDevice::DrawCamera(Camera& camera, const glm::ivec2& size)
 
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     const glm::mat4 view = camera.ViewMatrix();
-    const glm::mat4 viewProjection = camera.ProjectionMatrix(aspect) * view;
+    CameraState state;
+    state.ViewProjection = camera.ProjectionMatrix(aspect) * view;
+    state.Right = camera.GetTransform().Right();
+    state.Up = camera.GetTransform().Up();
     for (DrawItem& item : Blended)
         item.ViewDepth = (view * glm::vec4(item.Center, 1.0f)).z;
     std::stable_sort(Blended.begin(), Blended.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -258,7 +268,7 @@ void RenderDevice::DrawCamera(Camera& camera, const glm::ivec2& size)
     glCullFace(GL_BACK);
     glFrontFace(GL_CW); // meshes wind clockwise as seen from outside in this left-handed view
     glDisable(GL_BLEND);
-    DrawRuns(Opaque, 0, viewProjection);
+    DrawRuns(Opaque, 0, state);
 
     // Blended layers keep the back buffer's alpha at 1 so screenshots stay opaque.
     glEnable(GL_BLEND);
@@ -266,9 +276,9 @@ void RenderDevice::DrawCamera(Camera& camera, const glm::ivec2& size)
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
-    DrawRuns(Blobs, Opaque.size(), viewProjection);
+    DrawRuns(Blobs, Opaque.size(), state);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    DrawRuns(Blended, Opaque.size() + Blobs.size(), viewProjection);
+    DrawRuns(Blended, Opaque.size() + Blobs.size(), state);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 

@@ -8,7 +8,8 @@
 //
 // Per frame, either let the scene's Render phase run `Step` (after `SetDrawableSize`), or call
 // `Render` yourself; not both. A frame:
-//   1. gathers active renderers, blob shadows, particles, the light and the cameras;
+//   1. gathers active renderers, blob shadows, the live particles of ParticleSystems (soft discs
+//      facing the camera), the light and the cameras;
 //   2. for each enabled camera in ascending Depth: clears as it says, draws opaque batches
 //      (instanced per shader and shape), blob shadows, then blended renderers far to near
 //      (SortingOrder first), and runs the post passes of its object's components that override

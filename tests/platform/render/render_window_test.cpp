@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "gl_test_window.h"
+#include "platform/animation/particle_system.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
@@ -262,6 +263,30 @@ TEST_F(RenderWindowTest, APostPassOnTheCameraClosesACircleToBlackAsCutoffRises)
     Draw();
     EXPECT_GT(_image.At(Width / 2, Height / 2).g, 100) << "a disabled pass does not run";
     EXPECT_EQ(wipe.Calls, 3);
+}
+
+TEST_F(RenderWindowTest, ParticlesDrawAsSoftDiscsFacingTheCamera)
+{
+    MakeCamera();
+    MakeShape("Ground", PrimitiveShape::Box, {0, -0.1f, 0}, Grass, {20, 0.2f, 20});
+    GameObject& go = Make("Sparks");
+    go.GetTransform().SetPosition({0, 1, 0});
+    auto& sparks = go.AddComponent<ParticleSystem>();
+    sparks.Emission = false;
+    sparks.StartSpeed = {0, 0};
+    sparks.StartSize = {0.8f, 0.8f};
+    sparks.StartColor = {1, 0, 1, 1};
+    sparks.Emit(3);
+    Draw();
+    const glm::ivec4 middle = PixelAt({0, 1, 0});
+    EXPECT_GT(middle.r, middle.g + 60) << middle.r << " " << middle.g << " " << middle.b;
+    EXPECT_GT(middle.b, middle.g + 60);
+    const glm::ivec4 rim = PixelAt({0.6f, 1, 0});
+    EXPECT_GT(rim.g, rim.b) << "past its radius the ground shows";
+
+    sparks.Clear();
+    Draw();
+    EXPECT_GT(PixelAt({0, 1, 0}).g, 100);
 }
 
 TEST_F(RenderWindowTest, TheScenesRenderPhaseDrawsAtTheDrawableSize)
