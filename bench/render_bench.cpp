@@ -38,7 +38,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        _window = SDL_CreateWindow("render bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        _window =
+            SDL_CreateWindow("render bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         _context = _window ? SDL_GL_CreateContext(_window) : nullptr;
         return _context != nullptr;
     }
@@ -93,7 +94,8 @@ int BuildVillage(Scene& scene, const Material& bar, const Material& glow)
     {
         const glm::vec3 at(static_cast<float>(i % 5) * 4.0f - 8.0f, 0.0f, static_cast<float>(i / 5) * 4.0f);
         Shape(scene, PrimitiveShape::Box, at + glm::vec3(0, 0.75f, 0), {2, 1.5f, 2}, walls[i % 3]);
-        Shape(scene, PrimitiveShape::Wedge, at + glm::vec3(0, 1.9f, 0), {2.3f, 0.8f, 2.3f}, {0.95f, 0.5f, 0.45f, 1});
+        Shape(scene, PrimitiveShape::Wedge, at + glm::vec3(0, 1.9f, 0), {2.3f, 0.8f, 2.3f},
+              {0.95f, 0.5f, 0.45f, 1});
         count += 2;
         if (i % 4 == 0)
         {
@@ -109,8 +111,10 @@ int BuildVillage(Scene& scene, const Material& bar, const Material& glow)
     }
     for (int i = 0; i < 50; ++i)
     {
-        const glm::vec3 at(static_cast<float>(i % 10) * 2.8f - 13.0f, 0.0f, static_cast<float>(i / 10) * 7.0f + 2.0f);
-        Shape(scene, PrimitiveShape::Cylinder, at + glm::vec3(0, 0.4f, 0), {0.3f, 0.8f, 0.3f}, {0.6f, 0.42f, 0.3f, 1});
+        const glm::vec3 at(static_cast<float>(i % 10) * 2.8f - 13.0f, 0.0f,
+                           static_cast<float>(i / 10) * 7.0f + 2.0f);
+        Shape(scene, PrimitiveShape::Cylinder, at + glm::vec3(0, 0.4f, 0), {0.3f, 0.8f, 0.3f},
+              {0.6f, 0.42f, 0.3f, 1});
         auto& crown = Shape(scene, PrimitiveShape::Cone, at + glm::vec3(0, 1.5f, 0), {1.2f, 1.6f, 1.2f},
                             {0.4f, 0.72f, 0.45f, 1});
         crown.GetGameObject().AddComponent<BlobShadow>().Radius = 0.7f;

@@ -12,10 +12,10 @@ class BlobShadow : public Component
 public:
     TIDEWOOD_COMPONENT(BlobShadow)
 
-    float Radius = 0.5f;        ///< world units at the object's scale 1 [> 0]
-    float Opacity = 0.35f;      ///< darkness at the centre, 0..1
-    float GroundHeight = 0.0f;  ///< world Y of the ground it lies on
-    float FadeHeight = 4.0f;    ///< height above ground at which it is gone, world units [> 0]
+    float Radius = 0.5f;       ///< world units at the object's scale 1 [> 0]
+    float Opacity = 0.35f;     ///< darkness at the centre, 0..1
+    float GroundHeight = 0.0f; ///< world Y of the ground it lies on
+    float FadeHeight = 4.0f;   ///< height above ground at which it is gone, world units [> 0]
 
     void Reflect(FieldVisitor& v) override
     {

@@ -56,12 +56,12 @@ class Camera : public Component
 public:
     TIDEWOOD_COMPONENT(Camera)
 
-    float FieldOfView = 60.0f;     ///< vertical, degrees (0, 180); perspective only
-    float Near = 0.3f;             ///< near clip distance, world units [> 0]
-    float Far = 1000.0f;           ///< far clip distance, world units [> Near]
+    float FieldOfView = 60.0f;                       ///< vertical, degrees (0, 180); perspective only
+    float Near = 0.3f;                               ///< near clip distance, world units [> 0]
+    float Far = 1000.0f;                             ///< far clip distance, world units [> Near]
     glm::vec4 ClearColor{0.62f, 0.83f, 0.95f, 1.0f}; ///< soft sky blue
     CameraClearFlags ClearFlags = CameraClearFlags::SolidColor;
-    float Depth = 0.0f;            ///< cameras draw in ascending depth; later ones draw on top
+    float Depth = 0.0f; ///< cameras draw in ascending depth; later ones draw on top
     bool Orthographic = false;
     float OrthographicSize = 5.0f; ///< half the view height in world units, orthographic only [> 0]
     std::int32_t DepthTextureMode = DepthTextureModeFlags::None; ///< DepthTextureModeFlags bits
@@ -81,17 +81,26 @@ public:
     glm::vec2 PixelSize() const;
 
     /// (x, y) in window pixels, z the depth along forward. Points behind the camera get z < 0.
-    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const { return WorldToScreenPoint(world, PixelSize()); }
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const
+    {
+        return WorldToScreenPoint(world, PixelSize());
+    }
     glm::vec3 WorldToScreenPoint(const glm::vec3& world, const glm::vec2& screenSize) const;
     /// The world point seen at window pixel (x, y) at `depth` along forward.
-    glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const { return ScreenToWorldPoint(screen, PixelSize()); }
+    glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const
+    {
+        return ScreenToWorldPoint(screen, PixelSize());
+    }
     glm::vec3 ScreenToWorldPoint(const glm::vec2& screenPoint, float depth) const
     {
         return ScreenToWorldPoint(glm::vec3(screenPoint, depth), PixelSize());
     }
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screen, const glm::vec2& screenSize) const;
     /// The ray from the near plane through window pixel `screenPoint`.
-    Ray ScreenPointToRay(const glm::vec2& screenPoint) const { return ScreenPointToRay(screenPoint, PixelSize()); }
+    Ray ScreenPointToRay(const glm::vec2& screenPoint) const
+    {
+        return ScreenPointToRay(screenPoint, PixelSize());
+    }
     Ray ScreenPointToRay(const glm::vec2& screenPoint, const glm::vec2& screenSize) const;
 };
 

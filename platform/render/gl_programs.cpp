@@ -157,15 +157,16 @@ unsigned Compile(GLenum stage, const std::string& source, std::string_view label
     {
         char message[2048] = {};
         glGetShaderInfoLog(shader, sizeof(message), nullptr, message);
-        Log::Error("Renderer: {} shader '{}' did not compile: {}", stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                   label, message);
+        Log::Error("Renderer: {} shader '{}' did not compile: {}",
+                   stage == GL_VERTEX_SHADER ? "vertex" : "fragment", label, message);
         glDeleteShader(shader);
         return 0;
     }
     return shader;
 }
 
-unsigned Link(std::string_view defines, std::string_view vertex, std::string_view fragment, std::string_view label)
+unsigned Link(std::string_view defines, std::string_view vertex, std::string_view fragment,
+              std::string_view label)
 {
     const std::string head = VersionHeader() + "precision highp float;\n" + std::string(defines);
     const GLuint vs = Compile(GL_VERTEX_SHADER, head + std::string(vertex), label);

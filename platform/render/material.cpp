@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include <fmt/format.h>
+
 namespace platform
 {
 namespace
@@ -18,8 +20,8 @@ struct PropertyTable
     PropertyTable()
     {
         // Seeded in the order of the Shader::…Id constants so those ids hold in every run.
-        for (const char* name : {"_Color", "_Tint", "_Saturation", "_Alpha", "_Cutoff", "_MainTex", "_BackColor",
-                                 "_Center", "_Softness"})
+        for (const char* name : {"_Color", "_Tint", "_Saturation", "_Alpha", "_Cutoff", "_MainTex",
+                                 "_BackColor", "_Center", "_Softness"})
             Add(name);
         assert(Ids.at("_Softness") == Shader::SoftnessId && "seed order must match the Shader id constants");
     }
@@ -67,10 +69,12 @@ std::optional<glm::vec4> DefaultColor(ShaderKind shader, int id)
             return glm::vec4(0.45f, 0.85f, 0.4f, 1.0f);
         return glm::vec4(1.0f);
     case Shader::TintId:
-        return shader == ShaderKind::ScreenTransition ? std::nullopt : std::optional<glm::vec4>(glm::vec4(1.0f));
+        return shader == ShaderKind::ScreenTransition ? std::nullopt
+                                                      : std::optional<glm::vec4>(glm::vec4(1.0f));
     case Shader::BackColorId:
-        return shader == ShaderKind::ProgressBar ? std::optional<glm::vec4>(glm::vec4(0.2f, 0.22f, 0.28f, 1.0f))
-                                                 : std::nullopt;
+        return shader == ShaderKind::ProgressBar
+                   ? std::optional<glm::vec4>(glm::vec4(0.2f, 0.22f, 0.28f, 1.0f))
+                   : std::nullopt;
     default:
         return std::nullopt;
     }
@@ -195,6 +199,38 @@ bool Material::HasProperty(int id) const
 {
     return Lookup(_floats, id) || Lookup(_colors, id) || Lookup(_offsets, id) || DefaultFloat(_shader, id) ||
            DefaultColor(_shader, id) || DefaultOffset(_shader, id);
+}
+
+ContentProblem Material::CheckContent() const
+{
+    const std::string_view shader = EnumName(_shader);
+    auto misplaced = [&](std::string_view list, int id, std::string_view kind)
+    {
+        return ContentProblem{std::string(list), fmt::format("{} is a {} property of the {} shader",
+                                                             Shader::PropertyName(id), kind, shader)};
+    };
+    for (const auto& p : _floats)
+    {
+        if (DefaultColor(_shader, p.Id))
+            return misplaced("Floats", p.Id, "colour");
+        if (DefaultOffset(_shader, p.Id))
+            return misplaced("Floats", p.Id, "texture offset");
+    }
+    for (const auto& p : _colors)
+    {
+        if (DefaultFloat(_shader, p.Id))
+            return misplaced("Colors", p.Id, "float");
+        if (DefaultOffset(_shader, p.Id))
+            return misplaced("Colors", p.Id, "texture offset");
+    }
+    for (const auto& p : _offsets)
+    {
+        if (DefaultFloat(_shader, p.Id))
+            return misplaced("TextureOffsets", p.Id, "float");
+        if (DefaultColor(_shader, p.Id))
+            return misplaced("TextureOffsets", p.Id, "colour");
+    }
+    return {};
 }
 
 void Material::Reflect(FieldVisitor& v)

@@ -109,6 +109,8 @@ public:
     void SetMainTextureOffset(const glm::vec2& value) { SetTextureOffset(Shader::MainTexId, value); }
 
     void Reflect(FieldVisitor& v) override;
+    /// A property listed as the wrong kind for the shader ("_Tint" among the floats) would do nothing.
+    ContentProblem CheckContent() const override;
 
 private:
     template <class T> struct Property

@@ -37,7 +37,7 @@ public:
     /// A planar quad a-b-c-d; cross(b - a, c - a) must point outward.
     void Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
               const std::array<glm::vec2, 4>& uv = {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(1, 1),
-                                                     glm::vec2(0, 1)})
+                                                    glm::vec2(0, 1)})
     {
         Triangle(a, b, c, uv[0], uv[1], uv[2]);
         Triangle(a, c, d, uv[0], uv[2], uv[3]);
@@ -53,8 +53,10 @@ public:
     /// A profile that starts and ends at radius 0 closes itself.
     void Lathe(const std::vector<glm::vec2>& profile, int segments)
     {
-        auto at = [segments](const glm::vec2& p, int i) {
-            const float angle = glm::two_pi<float>() * static_cast<float>(i % segments) / static_cast<float>(segments);
+        auto at = [segments](const glm::vec2& p, int i)
+        {
+            const float angle =
+                glm::two_pi<float>() * static_cast<float>(i % segments) / static_cast<float>(segments);
             return glm::vec3(p.x * std::cos(angle), p.y, p.x * std::sin(angle));
         };
         const float rows = static_cast<float>(profile.size() - 1);
@@ -65,7 +67,8 @@ public:
                 const float u1 = static_cast<float>(i + 1) / static_cast<float>(segments);
                 const float v0 = static_cast<float>(k) / rows;
                 const float v1 = static_cast<float>(k + 1) / rows;
-                Quad(at(profile[k], i), at(profile[k + 1], i), at(profile[k + 1], i + 1), at(profile[k], i + 1),
+                Quad(at(profile[k], i), at(profile[k + 1], i), at(profile[k + 1], i + 1),
+                     at(profile[k], i + 1),
                      {glm::vec2(u0, v0), glm::vec2(u0, v1), glm::vec2(u1, v1), glm::vec2(u1, v0)});
             }
     }

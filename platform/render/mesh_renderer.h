@@ -26,13 +26,13 @@ class MeshRenderer : public Component
 public:
     TIDEWOOD_COMPONENT(MeshRenderer)
 
-    PrimitiveShape Shape = PrimitiveShape::Box;  ///< which unit mesh
-    glm::vec3 Size{1.0f};                        ///< extent in local units, before the object's scale [>= 0]
-    glm::vec3 Offset{0.0f};                      ///< mesh centre in the object's local space
-    glm::vec4 Color{1.0f};                       ///< multiplies the material's _Color; rgba 0..1
+    PrimitiveShape Shape = PrimitiveShape::Box;   ///< which unit mesh
+    glm::vec3 Size{1.0f};                         ///< extent in local units, before the object's scale [>= 0]
+    glm::vec3 Offset{0.0f};                       ///< mesh centre in the object's local space
+    glm::vec4 Color{1.0f};                        ///< multiplies the material's _Color; rgba 0..1
     const platform::Material* Material = nullptr; ///< shared material asset; null: the default one
-    bool CastShadow = false;                     ///< also lays a blob shadow the size of its footprint
-    std::int32_t SortingOrder = 0;               ///< blended renderers draw in ascending order, then far to near
+    bool CastShadow = false;                      ///< also lays a blob shadow the size of its footprint
+    std::int32_t SortingOrder = 0; ///< blended renderers draw in ascending order, then far to near
 
     void Reflect(FieldVisitor& v) override;
 

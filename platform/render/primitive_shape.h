@@ -17,9 +17,9 @@ enum class PrimitiveShape : std::int32_t
     Cylinder = 1, ///< axis along Y
     Cone = 2,     ///< base at y = -0.5, apex at y = +0.5
     Sphere = 3,
-    Capsule = 4,  ///< axis along Y; the caps are round when Size.y is twice Size.x
-    Plane = 5,    ///< in XZ, seen from both sides; UV (0,0) at -X,-Z and (1,1) at +X,+Z
-    Wedge = 6,    ///< triangular prism with its ridge along X at the top: roofs, tents
+    Capsule = 4, ///< axis along Y; the caps are round when Size.y is twice Size.x
+    Plane = 5,   ///< in XZ, seen from both sides; UV (0,0) at -X,-Z and (1,1) at +X,+Z
+    Wedge = 6,   ///< triangular prism with its ridge along X at the top: roofs, tents
 };
 
 inline constexpr int PrimitiveShapeCount = 7;

@@ -29,8 +29,9 @@ RenderDevice::RenderDevice()
     // Without a current context GL calls go nowhere (or worse); say what is missing instead.
     if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30))
     {
-        Log::Error("RenderSystem needs a current OpenGL 3.3 core or GLES 3 context: make the window's context "
-                   "current before creating it, and never create it headless");
+        Log::Error(
+            "RenderSystem needs a current OpenGL 3.3 core or GLES 3 context: make the window's context "
+            "current before creating it, and never create it headless");
         return;
     }
     Ready = true;
@@ -83,7 +84,8 @@ RenderDevice::RenderDevice()
         glVertexAttribPointer(gl::Attribute::Normal, 3, GL_FLOAT, GL_FALSE, stride,
                               ByteOffset(offsetof(MeshVertex, Normal)));
         glEnableVertexAttribArray(gl::Attribute::Uv);
-        glVertexAttribPointer(gl::Attribute::Uv, 2, GL_FLOAT, GL_FALSE, stride, ByteOffset(offsetof(MeshVertex, Uv)));
+        glVertexAttribPointer(gl::Attribute::Uv, 2, GL_FLOAT, GL_FALSE, stride,
+                              ByteOffset(offsetof(MeshVertex, Uv)));
         // Instance attributes advance once per instance; their pointers are set per batch.
         for (unsigned a = gl::Attribute::Model; a <= gl::Attribute::Params; ++a)
         {
@@ -136,7 +138,8 @@ void RenderDevice::EnsureTarget(RenderTexture& target, const glm::ivec2& size)
     glGenFramebuffers(1, &target._framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, target._framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target._colorTexture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target._depthBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              target._depthBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("Renderer: the {}x{} post-pass target is incomplete on this driver", size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -207,7 +210,8 @@ void RenderDevice::Blit(RenderTexture& source, RenderTexture& destination, const
 {
     if (source._colorTexture == 0 || &source == &destination)
     {
-        Log::Error("Graphics::Blit: the source must be a pass's source texture, distinct from the destination");
+        Log::Error(
+            "Graphics::Blit: the source must be a pass's source texture, distinct from the destination");
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, destination._framebuffer);

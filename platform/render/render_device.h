@@ -65,8 +65,8 @@ struct RenderDevice
     struct SceneProgramGl
     {
         unsigned Program = 0;
-        int ViewProjection = -1, CameraRight = -1, CameraUp = -1, ToLight = -1, LightColor = -1, SkyAmbient = -1,
-            GroundAmbient = -1;
+        int ViewProjection = -1, CameraRight = -1, CameraUp = -1, ToLight = -1, LightColor = -1,
+            SkyAmbient = -1, GroundAmbient = -1;
     };
     struct MeshGl
     {

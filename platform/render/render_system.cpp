@@ -126,65 +126,71 @@ void RenderDevice::Gather(const Scene& scene)
     Blobs.clear();
     Cameras.clear();
     bool haveLight = false;
-    auto add = [this](DrawItem& item, float alpha) {
+    auto add = [this](DrawItem& item, float alpha)
+    {
         if (alpha < OpaqueAlpha)
             Blended.push_back(item);
         else
             Opaque.push_back(item);
     };
-    scene.ForEachObject([&](GameObject& object) {
-        if (!object.ActiveInHierarchy())
-            return;
-        for (const auto& owned : object.Components())
+    scene.ForEachObject(
+        [&](GameObject& object)
         {
-            Component* component = owned.get();
-            if (!component->Enabled())
-                continue;
-            if (auto* r = dynamic_cast<MeshRenderer*>(component))
+            if (!object.ActiveInHierarchy())
+                return;
+            for (const auto& owned : object.Components())
             {
-                const Material& m = r->CurrentMaterial();
-                DrawItem item;
-                item.Program = ProgramFor(m.GetShader());
-                item.Shape = r->Shape;
-                item.Data.Model = r->ModelMatrix();
-                const glm::vec4 tint = m.GetColor(Shader::TintId);
-                item.Data.Color = r->Color * m.Color() * tint;
-                item.Data.Color2 = r->Color * m.GetColor(Shader::BackColorId) * tint;
-                const glm::vec2 offset = m.MainTextureOffset();
-                item.Data.Params = {m.GetFloat(Shader::SaturationId), m.GetFloat(Shader::AlphaId), offset.x, offset.y};
-                item.Center = glm::vec3(item.Data.Model[3]);
-                item.SortingOrder = r->SortingOrder;
-                float alpha = item.Data.Color.a * item.Data.Params.y;
-                if (item.Program == gl::SceneProgram::ProgressBar)
-                    alpha = std::min(alpha, item.Data.Color2.a * item.Data.Params.y);
-                if (alpha > 0.0f)
-                    add(item, alpha);
-                if (r->CastShadow)
+                Component* component = owned.get();
+                if (!component->Enabled())
+                    continue;
+                if (auto* r = dynamic_cast<MeshRenderer*>(component))
                 {
-                    const platform::Bounds b = r->Bounds();
-                    const float fade = ShadowFade(b.Min().y, CastShadowFadeHeight);
-                    PushBlob(Blobs, {b.Center.x, 0.0f, b.Center.z}, std::max(b.Extents.x, b.Extents.z) * 1.1f,
-                             CastShadowOpacity * fade);
+                    const Material& m = r->CurrentMaterial();
+                    DrawItem item;
+                    item.Program = ProgramFor(m.GetShader());
+                    item.Shape = r->Shape;
+                    item.Data.Model = r->ModelMatrix();
+                    const glm::vec4 tint = m.GetColor(Shader::TintId);
+                    item.Data.Color = r->Color * m.Color() * tint;
+                    item.Data.Color2 = r->Color * m.GetColor(Shader::BackColorId) * tint;
+                    const glm::vec2 offset = m.MainTextureOffset();
+                    item.Data.Params = {m.GetFloat(Shader::SaturationId), m.GetFloat(Shader::AlphaId),
+                                        offset.x, offset.y};
+                    item.Center = glm::vec3(item.Data.Model[3]);
+                    item.SortingOrder = r->SortingOrder;
+                    float alpha = item.Data.Color.a * item.Data.Params.y;
+                    if (item.Program == gl::SceneProgram::ProgressBar)
+                        alpha = std::min(alpha, item.Data.Color2.a * item.Data.Params.y);
+                    if (alpha > 0.0f)
+                        add(item, alpha);
+                    if (r->CastShadow)
+                    {
+                        const platform::Bounds b = r->Bounds();
+                        const float fade = ShadowFade(b.Min().y, CastShadowFadeHeight);
+                        PushBlob(Blobs, {b.Center.x, 0.0f, b.Center.z},
+                                 std::max(b.Extents.x, b.Extents.z) * 1.1f, CastShadowOpacity * fade);
+                    }
+                }
+                else if (auto* shadow = dynamic_cast<BlobShadow*>(component))
+                    AddBlobShadow(Blobs, *shadow);
+                else if (auto* particles = dynamic_cast<ParticleSystem*>(component))
+                    AddParticles(Blended, *particles);
+                else if (auto* camera = dynamic_cast<Camera*>(component))
+                    Cameras.push_back(camera);
+                else if (auto* light = dynamic_cast<DirectionalLight*>(component); light && !haveLight)
+                {
+                    Light = LightFrom(*light);
+                    haveLight = true;
                 }
             }
-            else if (auto* shadow = dynamic_cast<BlobShadow*>(component))
-                AddBlobShadow(Blobs, *shadow);
-            else if (auto* particles = dynamic_cast<ParticleSystem*>(component))
-                AddParticles(Blended, *particles);
-            else if (auto* camera = dynamic_cast<Camera*>(component))
-                Cameras.push_back(camera);
-            else if (auto* light = dynamic_cast<DirectionalLight*>(component); light && !haveLight)
-            {
-                Light = LightFrom(*light);
-                haveLight = true;
-            }
-        }
-    });
+        });
     if (!haveLight)
         Light = DefaultLight();
 
-    std::stable_sort(Opaque.begin(), Opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.Key() < b.Key(); });
-    std::stable_sort(Cameras.begin(), Cameras.end(), [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+    std::stable_sort(Opaque.begin(), Opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.Key() < b.Key(); });
+    std::stable_sort(Cameras.begin(), Cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
 }
 
 // --- Drawing -------------------------------------------------------------------------------------
@@ -250,11 +256,13 @@ void RenderDevice::DrawCamera(Camera& camera, const glm::ivec2& size)
     state.Up = camera.GetTransform().Up();
     for (DrawItem& item : Blended)
         item.ViewDepth = (view * glm::vec4(item.Center, 1.0f)).z;
-    std::stable_sort(Blended.begin(), Blended.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.SortingOrder != b.SortingOrder)
-            return a.SortingOrder < b.SortingOrder;
-        return a.ViewDepth > b.ViewDepth;
-    });
+    std::stable_sort(Blended.begin(), Blended.end(),
+                     [](const DrawItem& a, const DrawItem& b)
+                     {
+                         if (a.SortingOrder != b.SortingOrder)
+                             return a.SortingOrder < b.SortingOrder;
+                         return a.ViewDepth > b.ViewDepth;
+                     });
 
     Upload.clear();
     for (const auto* list : {&Opaque, &Blobs, &Blended})
@@ -311,12 +319,14 @@ void RenderDevice::RunPasses(const glm::ivec2& size)
 
 glm::ivec4 RenderSystem::Image::At(int x, int y) const
 {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
     return {Rgba[i], Rgba[i + 1], Rgba[i + 2], Rgba[i + 3]};
 }
 
 RenderSystem::RenderSystem(Scene& scene)
-    : _scene(scene), _drawableSize(glm::ivec2(scene.GetInput().ScreenSize)), _device(std::make_unique<RenderDevice>())
+    : _scene(scene), _drawableSize(glm::ivec2(scene.GetInput().ScreenSize)),
+      _device(std::make_unique<RenderDevice>())
 {
 }
 
@@ -396,9 +406,10 @@ RenderSystem::Image RenderSystem::ReadPixels(int x, int y, int width, int height
     // GL reads bottom row first; images here are top row first.
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(image.Rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
-                         image.Rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top + 1)),
-                         image.Rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(bottom)));
+        std::swap_ranges(
+            image.Rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
+            image.Rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top + 1)),
+            image.Rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(bottom)));
     return image;
 }
 

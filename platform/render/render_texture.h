@@ -25,7 +25,7 @@ private:
     int _width = 0;
     int _height = 0;
     bool _backBuffer = false;
-    bool _written = false;      ///< a pass drew into it since the renderer handed it out
+    bool _written = false; ///< a pass drew into it since the renderer handed it out
 };
 
 } // namespace platform

@@ -34,11 +34,13 @@ TEST_F(CameraTest, WorldToScreenAndBackReturnsThePointForBothProjections)
         SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
         ResetScene();
         Camera& camera = MakeCamera(orthographic);
-        for (const glm::vec3 world : {glm::vec3(0, 0, 0), glm::vec3(3, 1, 2), glm::vec3(-4, 0.5f, 6), glm::vec3(1, 2, 1)})
+        for (const glm::vec3 world :
+             {glm::vec3(0, 0, 0), glm::vec3(3, 1, 2), glm::vec3(-4, 0.5f, 6), glm::vec3(1, 2, 1)})
         {
             const glm::vec3 screen = camera.WorldToScreenPoint(world);
             const glm::vec3 back = camera.ScreenToWorldPoint(screen);
-            EXPECT_NEAR(glm::distance(back, world), 0.0f, 1e-3f) << world.x << "," << world.y << "," << world.z;
+            EXPECT_NEAR(glm::distance(back, world), 0.0f, 1e-3f)
+                << world.x << "," << world.y << "," << world.z;
         }
     }
 }

@@ -25,8 +25,8 @@ std::unique_ptr<GlTestWindow> GlTestWindow::Open(int width, int height, std::str
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     std::unique_ptr<GlTestWindow> w(new GlTestWindow());
-    w->_window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    w->_window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                  height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!w->_window)
     {
         why = std::string("no window: ") + SDL_GetError();

@@ -113,20 +113,38 @@ TEST_F(MaterialFileTest, AMaterialFileLoadsItsShaderAndPropertiesByName)
     EXPECT_EQ(m->GetFloat(Shader::AlphaId), 1.0f) << "unset properties keep the shader's default";
 }
 
-TEST_F(MaterialFileTest, AMaterialFileWithAnUnknownShaderStopsTheLoadNamingTheField)
+TEST_F(MaterialFileTest, ABadMaterialFileStopsTheLoadNamingTheFileAndField)
 {
-    _content.Write("materials/bad.material.json", R"({ "type": "Material", "Shader": "Shiny" })");
-    const Material* m = nullptr;
-    const LoadStatus status = _content.Database().Load("materials/bad.material.json", m);
-    EXPECT_FALSE(status.Ok());
-    EXPECT_NE(status.Message().find("Shader"), std::string::npos) << status.Message();
-    EXPECT_NE(status.Message().find("bad.material.json"), std::string::npos) << status.Message();
+    const struct
+    {
+        const char* Text;
+        const char* Field;
+        const char* Says;
+    } cases[] = {
+        {R"({ "type": "Material", "Shader": "Shiny" })", "Shader", "Shiny"},
+        {R"({ "type": "Material", "Floats": [ { "Name": "_Tint", "Value": 1 } ] })", "Floats",
+         "_Tint is a colour property of the Lit shader"},
+        {R"({ "type": "Material", "Colors": [ { "Name": "_Alpha", "Value": [1, 1, 1, 1] } ] })", "Colors",
+         "_Alpha is a float property"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Text);
+        _content.Write("materials/bad.material.json", c.Text);
+        const Material* m = nullptr;
+        const LoadStatus status = _content.Database().Load("materials/bad.material.json", m);
+        ASSERT_FALSE(status.Ok());
+        EXPECT_EQ(status.Error().File, "materials/bad.material.json");
+        EXPECT_NE(status.Error().Field.find(c.Field), std::string::npos) << status.Message();
+        EXPECT_NE(status.Message().find(c.Says), std::string::npos) << status.Message();
+    }
 }
 
 TEST_F(MaterialFileTest, ARendererInASceneRefersToItsSharedMaterialByPath)
 {
-    _content.Write("materials/wood.material.json",
-                   R"({ "type": "Material", "Colors": [ { "Name": "_Color", "Value": [0.8, 0.6, 0.4, 1] } ] })");
+    _content.Write(
+        "materials/wood.material.json",
+        R"({ "type": "Material", "Colors": [ { "Name": "_Color", "Value": [0.8, 0.6, 0.4, 1] } ] })");
     _content.Write("main.scene.json", R"({ "objects": [ { "name": "Log", "components": [
         { "type": "MeshRenderer", "Shape": "Cylinder", "Size": [0.3, 1, 0.3], "Material": "materials/wood.material.json",
           "CastShadow": true } ] } ] })");

@@ -52,7 +52,8 @@ TEST_P(SolidPrimitives, HaveOutwardFaceNormalsThatAgreeWithTheWinding)
         const MeshVertex& b = mesh.Vertices[t * 3 + 1];
         const MeshVertex& c = mesh.Vertices[t * 3 + 2];
         const glm::vec3 centroid = (a.Position + b.Position + c.Position) / 3.0f;
-        const glm::vec3 winding = glm::normalize(glm::cross(b.Position - a.Position, c.Position - a.Position));
+        const glm::vec3 winding =
+            glm::normalize(glm::cross(b.Position - a.Position, c.Position - a.Position));
         EXPECT_GT(glm::dot(a.Normal, centroid), 0.0f) << "triangle " << t;
         EXPECT_NEAR(glm::dot(a.Normal, winding), 1.0f, 1e-4f) << "triangle " << t;
         EXPECT_EQ(a.Normal, b.Normal);
@@ -71,8 +72,9 @@ TEST_P(SolidPrimitives, FillTheUnitBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SolidPrimitives,
-                         ::testing::Values(PrimitiveShape::Box, PrimitiveShape::Cylinder, PrimitiveShape::Cone,
-                                           PrimitiveShape::Sphere, PrimitiveShape::Capsule, PrimitiveShape::Wedge),
+                         ::testing::Values(PrimitiveShape::Box, PrimitiveShape::Cylinder,
+                                           PrimitiveShape::Cone, PrimitiveShape::Sphere,
+                                           PrimitiveShape::Capsule, PrimitiveShape::Wedge),
                          [](const auto& shape) { return std::string(EnumName(shape.param)); });
 
 TEST(PlaneMesh, IsFlatAndFacesBothWaysWithTheSameUvs)

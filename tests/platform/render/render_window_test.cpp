@@ -116,7 +116,8 @@ TEST_F(RenderWindowTest, ASceneOfPrimitivesShowsEachObjectsColourOverTheGroundAn
     MakeShape("Drum", PrimitiveShape::Cylinder, {0, 0.5f, 2}, Butter);
     MakeShape("Roof", PrimitiveShape::Wedge, {-1.5f, 1.4f, 0}, Butter, {1.2f, 0.8f, 1.2f});
     MakeShape("Tree", PrimitiveShape::Cone, {2.5f, 0.75f, 3}, {0.35f, 0.7f, 0.45f, 1}, {1, 1.5f, 1});
-    MakeShape("Visitor", PrimitiveShape::Capsule, {-2.5f, 0.9f, 3}, {0.9f, 0.6f, 0.8f, 1}, {0.5f, 1.8f, 0.5f});
+    MakeShape("Visitor", PrimitiveShape::Capsule, {-2.5f, 0.9f, 3}, {0.9f, 0.6f, 0.8f, 1},
+              {0.5f, 1.8f, 0.5f});
     Draw();
     ASSERT_EQ(_image.Width, Width);
     ASSERT_EQ(_image.Height, Height);
@@ -227,8 +228,9 @@ TEST_F(RenderWindowTest, RepeatedShapesWithOneMaterialDrawInOneInstancedCall)
     MakeCamera();
     Material wood;
     for (int i = 0; i < 30; ++i)
-        MakeShape("Log", PrimitiveShape::Cylinder, {static_cast<float>(i % 6) - 2.5f, 0.3f, static_cast<float>(i / 6)},
-                  Butter, glm::vec3(0.4f))
+        MakeShape("Log", PrimitiveShape::Cylinder,
+                  {static_cast<float>(i % 6) - 2.5f, 0.3f, static_cast<float>(i / 6)}, Butter,
+                  glm::vec3(0.4f))
             .Material = &wood;
     MakeShape("Crate", PrimitiveShape::Box, {0, 0.5f, -1}, Coral);
     Draw();
@@ -319,7 +321,8 @@ TEST_F(RenderWindowTest, AScreenshotIsAPngFileOfTheBackBuffer)
     MakeCamera();
     MakeShape("Crate", PrimitiveShape::Box, {0, 0.5f, 0}, Coral);
     Draw();
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tidewood_render_screenshot.png";
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "tidewood_render_screenshot.png";
     ASSERT_TRUE(_renderer->WriteScreenshotPng(path.string()));
     std::ifstream in(path, std::ios::binary);
     char signature[8] = {};
