@@ -363,15 +363,25 @@ bool NavigationSystem::GatherBuildInput(NavMeshBuildInput& input, std::string& p
                             "must be greater than 0 along both axes (the ground's extent in metres), or "
                             "zero with a BoxCollider on the ground object to take it from");
 
-    // Obstacles: every solid collider active now, except the ground's own, walkers' bodies (the
-    // player's mover, the agents) and moving bodies.
+    // Obstacles: every solid collider active now, except the ground's own and whatever moves: the
+    // player's mover, agents and moving bodies, with the colliders they carry below them.
+    auto moves = [](const GameObject& object)
+    {
+        for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+        {
+            const GameObject& o = t->GetGameObject();
+            if (o.GetComponent<NavMeshAgent>() || o.GetComponent<CharacterMover>() ||
+                o.GetComponent<KinematicBody>())
+                return true;
+        }
+        return false;
+    };
     input.Obstacles.clear();
     for (const Collider* collider : _scene.FindObjectsOfType<Collider>())
     {
         const GameObject& object = collider->GetGameObject();
         if (!collider->IsActiveAndEnabled() || collider->IsTrigger || &object == &groundObject ||
-            dynamic_cast<const CharacterMover*>(collider) || object.GetComponent<NavMeshAgent>() ||
-            object.GetComponent<KinematicBody>())
+            moves(object))
             continue;
         input.Obstacles.push_back(collider->ComputeWorldFootprint());
     }

@@ -69,9 +69,9 @@ public:
     int CrowdCapacity() const { return _capacity; }
 
     /// What a bake of the current scene would use: the surface's ground, and as obstacles every
-    /// active solid box and capsule collider except the ground's own, the player's CharacterMover
-    /// and colliders on agents or on KinematicBody objects (those move). False, with the reason in
-    /// `problem`, when there is no surface or its fields are unusable.
+    /// active solid box and capsule collider except the ground's own and those that move: on or
+    /// below an object with a CharacterMover, a NavMeshAgent or a KinematicBody. False, with the
+    /// reason in `problem`, when there is no surface or its fields are unusable.
     bool GatherBuildInput(NavMeshBuildInput& input, std::string& problem) const;
 
 private:

@@ -33,10 +33,13 @@ TEST_F(NavMeshSurfaceTest, TheBakeCutsSolidCollidersOutWithTheAgentRadiusAroundT
     auto& post = Make("Post");
     post.GetTransform().SetPosition({6.0f, 1.0f, -6.0f});
     post.AddComponent<platform::CapsuleCollider>().Radius = 1.0f;
-    // None of these blocks: a sign overhead, above an agent's height; a trigger volume; the player.
+    // None of these blocks: a sign overhead, above an agent's height; a trigger volume; the player;
+    // a walker's body below its agent.
     MakeBox("Sign", {6.0f, 0.0f, 6.0f}, {4.0f, 1.0f, 4.0f}).GetTransform().SetPosition({6.0f, 3.0f, 6.0f});
     MakeBox("Trigger", {-6.0f, 0.0f, 6.0f}, {3.0f, 2.0f, 3.0f}).IsTrigger = true;
     Make("Player").AddComponent<platform::CharacterMover>().GetTransform().SetPosition({0.0f, 0.0f, 7.0f});
+    NavMeshAgent& walker = MakeAgent("Walker", {3.0f, 0.0f, 7.0f});
+    Make("Body", &walker.GetGameObject()).AddComponent<platform::BoxCollider>().Center = {0.0f, 1.0f, 0.0f};
     ASSERT_TRUE(Navigation().EnsureBaked());
 
     EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 3);
@@ -50,6 +53,7 @@ TEST_F(NavMeshSurfaceTest, TheBakeCutsSolidCollidersOutWithTheAgentRadiusAroundT
     EXPECT_TRUE(Walkable({6.0f, 0.0f, 6.0f}));
     EXPECT_TRUE(Walkable({-6.0f, 0.0f, 6.0f}));
     EXPECT_TRUE(Walkable({0.0f, 0.0f, 7.0f}));
+    EXPECT_TRUE(Walkable({3.0f, 0.0f, 7.0f}));
     EXPECT_FALSE(Walkable({9.6f, 0.0f, 0.0f})); // the ground's edge keeps the radius too
     EXPECT_TRUE(Walkable({9.0f, 0.0f, 0.0f}));
 }
@@ -111,7 +115,8 @@ TEST_F(NavMeshSurfaceTest, SurfaceObstacleAndAgentFieldsLoadFromASceneFile)
     tidewood::test::TempContent content;
     content.Write("main.scene.json", R"({ "objects": [
         { "name": "Ground", "components": [ { "type": "NavMeshSurface", "AgentRadius": 0.25,
-            "AgentHeight": 1.5, "AgentMaxClimb": 0.25, "CellSize": 0.125, "Size": [12, 8], "MaxAgents": 8 } ] },
+            "AgentHeight": 1.5, "AgentMaxClimb": 0.25, "CellSize": 0.125, "Size": [12, 8],
+            "MaxAgents": 8 } ] },
         { "name": "Crate", "transform": { "position": [0, 0.5, 0] },
           "components": [ { "type": "BoxCollider", "Size": [2, 1, 2] } ] },
         { "name": "Walker", "transform": { "position": [-4, 0, 0] },
