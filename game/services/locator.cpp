@@ -1,6 +1,13 @@
 #include "game/services/locator.h"
 
+#include "game/player/follow_camera.h"
+#include "game/player/joystick.h"
+#include "game/player/player.h"
 #include "game/services/game_object_pool.h"
+#include "game/services/save_load.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
@@ -37,6 +44,11 @@ const ZoneData* Locator::DataOf(ZoneTypes zone) const
 
 void Locator::Reflect(platform::FieldVisitor& v)
 {
+    Field(v, "SaveLoadInstance", SaveLoadInstance);
+    Field(v, "PlayerInstance", PlayerInstance);
+    Field(v, "FollowCameraInstance", FollowCameraInstance);
+    Field(v, "UICanvas", UICanvas);
+    Field(v, "JoystickInstance", JoystickInstance);
     Field(v, "BeachVisitorExitPoint", BeachVisitorExitPoint);
     Field(v, "ForestVisitorExitPoint", ForestVisitorExitPoint);
     Field(v, "PlayerDataInstance", PlayerDataInstance);
@@ -52,6 +64,10 @@ void Locator::Reflect(platform::FieldVisitor& v)
     Field(v, "PoolTableForest", PoolTableForest);
     Field(v, "BeachVisitorPool", BeachVisitorPool);
     Field(v, "ForestVisitorPool", ForestVisitorPool);
+    Field(v, "UIBuyHoverboardPanel", UIBuyHoverboardPanel);
+    Field(v, "MoneyText", MoneyText);
+    Field(v, "PurchaseHoverboardButton", PurchaseHoverboardButton);
+    Field(v, "HoverboardPriceText", HoverboardPriceText);
 }
 
 } // namespace game

@@ -8,15 +8,33 @@
 #include "platform/core/class_state.h"
 #include "platform/core/game_object.h"
 
+namespace platform
+{
+class Button;
+class Canvas;
+class Text;
+} // namespace platform
+
 namespace game
 {
 
+class FollowCamera;
 class GameObjectPool;
+class Joystick;
+class Player;
+class SaveLoad;
 
 class Locator final : public platform::Component
 {
 public:
     TIDEWOOD_COMPONENT(Locator)
+
+    // Core objects.
+    SaveLoad* SaveLoadInstance = nullptr;
+    Player* PlayerInstance = nullptr;
+    FollowCamera* FollowCameraInstance = nullptr;
+    platform::Canvas* UICanvas = nullptr; ///< the joystick measures on this canvas's plane
+    Joystick* JoystickInstance = nullptr;
 
     // Per-zone objects.
     platform::Transform* BeachVisitorExitPoint = nullptr;  ///< Beach visitors walk there to leave
@@ -38,6 +56,14 @@ public:
     GameObjectPool* PoolTableForest = nullptr;
     GameObjectPool* BeachVisitorPool = nullptr;
     GameObjectPool* ForestVisitorPool = nullptr;
+
+    // Panels.
+    platform::GameObject* UIBuyHoverboardPanel = nullptr; ///< shown by the hoverboard button
+
+    // Widgets.
+    platform::Text* MoneyText = nullptr; ///< the player's money
+    platform::Button* PurchaseHoverboardButton = nullptr;
+    platform::Text* HoverboardPriceText = nullptr;
 
     /// The scene's locator, found on first use among active objects and cached until the next
     /// scene load. Null (with an error logged) while the scene has none; the next call searches again.

@@ -1,0 +1,190 @@
+#include "game/player/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "game/player/joystick.h"
+#include "game/services/game_object_pool.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "platform/animation/animator.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/math/conventions.h"
+#include "platform/physics/character_mover.h"
+#include "platform/ui/text.h"
+
+namespace game
+{
+
+void Player::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "JoystickInstance", JoystickInstance);
+    Field(v, "ControllerInstance", ControllerInstance);
+    Field(v, "AnimatorInstance", AnimatorInstance);
+    Field(v, "GraphicsTransform", GraphicsTransform);
+    Field(v, "SkateboardInstance", SkateboardInstance);
+    Field(v, "PlayerSmokePool", PlayerSmokePool);
+    Field(v, "LeftHandIKTarget", LeftHandIKTarget);
+    Field(v, "RightHandIKTarget", RightHandIKTarget);
+    Field(v, "StackLookatIKTarget", StackLookatIKTarget);
+    Field(v, "SkateTiltIntensity", SkateTiltIntensity);
+    Field(v, "RunRotationPerSecond", RunRotationPerSecond);
+    Field(v, "SkateRotationPerSecond", SkateRotationPerSecond);
+    Field(v, "ResourceStackPivot", ResourceStackPivot);
+    Field(v, "ResourceCollectionInterval", ResourceCollectionInterval);
+    Field(v, "ResourceDropInterval", ResourceDropInterval);
+    Field(v, "StandStillDurationToStartBuilding", StandStillDurationToStartBuilding);
+    Field(v, "BuildProgressInterval", BuildProgressInterval);
+    Field(v, "MovementSpeedLevel", MovementSpeedLevel);
+    Field(v, "CarryLimitLevel", CarryLimitLevel);
+}
+
+bool Player::InvokeMethod(std::string_view method)
+{
+    if (method == "OnHoverboardButton")
+        OnHoverboardButton();
+    else if (method == "OnPurchaseHoverboardButton")
+        OnPurchaseHoverboardButton();
+    else
+        return false;
+    return true;
+}
+
+void Player::OnEnable()
+{
+    if (!_initialized)
+    {
+        _animParamJoystickMagnitude = platform::Animator::StringToHash("joystick_magnitude");
+        _animParamSkateActive = platform::Animator::StringToHash("skate_active");
+        const Locator* locator = Locator::Instance();
+        if (locator->HoverboardPriceText)
+            locator->HoverboardPriceText->Value = std::to_string(locator->PlayerDataInstance->HoverboardPrice);
+        _initialized = true;
+    }
+    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+}
+
+void Player::OnDisable()
+{
+    _connections.Clear();
+}
+
+void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)
+{
+    if (!saveFileFound)
+        return;
+    MovementSpeedLevel = data.PlayerMovementSpeedLevel;
+    CarryLimitLevel = data.PlayerCarryCapacityLevel;
+    SetMoney(data.PlayerMoney);
+    _hoverboardPurchased = data.HoverboardBought;
+}
+
+void Player::Update()
+{
+    const float dt = platform::Time::DeltaTime();
+    const glm::vec2 input = JoystickInstance->Value;
+    const float m = input.x * input.x + input.y * input.y;
+    if (m > 0.0f)
+        Move(input.x, input.y, dt);
+    else if (_hoverboardActive)
+        Straighten(dt);
+    AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
+    AdvanceLayerBlend(dt);
+}
+
+void Player::Move(float x, float y, float dt)
+{
+    const PlayerData& data = *Locator::Instance()->PlayerDataInstance;
+    const float speed = data.MovementSpeed.at(MovementSpeedLevel).Value + (_hoverboardActive ? data.SkateExtraSpeed : 0.0f);
+    ControllerInstance->Move({x * speed * dt, 0.0f, y * speed * dt});
+
+    platform::Transform& t = GetTransform();
+    const glm::vec3 p = t.Position();
+    t.SetPosition({p.x, ControllerInstance->SkinWidth, p.z});
+
+    const float rate = _hoverboardActive ? SkateRotationPerSecond : RunRotationPerSecond;
+    t.SetRotation(platform::RotateTowards(t.Rotation(), platform::LookRotation({x, 0.0f, y}), rate * dt));
+
+    if (_hoverboardActive)
+    {
+        Lean(x, y, dt);
+    }
+    else
+    {
+        _createRunSmokeElapsed += dt;
+        if (_createRunSmokeElapsed > RunSmokeCreateInterval)
+        {
+            CreateRunSmoke(platform::Random::Range(0, 6));
+            _createRunSmokeElapsed = 0.0f;
+        }
+    }
+}
+
+void Player::Lean(float x, float y, float dt)
+{
+    const glm::vec3 f = GetTransform().Forward();
+    const glm::vec3 j{x, 0.0f, y};
+    const float root = std::sqrt(glm::dot(j, j) * glm::dot(f, f));
+    const float a = root < 1e-15f ? 0.0f : std::acos(std::clamp(glm::dot(f, j) / root, -1.0f, 1.0f)) * 57.29578f;
+    const float sign = glm::dot(glm::cross(f, j), platform::WorldUp) >= 0.0f ? 1.0f : -1.0f;
+    const float s = sign * a;
+    const float roll = std::clamp(-s * SkateTiltIntensity, -45.0f, 45.0f);
+    const glm::vec3 euler = GetTransform().EulerAngles();
+    const glm::quat target = platform::EulerToQuat({euler.x, euler.y, roll});
+    GraphicsTransform->SetRotation(
+        platform::RotateTowards(GraphicsTransform->Rotation(), target, SkateRotationPerSecond * dt));
+}
+
+void Player::Straighten(float dt)
+{
+    const glm::vec3 euler = GraphicsTransform->EulerAngles();
+    const float z = euler.z;
+    float delta = platform::WrapAngle(0.0f - z);
+    if (delta > 180.0f)
+        delta -= 360.0f;
+    const float maxStep = SkateRotationPerSecond * dt;
+    const float roll = (-maxStep < delta && delta < maxStep) ? 0.0f : z + (delta > 0.0f ? maxStep : -maxStep);
+    GraphicsTransform->SetEulerAngles({euler.x, euler.y, roll});
+}
+
+void Player::AdvanceLayerBlend(float dt)
+{
+    if (!_animationLayerBlending)
+        return;
+    _animationLayerBlendingElapsed += dt;
+    const float t = _animationLayerBlendingElapsed / _animationLayerBlendingDuration;
+    const float span = _animationLayerBlendingTargetValue - _animationLayerBlendingStartValue;
+    AnimatorInstance->SetLayerWeight(_animationLayerBlendingLayer,
+                                     _animationLayerBlendingStartValue + std::clamp(t, 0.0f, 1.0f) * span);
+    if (t >= 1.0f)
+    {
+        AnimatorInstance->SetLayerWeight(_animationLayerBlendingLayer, _animationLayerBlendingTargetValue);
+        _animationLayerBlending = false;
+    }
+}
+
+void Player::StartAnimationLayerBlending(std::int32_t layer, float weight, float duration)
+{
+    _animationLayerBlending = false;
+    _animationLayerBlendingElapsed = 0.0f;
+    _animationLayerBlendingDuration = duration;
+    _animationLayerBlendingStartValue = AnimatorInstance->GetLayerWeight(layer);
+    _animationLayerBlendingTargetValue = weight;
+    _animationLayerBlendingLayer = layer;
+    _animationLayerBlending = true;
+}
+
+void Player::SetHoverboardMode(bool toggle)
+{
+    SkateboardInstance->SetActive(toggle);
+    const glm::vec3 p = GraphicsTransform->Position();
+    GraphicsTransform->SetPosition({p.x, toggle ? HeightWhenSkating : HeightWhenRunning, p.z});
+    GraphicsTransform->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    _hoverboardActive = toggle;
+    AnimatorInstance->SetBool(_animParamSkateActive, toggle);
+}
+
+} // namespace game

@@ -1,0 +1,148 @@
+#pragma once
+// The player character: joystick movement and the hoverboard, the carried stack and the zones it
+// walks into, the wallet, and the arm, gaze and smoke presentation. One class because all of it is
+// one frame of one character; the parts live in their own source files:
+//   player.cpp              lifecycle, save restore, movement, lean, layer blend
+//   player_wallet.cpp       money, the hoverboard button and its purchase
+//   player_stack.cpp        the carried stack, trigger contacts, collect, build, drop off
+//   player_presentation.cpp arm IK, gaze and run smoke
+
+#include <cstdint>
+#include <vector>
+
+#include "game/data/save_data.h"
+#include "platform/core/class_state.h"
+#include "platform/core/event.h"
+#include "platform/core/game_object.h"
+#include "platform/core/observable_list.h"
+
+namespace platform
+{
+class Animator;
+class CharacterMover;
+} // namespace platform
+
+namespace game
+{
+
+class BuildingSite;
+class Facility;
+class GameObjectPool;
+class Joystick;
+class Resource;
+class ResourceDropoffZone;
+class ResourceProducer;
+
+class Player final : public platform::Component
+{
+public:
+    TIDEWOOD_COMPONENT(Player)
+
+    /// Raised after money was added (not for an addition of 0).
+    static inline platform::ClassEvent<> PlayerMoneyIncreased;
+
+    static constexpr float HeightWhenSkating = 1.0f;  ///< model height on the board, metres
+    static constexpr float HeightWhenRunning = 0.08f; ///< model height on foot, metres
+    static constexpr float RunSmokeCreateInterval = 0.25f; ///< seconds between smoke bursts
+
+    Joystick* JoystickInstance = nullptr;                 ///< the input source
+    platform::CharacterMover* ControllerInstance = nullptr; ///< moves the player and collides
+    platform::Animator* AnimatorInstance = nullptr;
+    platform::Transform* GraphicsTransform = nullptr;     ///< the visible model; lifted and tilted on the board
+    platform::GameObject* SkateboardInstance = nullptr;   ///< the board model, shown while riding
+    GameObjectPool* PlayerSmokePool = nullptr;            ///< run smoke puffs
+    platform::Transform* LeftHandIKTarget = nullptr;
+    platform::Transform* RightHandIKTarget = nullptr;
+    platform::Transform* StackLookatIKTarget = nullptr;
+    float SkateTiltIntensity = 1.0f;      ///< lean degrees per degree of turn on the board [>= 0]
+    float RunRotationPerSecond = 720.0f;  ///< turn rate on foot, degrees per second [> 0]
+    float SkateRotationPerSecond = 360.0f; ///< turn and lean rate on the board, degrees per second [> 0]
+    platform::Transform* ResourceStackPivot = nullptr; ///< base of the carried stack
+    float ResourceCollectionInterval = 0.1f;        ///< seconds between two items taken from a station
+    float ResourceDropInterval = 0.1f;              ///< seconds between two items dropped into a facility
+    float StandStillDurationToStartBuilding = 0.25f; ///< seconds to stand still before wood goes in
+    float BuildProgressInterval = 0.1f;             ///< seconds between two pieces of wood, before speed-up
+
+    /// The carried stack, bottom first; items still flying to it count.
+    platform::ObservableList<Resource*> CollectedResources;
+
+    std::uint8_t MovementSpeedLevel = 0; ///< level on PlayerData.MovementSpeed
+    std::uint8_t CarryLimitLevel = 0;    ///< level on PlayerData.CarryLimit
+
+    // --- Movement and animation ----------------------------------------------------------------
+    /// Switches between running and riding: shows the board, lifts the model, straightens it.
+    void SetHoverboardMode(bool toggle);
+    bool HoverboardActive() const { return _hoverboardActive; }
+    bool HoverboardPurchased() const { return _hoverboardPurchased; }
+    /// Changes one animator layer's weight to `weight` over `duration` seconds, from where it is now.
+    void StartAnimationLayerBlending(std::int32_t layer, float weight, float duration);
+
+    // --- Wallet ---------------------------------------------------------------------------------
+    std::uint32_t Money() const { return _money; }
+    /// Stores and shows `value`; a rise to a multiple of 4 plays a light haptic.
+    void SetMoney(std::uint32_t value);
+    /// Adds (held at the largest amount), saves, then raises PlayerMoneyIncreased if count > 0.
+    void AddMoney(std::uint32_t count);
+    /// Takes `count` and saves, or warns "Not enough money" and changes nothing.
+    void RemoveMoney(std::uint32_t count);
+    bool CanAfford(std::uint32_t amount) const { return _money >= amount; }
+    /// The game screen's hoverboard button: rides or stops riding, or opens the purchase panel.
+    void OnHoverboardButton();
+    /// The purchase panel's buy button.
+    void OnPurchaseHoverboardButton();
+
+    // --- Presentation ---------------------------------------------------------------------------
+    /// The arm and gaze weights, from the animator's IK pass (through PlayerAnimatorIK).
+    void ProcessAnimatorIK();
+    void CreateRunSmoke(std::int32_t count);
+
+    void Reflect(platform::FieldVisitor& v) override;
+    bool InvokeMethod(std::string_view method) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void OnSaveLoaded(SaveData& data, bool saveFileFound);
+    void Move(float x, float y, float dt);
+    void Lean(float x, float y, float dt);
+    void Straighten(float dt);
+    void AdvanceLayerBlend(float dt);
+
+    bool _initialized = false;
+    bool _hoverboardPurchased = false;
+    bool _hoverboardActive = false;
+
+    ResourceProducer* _triggeredResourceProducer = nullptr;
+    bool _insideResourceProducerTrigger = false;
+    float _elapsedSinceResourceProducerTriggered = 0.0f;
+    bool _insideBuildingSite = false;
+    BuildingSite* _triggeredBuildingSite = nullptr;
+    float _buildingSiteTimeElapsedStandingStill = 0.0f;
+    float _buildProgressElapsed = 0.0f;
+    bool _insideResourceDropoffZone = false;
+    std::vector<ResourceDropoffZone*> _triggeredResourceDropoffZones;
+    float _resourceDroppedElapsed = 0.0f;
+
+    std::int32_t _animParamJoystickMagnitude = 0;
+    std::int32_t _animParamSkateActive = 0;
+    bool _animationLayerBlending = false;
+    std::int32_t _animationLayerBlendingLayer = 0;
+    float _animationLayerBlendingElapsed = 0.0f;
+    float _animationLayerBlendingDuration = 0.0f;
+    float _animationLayerBlendingStartValue = 0.0f;
+    float _animationLayerBlendingTargetValue = 0.0f;
+
+    float _createRunSmokeElapsed = 0.0f;
+    std::uint32_t _money = 0;
+    bool _hasStack = false;
+    float _currentLookAtWeight = 0.0f;
+    float _targetLookAtWeight = 0.0f;
+    float _lookAtWeightVelocity = 0.0f;
+    float _currentArmWeight = 0.0f;
+    float _armWeightVelocity = 0.0f;
+
+    platform::Connections _connections;
+};
+
+} // namespace game

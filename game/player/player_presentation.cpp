@@ -1,0 +1,91 @@
+#include <algorithm>
+
+#include "game/player/player.h"
+#include "game/player/player_smoke.h"
+#include "game/services/game_object_pool.h"
+#include "platform/animation/animator.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/math/conventions.h"
+
+namespace game
+{
+
+void Player::ProcessAnimatorIK()
+{
+    const float dt = platform::Time::DeltaTime();
+    AnimatorInstance->SetIKPosition(platform::AvatarIKGoal::LeftHand, LeftHandIKTarget->Position());
+    AnimatorInstance->SetIKPosition(platform::AvatarIKGoal::RightHand, RightHandIKTarget->Position());
+    float armTarget = 0.0f;
+    if (_hasStack)
+    {
+        // Unclamped: a tall stack pulls the gaze harder than a full weight.
+        _targetLookAtWeight = static_cast<float>(CollectedResources.Count()) / 5.0f;
+        _currentLookAtWeight =
+            platform::SmoothDamp(_currentLookAtWeight, _targetLookAtWeight, _lookAtWeightVelocity, 0.5f, dt);
+        AnimatorInstance->SetLookAtPosition(StackLookatIKTarget->Position());
+        AnimatorInstance->SetLookAtWeight(_currentLookAtWeight, _currentLookAtWeight, 0.0f);
+        armTarget = 1.0f;
+    }
+    else
+    {
+        _targetLookAtWeight = 0.0f;
+        _currentLookAtWeight = platform::SmoothDamp(_currentLookAtWeight, 0.0f, _lookAtWeightVelocity, 0.1f, dt);
+        AnimatorInstance->SetLookAtWeight(_currentLookAtWeight);
+    }
+    _currentArmWeight = platform::SmoothDamp(_currentArmWeight, armTarget, _armWeightVelocity, 0.1f, dt);
+    AnimatorInstance->SetIKPositionWeight(platform::AvatarIKGoal::LeftHand, _currentArmWeight);
+    AnimatorInstance->SetIKPositionWeight(platform::AvatarIKGoal::RightHand, _currentArmWeight);
+}
+
+void Player::CreateRunSmoke(std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        platform::GameObject* puff = PlayerSmokePool->EnableOrCreateObject();
+        glm::vec3 p = GetTransform().Position();
+        p.x += platform::Random::Range(-0.15f, 0.15f);
+        p.z += platform::Random::Range(-0.15f, 0.15f);
+        puff->GetTransform().SetPosition(p);
+        puff->GetComponent<PlayerSmoke>()->Pool = PlayerSmokePool;
+    }
+}
+
+void PlayerSmoke::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "Pool", Pool);
+    Field(v, "ScaleAnimationCurve", ScaleAnimationCurve);
+}
+
+void PlayerSmoke::OnEnable()
+{
+    const float s = platform::Random::Range(0.25f, 1.0f);
+    _startScale = glm::vec3(s);
+    GetTransform().SetLocalScale(_startScale);
+    _lifetimeElapsed = 0.0f;
+    _lifetime = platform::Random::Range(0.75f, 1.5f);
+}
+
+void PlayerSmoke::Update()
+{
+    const float dt = platform::Time::DeltaTime();
+    _lifetimeElapsed += dt;
+    platform::Transform& t = GetTransform();
+    t.SetPosition(t.Position() + glm::vec3(0.0f, dt, 0.0f));
+    const float k = std::clamp(ScaleAnimationCurve.Evaluate(_lifetimeElapsed / _lifetime), 0.0f, 1.0f);
+    t.SetLocalScale(_startScale * (1.0f - k));
+    if (_lifetimeElapsed > _lifetime)
+        Pool->DisableObject(&GetGameObject());
+}
+
+void PlayerAnimatorIK::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "PlayerInstance", PlayerInstance);
+}
+
+void PlayerAnimatorIK::OnAnimatorIK(int)
+{
+    PlayerInstance->ProcessAnimatorIK();
+}
+
+} // namespace game

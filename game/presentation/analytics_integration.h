@@ -1,0 +1,22 @@
+#pragma once
+// Starts the analytics SDK and is the one way the game sends a design event.
+
+#include <string_view>
+
+#include "platform/core/game_object.h"
+
+namespace game
+{
+
+class AnalyticsIntegration final : public platform::Component
+{
+public:
+    TIDEWOOD_COMPONENT(AnalyticsIntegration)
+
+    /// Sends one design event: a colon-separated lower-case id and a value (1 where nothing is counted).
+    static void SendEvent(std::string_view eventName, float value);
+
+    void Start() override;
+};
+
+} // namespace game

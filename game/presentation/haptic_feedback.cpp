@@ -1,0 +1,14 @@
+#include "game/presentation/haptic_feedback.h"
+
+#include "game/services/save_load.h"
+
+namespace game
+{
+
+void PlayHaptic(platform::HapticKind kind)
+{
+    if (SaveLoad::Data().HapticEnabled)
+        platform::Haptics::Play(kind);
+}
+
+} // namespace game

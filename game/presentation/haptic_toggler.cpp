@@ -1,0 +1,47 @@
+#include "game/presentation/haptic_toggler.h"
+
+#include "game/services/save_load.h"
+#include "platform/ui/image.h"
+
+namespace game
+{
+
+void HapticToggler::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "OnImage", OnImage);
+    Field(v, "OffImage", OffImage);
+}
+
+bool HapticToggler::InvokeMethod(std::string_view method)
+{
+    if (method != "Toggle")
+        return false;
+    Toggle();
+    return true;
+}
+
+void HapticToggler::SetActive(bool value)
+{
+    _active = value;
+    OnImage->GetGameObject().SetActive(value);
+    OffImage->GetGameObject().SetActive(!value);
+    SaveLoad::Data().HapticEnabled = value;
+    SaveLoad::Save();
+}
+
+void HapticToggler::OnEnable()
+{
+    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+}
+
+void HapticToggler::OnDisable()
+{
+    _connections.Clear();
+}
+
+void HapticToggler::OnSaveLoaded(SaveData& data, bool saveFileFound)
+{
+    SetActive(saveFileFound ? data.HapticEnabled : true);
+}
+
+} // namespace game

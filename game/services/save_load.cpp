@@ -1,0 +1,179 @@
+#include "game/services/save_load.h"
+
+#include <algorithm>
+
+#include "game/data/save_file.h"
+#include "game/production/building_site.h"
+#include "game/production/resource_producer.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/services/persistent_data.h"
+
+namespace game
+{
+namespace
+{
+// The record lives for the process and is replaced whole at each load; a reset gives a clean one
+// to the next scene (and test).
+platform::ClassValue<std::shared_ptr<SaveData>> g_data{nullptr};
+} // namespace
+
+SaveLoad::SaveLoad() = default;
+SaveLoad::~SaveLoad() = default;
+
+SaveData& SaveLoad::Data()
+{
+    if (!g_data.Get())
+        g_data = std::make_shared<SaveData>();
+    return *g_data.Get();
+}
+
+void SaveLoad::Save()
+{
+    if (!Data().OnboardingCompleted)
+    {
+        platform::Log::Warning("Will not save the game because onboarding is not completed");
+        return;
+    }
+    SaveLoad* controller = _active;
+    if (!controller || !controller->_file)
+    {
+        platform::Log::Error("Cannot save: no save/load controller with a usable data folder is running");
+        return;
+    }
+    controller->WriteNow();
+    platform::Log::Info("Game saved");
+}
+
+void SaveLoad::WriteNow()
+{
+    _file->Write(Data());
+}
+
+void SaveLoad::Start()
+{
+    FindAllBuildingSites();
+    FindAllResourceProducers();
+    Load();
+}
+
+int SaveLoad::CompareSiblingIndices(const platform::Component& first, const platform::Component& second)
+{
+    return first.GetTransform().SiblingIndex() - second.GetTransform().SiblingIndex();
+}
+
+void SaveLoad::FindAllBuildingSites()
+{
+    BuildingSites = GetScene().FindObjectsOfType<BuildingSite>(true);
+    std::sort(BuildingSites.begin(), BuildingSites.end(),
+              [](const BuildingSite* a, const BuildingSite* b) { return CompareSiblingIndices(*a, *b) < 0; });
+}
+
+void SaveLoad::FindAllResourceProducers()
+{
+    ResourceProducers = GetScene().FindObjectsOfType<ResourceProducer>(true);
+    std::sort(ResourceProducers.begin(), ResourceProducers.end(),
+              [](const ResourceProducer* a, const ResourceProducer* b) { return CompareSiblingIndices(*a, *b) < 0; });
+}
+
+void SaveLoad::Load()
+{
+    std::vector<std::uint16_t> requiredWood;
+    requiredWood.reserve(BuildingSites.size());
+    for (const BuildingSite* site : BuildingSites)
+        requiredWood.push_back(site->RequiredWood);
+
+    _active = this;
+    _file.reset();
+    bool found = false;
+    const platform::PersistentDataFolder folder = platform::PersistentData::GetFolder();
+    SaveData data = MakeDefaultSaveData(ResourceProducers.size(), requiredWood);
+    if (!folder.Ok)
+    {
+        // Progress can still be played, just not kept; say so loudly once.
+        platform::Log::Error("Progress will not be saved: " + folder.Message);
+    }
+    else
+    {
+        _file = std::make_unique<SaveFile>(folder.Folder);
+        SaveReadResult read = _file->Read(ResourceProducers.size(), requiredWood);
+        switch (read.Status)
+        {
+        case SaveReadStatus::Read:
+            found = true;
+            break;
+        case SaveReadStatus::ReadTrimmed:
+            platform::Log::Warning(read.Message);
+            found = true;
+            break;
+        case SaveReadStatus::Damaged: {
+            platform::Log::Error(read.Message);
+            std::filesystem::path keptAs;
+            if (_file->KeepAside(&keptAs).Ok)
+                platform::Log::Error("The damaged save was kept as " + keptAs.string() + "; starting a new game");
+            break;
+        }
+        case SaveReadStatus::NotFound:
+            break;
+        }
+        data = std::move(read.Data);
+    }
+
+    g_data = std::make_shared<SaveData>(std::move(data));
+    platform::Log::Info(found ? "Game loaded" : "No save file found");
+    SaveLoaded.Raise(Data(), found);
+}
+
+bool SaveLoad::TryFindBuildingSiteStateFromSaveData(const BuildingSite& site, BuildingSiteState*& value) const
+{
+    for (std::size_t i = 0; i < BuildingSites.size(); ++i)
+    {
+        if (BuildingSites[i] == &site && i < Data().BuildingSiteStates.size())
+        {
+            value = &Data().BuildingSiteStates[i];
+            return true;
+        }
+    }
+    value = nullptr;
+    return false;
+}
+
+bool SaveLoad::TryFindResourceProducerUpgradeStateFromSaveData(const ResourceProducer& producer,
+                                                               ResourceProducerUpgradeState*& value) const
+{
+    for (std::size_t i = 0; i < ResourceProducers.size(); ++i)
+    {
+        if (ResourceProducers[i] == &producer && i < Data().ResourceProducerUpgradeStates.size())
+        {
+            value = &Data().ResourceProducerUpgradeStates[i];
+            return true;
+        }
+    }
+    value = nullptr;
+    return false;
+}
+
+void SaveLoad::Update()
+{
+    if (!_file)
+        return;
+    for (const auto& failure : _file->TakeWriteFailures())
+        platform::Log::Error(failure.Message);
+}
+
+void SaveLoad::FlushWrites()
+{
+    if (_file)
+        _file->Flush();
+    Update();
+}
+
+void SaveLoad::OnDestroy()
+{
+    // The writer's destructor makes pending bytes durable; drop our claim on the record first.
+    if (_active.Get() == this)
+        _active = nullptr;
+    _file.reset();
+}
+
+} // namespace game

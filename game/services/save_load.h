@@ -1,0 +1,67 @@
+#pragma once
+// The save/load controller: owns the one save record of the process, reads it once at start and
+// hands it to every stateful component through `SaveLoaded`, and writes it on every `Save`.
+//
+// Its Start runs after every other Start (execution order), so the handlers of `SaveLoaded` find
+// what their own Starts prepared. Saving is refused until the tutorial is completed. The disk is
+// never touched on the calling frame: `Save` serialises and hands the bytes to a writer thread.
+
+#include <memory>
+#include <vector>
+
+#include "game/data/save_data.h"
+#include "platform/core/class_state.h"
+#include "platform/core/event.h"
+#include "platform/core/game_object.h"
+
+namespace game
+{
+
+class BuildingSite;
+class ResourceProducer;
+class SaveFile;
+
+class SaveLoad final : public platform::Component
+{
+public:
+    TIDEWOOD_COMPONENT(SaveLoad)
+    static constexpr int ExecutionOrder = 10000; ///< Start after every other component's Start
+
+    /// Raised once, inside Start, with the record and whether a save file was read.
+    static inline platform::ClassEvent<SaveData&, bool> SaveLoaded;
+
+    std::vector<BuildingSite*> BuildingSites;         ///< the scene's sites in sibling order; entry i of the record
+    std::vector<ResourceProducer*> ResourceProducers; ///< the scene's producers in sibling order
+
+    SaveLoad();
+    ~SaveLoad() override;
+
+    /// The current record. Before the first load it is an empty default record.
+    static SaveData& Data();
+    /// Writes the record, unless the tutorial is not completed (then a warning, and no file).
+    static void Save();
+
+    /// Builds a new record from the file or from defaults and raises SaveLoaded. Start calls it.
+    void Load();
+    void FindAllBuildingSites();
+    void FindAllResourceProducers();
+    static int CompareSiblingIndices(const platform::Component& first, const platform::Component& second);
+    [[nodiscard]] bool TryFindBuildingSiteStateFromSaveData(const BuildingSite& site, BuildingSiteState*& value) const;
+    [[nodiscard]] bool TryFindResourceProducerUpgradeStateFromSaveData(const ResourceProducer& producer,
+                                                                       ResourceProducerUpgradeState*& value) const;
+
+    /// Blocks until every save handed over is on disk (tests, quitting).
+    void FlushWrites();
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void WriteNow();
+
+    std::unique_ptr<SaveFile> _file; ///< null when the data folder cannot be used
+    static inline platform::ClassValue<SaveLoad*> _active{nullptr}; ///< the controller that loaded the record
+};
+
+} // namespace game

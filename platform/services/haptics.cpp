@@ -1,0 +1,80 @@
+#include "platform/services/haptics.h"
+
+#include <SDL.h>
+
+namespace platform
+{
+namespace
+{
+struct Rumble
+{
+    Uint16 Low;
+    Uint16 High;
+    Uint32 Milliseconds;
+};
+
+Rumble RumbleOf(HapticKind kind)
+{
+    switch (kind)
+    {
+    case HapticKind::Selection:
+        return {0x2000, 0x4000, 20};
+    case HapticKind::LightImpact:
+        return {0x3000, 0x6000, 30};
+    case HapticKind::HeavyImpact:
+        return {0xC000, 0xFFFF, 80};
+    case HapticKind::Failure:
+        return {0xFFFF, 0x8000, 160};
+    }
+    return {0, 0, 0};
+}
+
+// Rumble on every open controller. Controllers are opened on first use; without SDL's controller
+// subsystem (headless runs, tests) there are none and nothing happens.
+void ControllerRumble(HapticKind kind)
+{
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
+        return;
+    const Rumble r = RumbleOf(kind);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    {
+        if (!SDL_IsGameController(i))
+            continue;
+        // SDL keeps one handle per device and counts references; opening again is cheap.
+        SDL_GameController* controller = SDL_GameControllerOpen(i);
+        if (controller)
+            SDL_GameControllerRumble(controller, r.Low, r.High, r.Milliseconds);
+    }
+}
+
+Haptics::Player& CurrentPlayer()
+{
+    static Haptics::Player player;
+    return player;
+}
+} // namespace
+
+void Haptics::Play(HapticKind kind)
+{
+    if (CurrentPlayer())
+        CurrentPlayer()(kind);
+    else
+        ControllerRumble(kind);
+}
+
+void Haptics::SetPlayer(Player player)
+{
+    CurrentPlayer() = std::move(player);
+}
+
+HapticCapture::HapticCapture()
+{
+    Haptics::SetPlayer([this](HapticKind kind) { _played.push_back(kind); });
+}
+
+HapticCapture::~HapticCapture()
+{
+    Haptics::SetPlayer({});
+}
+
+} // namespace platform
