@@ -1,6 +1,15 @@
 #include "game/register.h"
 
+#include "game/agents/ai_visitor.h"
+#include "game/agents/visitor_queue.h"
 #include "game/data/tuning.h"
+#include "game/facilities/facility.h"
+#include "game/facilities/money_stack.h"
+#include "game/facilities/resource_expecting_facility_list.h"
+#include "game/production/progress_bar.h"
+#include "game/production/resource.h"
+#include "game/production/scale_animator.h"
+#include "game/zones/trashcan.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
@@ -33,6 +42,16 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<AnalyticsIntegration>();
     components.Add<BuildingSite>();
     components.Add<ResourceProducer>();
+    components.Add<Resource>();
+    components.Add<ProgressBar>();
+    components.Add<ScaleAnimator>();
+    components.Add<Facility>();
+    components.Add<ResourceExpectingFacilityList>();
+    components.Add<ResourceDropoffZone>();
+    components.Add<MoneyStack>();
+    components.Add<AIVisitor>();
+    components.Add<VisitorQueue>();
+    components.Add<Trashcan>();
 }
 
 void RegisterGameComponents()

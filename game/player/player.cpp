@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/player/joystick.h"
+#include "game/production/building_site.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
@@ -65,6 +66,9 @@ void Player::OnEnable()
         _initialized = true;
     }
     _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+    _connections += BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f) { OnBuildingBuilt(id, f); });
+    _connections += CollectedResources.CollectionChanged.Subscribe(
+        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); });
 }
 
 void Player::OnDisable()
@@ -92,6 +96,9 @@ void Player::Update()
     else if (_hoverboardActive)
         Straighten(dt);
     AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
+    CollectFromProducer(dt);
+    Build(m, dt);
+    DropOff(dt);
     AdvanceLayerBlend(dt);
 }
 

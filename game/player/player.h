@@ -91,6 +91,19 @@ public:
     /// The purchase panel's buy button.
     void OnPurchaseHoverboardButton();
 
+    // --- The carried stack and zones -------------------------------------------------------------
+    /// Lays the stack out again: each item on top of the ones below it.
+    void RepositionCollectedResources();
+    /// Throws every carried item at `target`.
+    void TrashStack(platform::Transform* target);
+    void OnBuildingBuilt(std::int32_t instanceId, Facility* facility);
+    void OnCollectionChanged(const platform::CollectionChange& change);
+    /// The carry limit at the current level.
+    std::int32_t CarryLimit() const;
+    /// The stack's height: the sum of its items' heights, in-flight items included.
+    float StackHeight() const;
+    bool HasStack() const { return _hasStack; }
+
     // --- Presentation ---------------------------------------------------------------------------
     /// The arm and gaze weights, from the animator's IK pass (through PlayerAnimatorIK).
     void ProcessAnimatorIK();
@@ -101,8 +114,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    void OnTriggerEnter(platform::Collider& other) override;
+    void OnTriggerExit(platform::Collider& other) override;
 
 private:
+    void CollectFromProducer(float dt);
+    void Build(float m, float dt);
+    void DropOff(float dt);
+    void StackEmptied();
+
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
     void Move(float x, float y, float dt);
     void Lean(float x, float y, float dt);

@@ -41,21 +41,32 @@ platform::GameObject* GameObjectPool::EnableOrCreateObject(bool customParent, pl
             index = platform::Random::Range(0, count);
         _prefabCreationIndex = index;
 
-        platform::Transform* holder = parent;
-        if (!customParent)
-        {
-            if (!_defaultParentCreated)
-            {
-                _defaultParent = &GetScene().CreateObject(GetGameObject().Name() + "_objects").GetTransform();
-                _defaultParentCreated = true;
-            }
-            holder = _defaultParent;
-        }
+        platform::Transform* holder = customParent ? parent : DefaultParent();
         obj = &platform::Instantiate(*Prefabs[static_cast<std::size_t>(index)], holder);
     }
     EnabledList.push_back(obj);
     obj->SetActive(true);
     return obj;
+}
+
+platform::Transform* GameObjectPool::DefaultParent()
+{
+    if (!_defaultParentCreated)
+    {
+        _defaultParent = &GetScene().CreateObject(GetGameObject().Name() + "_objects").GetTransform();
+        _defaultParentCreated = true;
+    }
+    return _defaultParent;
+}
+
+platform::GameObject& GameObjectPool::TemplateObject(std::size_t index)
+{
+    if (_templateObjects.size() < Prefabs.size())
+        _templateObjects.resize(Prefabs.size(), nullptr);
+    platform::GameObject*& copy = _templateObjects.at(index);
+    if (!copy)
+        copy = &platform::InstantiateDormant(*Prefabs.at(index), DefaultParent());
+    return *copy;
 }
 
 void GameObjectPool::DisableObject(platform::GameObject* obj)

@@ -30,6 +30,9 @@ public:
     /// Takes back every handed-out object, last first.
     void DisableAllObjects();
     void InitializeIfNotInitialized();
+    /// A dormant copy of template `index`, made on first use and kept, for measuring the template
+    /// (its renderers' bounds). It never wakes or draws and is never handed out.
+    platform::GameObject& TemplateObject(std::size_t index = 0);
 
     void Reflect(platform::FieldVisitor& v) override;
 
@@ -38,6 +41,9 @@ private:
     std::int32_t _prefabCreationIndex = -1;      ///< template used for the last new copy
     platform::Transform* _defaultParent = nullptr;
     bool _defaultParentCreated = false;
+    std::vector<platform::GameObject*> _templateObjects;
+
+    platform::Transform* DefaultParent();
 };
 
 } // namespace game

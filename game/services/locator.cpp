@@ -1,5 +1,6 @@
 #include "game/services/locator.h"
 
+#include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
@@ -51,6 +52,8 @@ void Locator::Reflect(platform::FieldVisitor& v)
     Field(v, "JoystickInstance", JoystickInstance);
     Field(v, "BeachVisitorExitPoint", BeachVisitorExitPoint);
     Field(v, "ForestVisitorExitPoint", ForestVisitorExitPoint);
+    Field(v, "BeachResourceExpectingFacilityList", BeachResourceExpectingFacilityList);
+    Field(v, "ForestResourceExpectingFacilityList", ForestResourceExpectingFacilityList);
     Field(v, "PlayerDataInstance", PlayerDataInstance);
     Field(v, "ForestData", ForestData);
     Field(v, "BeachData", BeachData);

@@ -22,6 +22,7 @@ class FollowCamera;
 class GameObjectPool;
 class Joystick;
 class Player;
+class ResourceExpectingFacilityList;
 class SaveLoad;
 
 class Locator final : public platform::Component
@@ -39,6 +40,8 @@ public:
     // Per-zone objects.
     platform::Transform* BeachVisitorExitPoint = nullptr;  ///< Beach visitors walk there to leave
     platform::Transform* ForestVisitorExitPoint = nullptr; ///< Forest visitors walk there to leave
+    ResourceExpectingFacilityList* BeachResourceExpectingFacilityList = nullptr;
+    ResourceExpectingFacilityList* ForestResourceExpectingFacilityList = nullptr;
 
     // Tuning data.
     const PlayerData* PlayerDataInstance = nullptr;

@@ -455,7 +455,9 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
 
 Prefab::Prefab(AssetDatabase& database, std::shared_ptr<const json> root) : _database(&database), _root(std::move(root)) {}
 
-GameObject& Instantiate(const Prefab& prefab, Transform* parent)
+namespace
+{
+GameObject& Build(const Prefab& prefab, Transform* parent, bool live)
 {
     Scene& scene = parent ? parent->GetGameObject().GetScene() : Scene::Current();
     ContentBuilder builder(prefab.Database(), scene, prefab.AssetPath());
@@ -463,7 +465,8 @@ GameObject& Instantiate(const Prefab& prefab, Transform* parent)
     {
         GameObject& go = builder.BuildObject(prefab.Root(), parent, "");
         builder.ResolveReferences();
-        scene.GoLive(go);
+        if (live)
+            scene.GoLive(go);
         return go;
     }
     catch (ContentException& e)
@@ -472,6 +475,17 @@ GameObject& Instantiate(const Prefab& prefab, Transform* parent)
         Log::Error("Instantiate: " + e.Error.ToString());
         std::abort();
     }
+}
+} // namespace
+
+GameObject& Instantiate(const Prefab& prefab, Transform* parent)
+{
+    return Build(prefab, parent, true);
+}
+
+GameObject& InstantiateDormant(const Prefab& prefab, Transform* parent)
+{
+    return Build(prefab, parent, false);
 }
 
 } // namespace platform

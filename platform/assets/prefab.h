@@ -32,4 +32,8 @@ private:
 /// The prefab was validated when it was loaded, so this cannot fail.
 GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr);
 
+/// The same copy, but left dormant: it never wakes, updates or draws. For measuring a template
+/// (its renderers' bounds) without putting a live object into play.
+GameObject& InstantiateDormant(const Prefab& prefab, Transform* parent = nullptr);
+
 } // namespace platform

@@ -1,0 +1,162 @@
+#include "game/facilities/money_stack.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/player/player.h"
+#include "game/production/resource.h"
+#include "game/production/scale_animator.h"
+#include "game/services/game_object_pool.h"
+#include "game/services/locator.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/math/conventions.h"
+#include "platform/physics/box_collider.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace game
+{
+namespace
+{
+glm::vec3 HalfExtentsOf(const platform::GameObject& banknote)
+{
+    const Resource* resource = banknote.GetComponent<Resource>();
+    return resource->RendererInstance->Bounds().Extents;
+}
+} // namespace
+
+void MoneyStack::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "XCount", XCount);
+    Field(v, "ZCount", ZCount);
+    Field(v, "GlowRenderer", GlowRenderer);
+}
+
+glm::ivec3 MoneyStack::GridCell(std::size_t k, std::uint8_t xCount, std::uint8_t zCount)
+{
+    // The per-layer count is kept to 8 bits, as the grid's own arithmetic always was.
+    const auto perLayer = static_cast<std::uint8_t>(xCount * zCount);
+    return {static_cast<int>(k % xCount), static_cast<int>((k % perLayer) / xCount), static_cast<int>(k / perLayer)};
+}
+
+void MoneyStack::InitializeIfNotInitialized()
+{
+    if (_initialized)
+        return;
+    MoneyList.clear();
+    GameObjectPool* pool = Locator::Instance()->PoolMoney;
+    const glm::vec3 e0 = HalfExtentsOf(pool->TemplateObject(0));
+    _stackAreaOffset = {e0.x * XCount - e0.x, 0.0f - e0.y, e0.z * ZCount - e0.z};
+    if (!_colliderInstance)
+        _colliderInstance = GetGameObject().GetComponent<platform::BoxCollider>();
+    if (_colliderInstance)
+    {
+        _colliderInstance->Size = {2.0f * e0.x * XCount + 2.0f, 2.0f, 2.0f * e0.z * ZCount + 2.0f};
+        _colliderInstance->Center = {0.0f, 1.0f, 0.0f};
+    }
+    _glowAlphaId = platform::Shader::PropertyToID("_Alpha");
+    _initialized = true;
+}
+
+void MoneyStack::AddMoneyToStack(std::uint32_t count)
+{
+    if (count == 0)
+        return;
+    InitializeIfNotInitialized();
+    GameObjectPool* pool = Locator::Instance()->PoolMoney;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::size_t k = MoneyList.size();
+        platform::GameObject* banknote = pool->EnableOrCreateObject();
+        platform::Transform& t = banknote->GetTransform();
+        t.SetRotation(platform::EulerToQuat({0.0f, platform::Random::Range(-20.0f, 20.0f), 0.0f}));
+        banknote->GetComponent<Resource>()->Pool = pool;
+        const glm::vec3 e = HalfExtentsOf(*banknote);
+        const glm::ivec3 cell = GridCell(k, XCount, ZCount);
+        t.SetPosition(GetTransform().Position() +
+                      glm::vec3(2.0f * e.x * static_cast<float>(cell.x) - _stackAreaOffset.x,
+                                2.0f * e.y * static_cast<float>(cell.z) - _stackAreaOffset.y,
+                                2.0f * e.z * static_cast<float>(cell.y) - _stackAreaOffset.z));
+        MoneyList.push_back(banknote);
+        MoneyAdded.Raise();
+    }
+    for (platform::GameObject* banknote : MoneyList)
+        if (ScaleAnimator* punch = banknote->GetComponent<Resource>()->ScaleAnimatorInstance)
+            punch->PlayScaleAnimation();
+    LerpGlowAlpha(ActiveGlowAlpha);
+}
+
+void MoneyStack::Update()
+{
+    InitializeIfNotInitialized();
+    const float dt = platform::Time::DeltaTime();
+    if (_moneyIsBeingCollected && !MoneyList.empty())
+    {
+        _moneyCollectionElapsed += dt;
+        if (_moneyCollectionElapsed > MoneyCollectionInterval)
+        {
+            platform::GameObject* banknote = MoneyList.back();
+            MoneyList.pop_back();
+            Resource* resource = banknote->GetComponent<Resource>();
+            Player* player = Locator::Instance()->PlayerInstance;
+            resource->StartMoveToTarget(player->ResourceStackPivot, false, glm::vec3(0.0f), 0.25f,
+                                        {[resource] { resource->Recycle(); }, [player] { player->AddMoney(2); }});
+            if (MoneyList.empty())
+                LerpGlowAlpha(0.0f);
+            _moneyCollectionElapsed = 0.0f;
+        }
+    }
+    if (_glowAlphaLerping)
+    {
+        _glowAlphaLerpElapsed += dt;
+        platform::Material& glow = GlowRenderer->GetMaterial();
+        glow.SetFloat(_glowAlphaId, _glowFrom + (_glowTo - _glowFrom) * std::min(1.0f, _glowAlphaLerpElapsed / GlowAlphaLerpDuration));
+        if (_glowAlphaLerpElapsed > GlowAlphaLerpDuration)
+        {
+            glow.SetFloat(_glowAlphaId, _glowTo);
+            _glowAlphaLerping = false;
+            if (_glowTo == 0.0f)
+                GlowRenderer->GetGameObject().SetActive(false);
+        }
+    }
+}
+
+void MoneyStack::LerpGlowAlpha(float to)
+{
+    if (!GlowRenderer)
+        return;
+    GlowRenderer->GetGameObject().SetActive(true);
+    _glowFrom = GlowRenderer->GetMaterial().GetFloat(_glowAlphaId);
+    if (std::abs(_glowFrom - to) < 0.01f)
+        return;
+    _glowTo = to;
+    _glowAlphaLerpElapsed = 0.0f;
+    _glowAlphaLerping = true;
+}
+
+void MoneyStack::EmptyStack()
+{
+    InitializeIfNotInitialized();
+    GameObjectPool* pool = Locator::Instance()->PoolMoney;
+    for (std::size_t i = MoneyList.size(); i-- > 0;)
+        pool->DisableObject(MoneyList[i]);
+    LerpGlowAlpha(0.0f);
+    MoneyList.clear();
+}
+
+void MoneyStack::StartGettingMoneyFromStack()
+{
+    InitializeIfNotInitialized();
+    _moneyCollectionElapsed = 0.0f;
+    _moneyIsBeingCollected = true;
+}
+
+void MoneyStack::StopGettingMoneyFromStack()
+{
+    InitializeIfNotInitialized();
+    _moneyIsBeingCollected = false;
+    _moneyCollectionElapsed = 0.0f;
+}
+
+} // namespace game

@@ -1,0 +1,70 @@
+#include "game/facilities/resource_expecting_facility_list.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <glm/geometric.hpp>
+
+#include "game/facilities/facility.h"
+
+namespace game
+{
+
+void ResourceExpectingFacilityList::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "TrackedFacilityTypes", TrackedFacilityTypes);
+}
+
+void ResourceExpectingFacilityList::OnEnable()
+{
+    _connections += Facility::ExpectingResources.Subscribe([this](Facility* f) { OnExpectingResources(f); });
+    _connections += Facility::SatisfiedResources.Subscribe([this](Facility* f) { OnSatisfiedResources(f); });
+}
+
+void ResourceExpectingFacilityList::OnDisable()
+{
+    _connections.Clear();
+}
+
+bool ResourceExpectingFacilityList::IsTrackedFacilityType(FacilityTypes type) const
+{
+    return std::find(TrackedFacilityTypes.begin(), TrackedFacilityTypes.end(), type) != TrackedFacilityTypes.end();
+}
+
+void ResourceExpectingFacilityList::OnExpectingResources(Facility* facility)
+{
+    if (!IsTrackedFacilityType(facility->Type))
+        return;
+    FacilityList.push_back(facility);
+    FacilityAdded.Raise(facility);
+}
+
+void ResourceExpectingFacilityList::OnSatisfiedResources(Facility* facility)
+{
+    if (!IsTrackedFacilityType(facility->Type))
+        return;
+    auto it = std::find(FacilityList.begin(), FacilityList.end(), facility);
+    if (it != FacilityList.end())
+        FacilityList.erase(it);
+    FacilityRemoved.Raise(facility);
+}
+
+bool ResourceExpectingFacilityList::TryFindClosestFacilityToPosition(const glm::vec3& position,
+                                                                     Facility*& facility) const
+{
+    facility = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (Facility* f : FacilityList)
+    {
+        const glm::vec3 d = f->GetTransform().Position() - position;
+        const float distance = glm::dot(d, d);
+        if (distance < best)
+        {
+            best = distance;
+            facility = f;
+        }
+    }
+    return facility != nullptr;
+}
+
+} // namespace game

@@ -1,0 +1,229 @@
+#include <algorithm>
+
+#include "game/facilities/facility.h"
+#include "game/facilities/money_stack.h"
+#include "game/facilities/resource_expecting_facility_list.h"
+#include "game/player/player.h"
+#include "game/presentation/haptic_feedback.h"
+#include "game/production/building_site.h"
+#include "game/production/resource.h"
+#include "game/production/resource_producer.h"
+#include "game/services/locator.h"
+#include "game/zones/trashcan.h"
+#include "platform/physics/collider.h"
+
+namespace game
+{
+
+std::int32_t Player::CarryLimit() const
+{
+    return Locator::Instance()->PlayerDataInstance->CarryLimit.at(CarryLimitLevel).Value;
+}
+
+float Player::StackHeight() const
+{
+    float h = 0.0f;
+    for (const Resource* r : CollectedResources)
+        h += r->RendererBoundsScale.y;
+    return h;
+}
+
+void Player::OnTriggerEnter(platform::Collider& other)
+{
+    platform::GameObject& zone = other.GetGameObject();
+    if (zone.CompareTag("resource_producer"))
+    {
+        _triggeredResourceProducer = zone.GetComponent<ResourceProducer>();
+        _insideResourceProducerTrigger = true;
+    }
+    else if (zone.CompareTag("resource_waster"))
+    {
+        if (!CollectedResources.Empty())
+        {
+            platform::Transform* target = &zone.GetTransform();
+            zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(true, [this, target] { TrashStack(target); });
+        }
+    }
+    else if (zone.CompareTag("building_site"))
+    {
+        _triggeredBuildingSite = zone.GetComponent<BuildingSite>();
+        _insideBuildingSite = true;
+        _triggeredBuildingSite->PlayScaleUp();
+    }
+    else if (zone.CompareTag("resource_dropoff_zone"))
+    {
+        _triggeredResourceDropoffZones.push_back(zone.GetComponent<ResourceDropoffZone>());
+        _insideResourceDropoffZone = true;
+    }
+    else if (zone.CompareTag("money_stack"))
+    {
+        zone.GetComponent<MoneyStack>()->StartGettingMoneyFromStack();
+    }
+}
+
+void Player::OnTriggerExit(platform::Collider& other)
+{
+    platform::GameObject& zone = other.GetGameObject();
+    if (zone.CompareTag("resource_producer"))
+    {
+        _triggeredResourceProducer = nullptr;
+        _insideResourceProducerTrigger = false;
+    }
+    else if (zone.CompareTag("resource_waster"))
+    {
+        zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(false, {});
+    }
+    else if (zone.CompareTag("building_site"))
+    {
+        // The site may have built under us and let us go already (OnBuildingBuilt).
+        if (_triggeredBuildingSite)
+            _triggeredBuildingSite->PlayScaleDown();
+        _insideBuildingSite = false;
+        _triggeredBuildingSite = nullptr;
+    }
+    else if (zone.CompareTag("resource_dropoff_zone"))
+    {
+        auto* dropoff = zone.GetComponent<ResourceDropoffZone>();
+        auto it = std::find(_triggeredResourceDropoffZones.begin(), _triggeredResourceDropoffZones.end(), dropoff);
+        if (it != _triggeredResourceDropoffZones.end())
+            _triggeredResourceDropoffZones.erase(it);
+        if (_triggeredResourceDropoffZones.empty())
+            _insideResourceDropoffZone = false;
+    }
+    else if (zone.CompareTag("money_stack"))
+    {
+        zone.GetComponent<MoneyStack>()->StopGettingMoneyFromStack();
+    }
+}
+
+void Player::CollectFromProducer(float dt)
+{
+    if (!_insideResourceProducerTrigger || static_cast<std::int32_t>(CollectedResources.Count()) >= CarryLimit())
+        return;
+    _elapsedSinceResourceProducerTriggered += dt;
+    if (!(_elapsedSinceResourceProducerTriggered > ResourceCollectionInterval))
+        return;
+    _elapsedSinceResourceProducerTriggered = 0.0f;
+    const float h = StackHeight();
+    Resource* top = nullptr;
+    const glm::vec3 offset = _triggeredResourceProducer->TryGetLastResourceFromStack(top) ? glm::vec3(0.0f, h, 0.0f)
+                                                                                          : glm::vec3(0.0f);
+    Resource* picked = nullptr;
+    if (_triggeredResourceProducer->TryPickLastResourceFromStack(ResourceStackPivot, offset, 0.5f, picked))
+    {
+        CollectedResources.Add(picked);
+        if (CollectedResources.Count() == 1)
+        {
+            StartAnimationLayerBlending(1, 1.0f, 0.5f);
+            _hasStack = true;
+        }
+    }
+}
+
+void Player::StackEmptied()
+{
+    StartAnimationLayerBlending(1, 0.0f, 0.5f);
+    _hasStack = false;
+}
+
+void Player::Build(float m, float dt)
+{
+    if (!_insideBuildingSite || _triggeredBuildingSite->TotalAddedWood >= _triggeredBuildingSite->RequiredWood ||
+        CollectedResources.Empty())
+        return;
+    _buildingSiteTimeElapsedStandingStill = m > 0.0f ? 0.0f : _buildingSiteTimeElapsedStandingStill + dt;
+    const float t = _buildingSiteTimeElapsedStandingStill;
+    if (!(t > StandStillDurationToStartBuilding))
+        return;
+    // Once the player has stood still for more than a second, wood goes in faster the longer they stand.
+    _buildProgressElapsed += dt * std::max(t, 1.0f);
+    if (!(_buildProgressElapsed > BuildProgressInterval))
+        return;
+
+    for (std::size_t i = CollectedResources.Count(); i-- > 0;)
+    {
+        Resource* item = CollectedResources[i];
+        if (item->ResourceType != ResourceTypes::Wood)
+            continue;
+        BuildingSite* site = _triggeredBuildingSite;
+        site->TotalAddedWood = static_cast<std::uint16_t>(site->TotalAddedWood + 1);
+        item->StartMoveToTarget(&site->GetTransform(), false, glm::vec3(0.0f), 0.5f,
+                                {[site] { site->AddWood(); }, [item] { item->Recycle(); }});
+        CollectedResources.RemoveAt(i);
+        RepositionCollectedResources();
+        break;
+    }
+    if (CollectedResources.Empty())
+        StackEmptied();
+    _buildProgressElapsed = 0.0f;
+}
+
+void Player::DropOff(float dt)
+{
+    if (!_insideResourceDropoffZone)
+        return;
+    // Over a copy: a drop can end the last item's contact with a zone only next frame, but stay safe.
+    const std::vector<ResourceDropoffZone*> zones = _triggeredResourceDropoffZones;
+    for (ResourceDropoffZone* zone : zones)
+    {
+        if (CollectedResources.Empty())
+            continue;
+        _resourceDroppedElapsed += dt;
+        Facility* facility = zone->FacilityReference;
+        const FacilityData& data = facility->GetCurrentLevelData();
+        if (!(facility->AcceptingResources() && facility->NeedsMoreResources() &&
+              _resourceDroppedElapsed > ResourceDropInterval))
+            continue;
+        for (std::size_t i = CollectedResources.Count(); i-- > 0;)
+        {
+            Resource* item = CollectedResources[i];
+            if (item->ResourceType != data.RequiredResourceType)
+                continue;
+            facility->SentResourceCount = static_cast<std::uint8_t>(facility->SentResourceCount + 1);
+            item->StartMoveToTarget(&facility->GetTransform(), false, glm::vec3(0.0f), 0.5f,
+                                    {[item] { item->Recycle(); }, [facility] { facility->ReceiveResource(); }});
+            CollectedResources.RemoveAt(i);
+            RepositionCollectedResources();
+            break;
+        }
+        if (CollectedResources.Empty())
+            StackEmptied();
+        _resourceDroppedElapsed = 0.0f;
+    }
+}
+
+void Player::RepositionCollectedResources()
+{
+    float height = 0.0f;
+    for (Resource* item : CollectedResources)
+    {
+        item->GetTransform().SetLocalPosition(glm::vec3(0.0f, 1.0f, 0.0f) * height);
+        height += item->RendererBoundsScale.y;
+    }
+}
+
+void Player::TrashStack(platform::Transform* target)
+{
+    for (Resource* item : CollectedResources)
+        item->StartMoveToTarget(target, true, glm::vec3(0.0f), 0.5f, {[item] { item->Recycle(); }});
+    CollectedResources.Clear();
+    StackEmptied();
+}
+
+void Player::OnBuildingBuilt(std::int32_t instanceId, Facility*)
+{
+    if (_insideBuildingSite && _triggeredBuildingSite &&
+        instanceId == _triggeredBuildingSite->GetGameObject().InstanceId())
+    {
+        GetTransform().SetPosition(_triggeredBuildingSite->ExitPointWhenBuilt->Position());
+        _insideBuildingSite = false;
+        _triggeredBuildingSite = nullptr;
+    }
+}
+
+void Player::OnCollectionChanged(const platform::CollectionChange&)
+{
+    PlayHaptic(platform::HapticKind::LightImpact);
+}
+
+} // namespace game

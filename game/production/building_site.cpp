@@ -1,0 +1,197 @@
+#include "game/production/building_site.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/facilities/facility.h"
+#include "game/presentation/analytics_integration.h"
+#include "game/presentation/haptic_feedback.h"
+#include "game/production/progress_bar.h"
+#include "game/services/game_object_pool.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "platform/animation/clip.h"
+#include "platform/animation/clip_animation.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/ui/world_text.h"
+
+namespace game
+{
+namespace
+{
+constexpr const char* NotInSave = "This building site is not added to the save data, could not be found";
+
+std::string LowerCase(std::string_view s)
+{
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+} // namespace
+
+void BuildingSite::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "BuildingType", BuildingType);
+    Field(v, "RequiredWood", RequiredWood);
+    Field(v, "Bar", Bar);
+    Field(v, "RemainingWoodText", RemainingWoodText);
+    Field(v, "ExitPointWhenBuilt", ExitPointWhenBuilt);
+    Field(v, "ScaleAnimation", ScaleAnimation);
+    Field(v, "ScaleUpClip", ScaleUpClip);
+    Field(v, "ScaleDownClip", ScaleDownClip);
+    Field(v, "TotalAddedWood", TotalAddedWood);
+    Field(v, "IsBuilt", IsBuilt);
+    Field(v, "Level", Level);
+}
+
+void BuildingSite::OnValidate()
+{
+    if (RemainingWoodText)
+        RemainingWoodText->Value = std::to_string(RequiredWood);
+}
+
+GameObjectPool* BuildingSite::PoolFor(std::uint8_t level) const
+{
+    const Locator& locator = *Locator::Instance();
+    switch (BuildingType)
+    {
+    case FacilityTypes::HouseBeach:
+        return locator.PoolHouseBeach.at(level);
+    case FacilityTypes::HouseForest:
+        return locator.PoolHouseForest.at(level);
+    case FacilityTypes::TableBeach:
+        return locator.PoolTableBeach;
+    case FacilityTypes::TableForest:
+        return locator.PoolTableForest;
+    }
+    return nullptr;
+}
+
+void BuildingSite::Awake()
+{
+    _pool = PoolFor(0);
+}
+
+void BuildingSite::OnEnable()
+{
+    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+}
+
+void BuildingSite::OnDisable()
+{
+    _connections.Clear();
+}
+
+void BuildingSite::SetRemainingWood(std::uint16_t value)
+{
+    _remainingWood = value;
+    _progress = static_cast<float>(static_cast<int>(RequiredWood) - static_cast<int>(value)) / static_cast<float>(RequiredWood);
+    if (RemainingWoodText)
+        RemainingWoodText->Value = std::to_string(value);
+}
+
+bool BuildingSite::TryFindState(BuildingSiteState*& state) const
+{
+    return Locator::Instance()->SaveLoadInstance->TryFindBuildingSiteStateFromSaveData(*this, state);
+}
+
+void BuildingSite::OnSaveLoaded(SaveData&, bool)
+{
+    BuildingSiteState* state = nullptr;
+    if (!TryFindState(state))
+    {
+        IsBuilt = false;
+        Level = 0;
+        SetRemainingWood(RequiredWood);
+        TotalAddedWood = 0;
+        return;
+    }
+    IsBuilt = state->IsBuilt;
+    Level = state->Level;
+    if (!IsBuilt)
+    {
+        SetRemainingWood(state->RemainingWood);
+        TotalAddedWood = static_cast<std::uint16_t>(RequiredWood - RemainingWood()); // nothing flies after a load
+        return;
+    }
+    GameObjectPool* pool = PoolFor(Level);
+    platform::GameObject* obj = pool->EnableOrCreateObject();
+    Facility* facility = obj->GetComponent<Facility>();
+    facility->BuiltFrom = this;
+    facility->Pool = pool;
+    facility->Level = Level;
+    obj->GetTransform().SetPosition(GetTransform().Position());
+    GetGameObject().SetActive(false);
+}
+
+void BuildingSite::AddWood()
+{
+    SetRemainingWood(static_cast<std::uint16_t>(RemainingWood() - 1));
+    BuildingSiteState* state = nullptr;
+    if (!TryFindState(state))
+    {
+        platform::Log::Error(NotInSave);
+        return;
+    }
+    state->RemainingWood = RemainingWood();
+    SaveLoad::Save();
+}
+
+void BuildingSite::Update()
+{
+    float v = Bar->Value();
+    const float p = _progress;
+    if (v < p)
+    {
+        const float step = std::max(p - v, 0.025f) * 4.0f * platform::Time::DeltaTime();
+        v = std::abs(p - v) <= step ? p : v + step;
+        Bar->SetValue(v);
+        return;
+    }
+    if (v >= 1.0f)
+    {
+        Build();
+        BuildingSiteState* state = nullptr;
+        if (TryFindState(state))
+        {
+            state->Level = Level;
+            state->IsBuilt = IsBuilt;
+            SaveLoad::Save();
+        }
+        else
+        {
+            platform::Log::Error(NotInSave);
+        }
+        GetGameObject().SetActive(false);
+    }
+}
+
+void BuildingSite::Build()
+{
+    platform::GameObject* obj = _pool->EnableOrCreateObject();
+    obj->GetTransform().SetPosition(GetTransform().Position());
+    Facility* facility = obj->GetComponent<Facility>();
+    facility->Pool = _pool;
+    facility->BuiltFrom = this;
+    IsBuilt = true;
+    Level = 0;
+    PlayHaptic(platform::HapticKind::Failure);
+    BuildingBuilt.Raise(GetGameObject().InstanceId(), facility);
+    AnalyticsIntegration::SendEvent("built:" + LowerCase(platform::EnumName(BuildingType)), 1.0f);
+}
+
+void BuildingSite::PlayScaleUp()
+{
+    if (ScaleAnimation && ScaleUpClip)
+        ScaleAnimation->Play(ScaleUpClip->StateName());
+}
+
+void BuildingSite::PlayScaleDown()
+{
+    if (ScaleAnimation && ScaleDownClip)
+        ScaleAnimation->Play(ScaleDownClip->StateName());
+}
+
+} // namespace game

@@ -1,0 +1,212 @@
+#include "game/production/resource_producer.h"
+
+#include <string>
+
+#include "game/production/resource.h"
+#include "game/services/game_object_pool.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/ui/world_text.h"
+
+namespace game
+{
+
+void ResourceProducer::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "ZoneDataReference", ZoneDataReference);
+    Field(v, "ResourceType", ResourceType);
+    Field(v, "SpawnPoint", SpawnPoint);
+    Field(v, "StackParent", StackParent);
+    Field(v, "StackCountText", StackCountText);
+}
+
+void ResourceProducer::OnEnable()
+{
+    _stackList.clear();
+    const Locator& locator = *Locator::Instance();
+    switch (ResourceType)
+    {
+    case ResourceTypes::Wood:
+        _resourcePool = locator.PoolWood;
+        break;
+    case ResourceTypes::Burger:
+        _resourcePool = locator.PoolBurger;
+        break;
+    case ResourceTypes::Cocktail:
+        _resourcePool = locator.PoolCocktail;
+        break;
+    case ResourceTypes::Money:
+        break;
+    }
+    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+}
+
+void ResourceProducer::OnDisable()
+{
+    _connections.Clear();
+}
+
+void ResourceProducer::OnSaveLoaded(SaveData&, bool)
+{
+    ResourceProducerUpgradeState* state = nullptr;
+    if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(*this, state))
+    {
+        _intervalLevel = state->IntervalLevel;
+        InitializeUpgradeLevelResourceValues();
+        SetCapacityLevel(state->CapacityLevel);
+    }
+    else
+    {
+        _intervalLevel = 0;
+        InitializeUpgradeLevelResourceValues();
+        SetCapacityLevel(0);
+    }
+}
+
+void ResourceProducer::SetIntervalLevel(std::uint8_t level)
+{
+    _intervalLevel = level;
+    InitializeUpgradeLevelResourceValues();
+}
+
+void ResourceProducer::SetCapacityLevel(std::uint8_t level)
+{
+    _capacityLevel = level;
+    ClearStack();
+    InitializeUpgradeLevelResourceValues();
+    RefreshStackCountText();
+}
+
+void ResourceProducer::InitializeUpgradeLevelResourceValues()
+{
+    const ZoneData& z = *ZoneDataReference;
+    switch (ResourceType)
+    {
+    case ResourceTypes::Wood:
+        _resourceInterval = z.WoodProductionInterval.at(_intervalLevel).Value;
+        _resourceLimit = z.WoodProductionLimit.at(_capacityLevel).Value;
+        break;
+    case ResourceTypes::Burger:
+        _resourceInterval = z.BurgerProductionInterval.at(_intervalLevel).Value;
+        _resourceLimit = z.BurgerProductionLimit.at(_capacityLevel).Value;
+        break;
+    case ResourceTypes::Cocktail:
+        _resourceInterval = z.CocktailProductionInterval.at(_intervalLevel).Value;
+        _resourceLimit = z.CocktailProductionLimit.at(_capacityLevel).Value;
+        break;
+    case ResourceTypes::Money:
+        break; // no tuning for money stations: keep what we have
+    }
+}
+
+void ResourceProducer::Update()
+{
+    if (static_cast<std::int32_t>(_stackList.size()) == _resourceLimit)
+        return;
+    _elapsed += platform::Time::DeltaTime();
+    if (_elapsed > _resourceInterval)
+    {
+        AddResourceToStack();
+        _elapsed = 0.0f;
+    }
+}
+
+int ResourceProducer::RowCount(int limit)
+{
+    for (int i = 0; i < limit; ++i)
+        if (i * (i + 1) / 2 >= limit)
+            return i;
+    return 0;
+}
+
+glm::vec3 ResourceProducer::SlotPosition(int k, int limit, float w, float h)
+{
+    const int n = RowCount(limit);
+    int a = 0;
+    int t = 0;
+    if (n > 0)
+    {
+        bool chosen = false;
+        for (int r = 0; r < n; ++r)
+        {
+            t += n - r;
+            if (k < t)
+            {
+                a = r;
+                chosen = true;
+                break;
+            }
+        }
+        if (!chosen)
+        {
+            a = n;
+            t = n * (n + 1) / 2;
+        }
+    }
+    const float x = w * (static_cast<float>(t - k - 1) + static_cast<float>(a + 1 - n) / 2.0f);
+    return {x, h * static_cast<float>(a), 0.0f};
+}
+
+void ResourceProducer::AddResourceToStack()
+{
+    platform::GameObject* obj = _resourcePool->EnableOrCreateObject();
+    obj->GetTransform().SetPositionAndRotation(SpawnPoint->Position(), GetTransform().Rotation());
+    Resource* resource = obj->GetComponent<Resource>();
+    const int k = static_cast<int>(_stackList.size());
+    const glm::vec3 slot =
+        SlotPosition(k, _resourceLimit, resource->RendererBoundsScale.x, resource->RendererBoundsScale.y);
+    resource->Pool = _resourcePool;
+    resource->StartMoveToTarget(StackParent, true, slot, 0.5f, {});
+    _stackList.push_back(obj);
+    RefreshStackCountText();
+}
+
+void ResourceProducer::RefreshStackCountText()
+{
+    if (!StackCountText)
+        return;
+    const auto count = static_cast<std::int32_t>(_stackList.size());
+    StackCountText->Value = count == _resourceLimit ? std::string("FULL")
+                                                    : std::to_string(count) + "/" + std::to_string(_resourceLimit);
+}
+
+bool ResourceProducer::TryGetLastResourceFromStack(Resource*& resource) const
+{
+    if (_stackList.empty())
+    {
+        resource = nullptr;
+        return false;
+    }
+    resource = _stackList.back()->GetComponent<Resource>();
+    return true;
+}
+
+bool ResourceProducer::TryPickLastResourceFromStack(platform::Transform* target, const glm::vec3& positionOffset,
+                                                    float duration, Resource*& resource)
+{
+    if (_stackList.empty())
+    {
+        resource = nullptr;
+        return false;
+    }
+    platform::GameObject* obj = _stackList.back();
+    _stackList.pop_back();
+    resource = obj->GetComponent<Resource>();
+    resource->StartMoveToTarget(target, true, positionOffset, duration, {});
+    RefreshStackCountText();
+    return true;
+}
+
+void ResourceProducer::ClearStack()
+{
+    for (std::size_t i = _stackList.size(); i-- > 0;)
+    {
+        _resourcePool->DisableObject(_stackList[i]);
+        _stackList.erase(_stackList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    RefreshStackCountText();
+}
+
+} // namespace game

@@ -1,0 +1,39 @@
+#pragma once
+// Lets the player get rid of the carried stack: stand in the can's area for a second with at least
+// one item, and the whole stack flies in. The player supplies what happens when the timer fills.
+
+#include <functional>
+
+#include "platform/core/game_object.h"
+
+namespace game
+{
+
+class ProgressBar;
+
+class Trashcan final : public platform::Component
+{
+public:
+    TIDEWOOD_COMPONENT(Trashcan)
+
+    static constexpr float TimerDuration = 1.0f; ///< seconds the player must stay
+
+    ProgressBar* ProgressBarReference = nullptr; ///< the can's bar
+
+    /// Switches the timer on, stores the callback and whether the player is inside.
+    void SetPlayerIsInsideTheZone(bool value, std::function<void()> onFinished);
+    void StopAndResetTimer();
+    bool TimerEnabled() const { return _timerEnabled; }
+    float TimerElapsed() const { return _timerElapsed; }
+
+    void Reflect(platform::FieldVisitor& v) override;
+    void Update() override;
+
+private:
+    bool _playerIsInsideTheZone = false;
+    bool _timerEnabled = false;
+    float _timerElapsed = 0.0f;
+    std::function<void()> _onFinished;
+};
+
+} // namespace game
