@@ -67,4 +67,9 @@ bool ResourceExpectingFacilityList::TryFindClosestFacilityToPosition(const glm::
     return facility != nullptr;
 }
 
+void ResourceDropoffZone::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "FacilityReference", FacilityReference);
+}
+
 } // namespace game

@@ -54,7 +54,7 @@ public:
 
     Facility* FacilityReference = nullptr; ///< the facility this area feeds
 
-    void Reflect(platform::FieldVisitor& v) override { Field(v, "FacilityReference", FacilityReference); }
+    void Reflect(platform::FieldVisitor& v) override;
 };
 
 } // namespace game

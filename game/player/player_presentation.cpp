@@ -14,8 +14,8 @@ namespace game
 void Player::ProcessAnimatorIK()
 {
     const float dt = platform::Time::DeltaTime();
-    AnimatorInstance->SetIKPosition(platform::AvatarIKGoal::LeftHand, LeftHandIKTarget->Position());
-    AnimatorInstance->SetIKPosition(platform::AvatarIKGoal::RightHand, RightHandIKTarget->Position());
+    AnimatorInstance->SetIKPosition(platform::IKGoal::LeftHand, LeftHandIKTarget->Position());
+    AnimatorInstance->SetIKPosition(platform::IKGoal::RightHand, RightHandIKTarget->Position());
     float armTarget = 0.0f;
     if (_hasStack)
     {
@@ -34,8 +34,8 @@ void Player::ProcessAnimatorIK()
         AnimatorInstance->SetLookAtWeight(_currentLookAtWeight);
     }
     _currentArmWeight = platform::SmoothDamp(_currentArmWeight, armTarget, _armWeightVelocity, 0.1f, dt);
-    AnimatorInstance->SetIKPositionWeight(platform::AvatarIKGoal::LeftHand, _currentArmWeight);
-    AnimatorInstance->SetIKPositionWeight(platform::AvatarIKGoal::RightHand, _currentArmWeight);
+    AnimatorInstance->SetIKPositionWeight(platform::IKGoal::LeftHand, _currentArmWeight);
+    AnimatorInstance->SetIKPositionWeight(platform::IKGoal::RightHand, _currentArmWeight);
 }
 
 void Player::CreateRunSmoke(std::int32_t count)
