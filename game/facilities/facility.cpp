@@ -5,6 +5,7 @@
 
 #include "game/agents/ai_visitor.h"
 #include "game/facilities/money_stack.h"
+#include "game/production/building_site.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "platform/animation/clip.h"

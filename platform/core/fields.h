@@ -186,6 +186,8 @@ template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
     }
     else
     {
+        static_assert(!std::is_pointer_v<T>,
+                      "a reference field needs the complete type it points to: include that type's header");
         v.Value(name, field);
     }
 }
