@@ -113,6 +113,12 @@ void AIVisitor::Update()
     if (_targetFacilitySet)
     {
         Facility* facility = _targetFacility;
+        if (!facility->IsActiveAndEnabled())
+        {
+            // The facility went back to its pool while we walked there: nobody is home.
+            GoToExit();
+            return;
+        }
         facility->AddVisitor();
         if (facility->IsHouse())
         {
