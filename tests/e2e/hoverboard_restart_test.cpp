@@ -1,0 +1,109 @@
+// Buys the hoverboard through the real HUD with pointer presses, then restarts the game from the
+// save file it wrote: the money spent and the board stay bought.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "game/data/save_data.h"
+#include "game/player/player.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "platform/assets/asset_database.h"
+#include "platform/services/persistent_data.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "support/registration.h"
+#include "support/scene_fixture.h"
+
+namespace
+{
+
+class HoverboardRestartTest : public tidewood::test::SceneFixture
+{
+protected:
+    static constexpr float Dt = 1.0f / 32.0f;
+
+    HoverboardRestartTest()
+    {
+        tidewood::test::RegisterAllTypes();
+        _data = std::filesystem::temp_directory_path() / ("tidewood_hoverboard_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(_data);
+        std::filesystem::create_directories(_data);
+        platform::PersistentData::SetFolderOverride(_data);
+    }
+    ~HoverboardRestartTest() override
+    {
+        platform::PersistentData::SetFolderOverride({});
+        std::filesystem::remove_all(_data);
+    }
+
+    void StartGame()
+    {
+        _db = std::make_unique<platform::AssetDatabase>(TIDEWOOD_ASSETS_DIR);
+        auto status = _db->LoadScene(GetScene(), "scenes/main.scene.json");
+        ASSERT_TRUE(status.Ok()) << status.Message();
+        Step(2, Dt);
+    }
+
+    /// A finger press and release on the middle of a widget.
+    void Tap(const char* path)
+    {
+        const platform::UiBounds r = GetScene().Find(path)->GetComponent<platform::UiRect>()->ScreenRect();
+        const glm::vec2 c = r.Center();
+        Pointer(true, c.x, c.y);
+        Step(1, Dt);
+        Pointer(false, c.x, c.y);
+        Step(1, Dt);
+    }
+
+    game::Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
+    std::string MoneyLabel() { return game::Locator::Instance()->MoneyText->Value; }
+
+    std::filesystem::path _data;
+    std::unique_ptr<platform::AssetDatabase> _db;
+};
+
+TEST_F(HoverboardRestartTest, BuyingTheBoardTakesThePriceRidesAtOnceAndARestartKeepsBoth)
+{
+    // A player past the tutorial with 500 money, as the save file of an earlier run holds it.
+    game::SaveData earlier = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{12, 8});
+    earlier.OnboardingCompleted = true;
+    earlier.HapticEnabled = true;
+    earlier.PlayerMoney = 500;
+    const std::vector<std::uint8_t> bytes = game::SerializeSaveData(earlier);
+    std::ofstream(_data / "save.vorn", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                static_cast<std::streamsize>(bytes.size()));
+
+    StartGame();
+    const std::uint32_t price = game::Locator::Instance()->PlayerDataInstance->HoverboardPrice;
+    ASSERT_EQ(ThePlayer().Money(), 500u);
+    EXPECT_EQ(MoneyLabel(), "500");
+
+    Tap("/UI/HoverboardButton");
+    platform::GameObject* panel = GetScene().Find("/UI/HoverboardPanel");
+    ASSERT_TRUE(panel->ActiveSelf()) << "the purchase panel opens";
+    EXPECT_FALSE(ThePlayer().HoverboardActive());
+    Tap("/UI/HoverboardPanel/Card/BuyButton");
+
+    EXPECT_EQ(ThePlayer().Money(), 500u - price);
+    EXPECT_EQ(MoneyLabel(), std::to_string(500u - price));
+    EXPECT_TRUE(ThePlayer().HoverboardActive()) << "the player rides at once";
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_TRUE(game::SaveLoad::Data().HoverboardBought);
+    game::Locator::Instance()->SaveLoadInstance->FlushWrites();
+
+    // Quit and start again from the file.
+    ResetScene();
+    StartGame();
+    EXPECT_EQ(ThePlayer().Money(), 500u - price);
+    EXPECT_EQ(MoneyLabel(), std::to_string(500u - price));
+    EXPECT_TRUE(ThePlayer().HoverboardPurchased());
+    EXPECT_FALSE(ThePlayer().HoverboardActive()) << "riding is not restored; the button switches it on";
+    Tap("/UI/HoverboardButton");
+    EXPECT_TRUE(ThePlayer().HoverboardActive());
+    EXPECT_FALSE(GetScene().Find("/UI/HoverboardPanel")->ActiveSelf()) << "an owner is not offered the board again";
+}
+
+} // namespace
