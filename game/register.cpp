@@ -6,6 +6,7 @@
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/facilities/resource_expecting_facility_list.h"
+#include "game/facilities/walkway_updater.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
 #include "game/production/scale_animator.h"
@@ -52,6 +53,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<AIVisitor>();
     components.Add<VisitorQueue>();
     components.Add<Trashcan>();
+    components.Add<WalkwayUpdater>();
 }
 
 void RegisterGameComponents()

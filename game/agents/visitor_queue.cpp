@@ -5,7 +5,6 @@
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "platform/core/time.h"
-#include "platform/nav/nav_mesh_agent.h"
 
 namespace game
 {
@@ -27,9 +26,6 @@ AIVisitor* VisitorQueue::SpawnAt(const glm::vec3& position)
 {
     platform::GameObject* obj = _visitorPool->EnableOrCreateObject();
     obj->GetTransform().SetPositionAndRotation(position, GetTransform().Rotation());
-    // The pool may hand back an object whose agent was placed elsewhere: put the agent here too.
-    if (auto* agent = obj->GetComponent<platform::NavMeshAgent>())
-        agent->Warp(position);
     return obj->GetComponent<AIVisitor>();
 }
 

@@ -122,7 +122,6 @@ void Facility::Update()
                 platform::GameObject* obj = _evacuatedPool->EnableOrCreateObject();
                 obj->GetTransform().SetPosition(PathfindingTarget->Position());
                 visitor = obj->GetComponent<AIVisitor>();
-                visitor->PathfindingComponent()->Warp(PathfindingTarget->Position());
             }
             else
             {

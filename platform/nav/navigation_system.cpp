@@ -82,6 +82,14 @@ NavigationSystem::~NavigationSystem()
 
 void NavigationSystem::Step(float dt)
 {
+    // A query while the scene was still waking (an agent placed in some OnEnable) baked with only
+    // the obstacles woken so far; bake again now that the whole scene is live.
+    if (_bakedBeforeFirstFrame)
+    {
+        _bakedBeforeFirstFrame = false;
+        if (!Bake().Ok())
+            return;
+    }
     if (!EnsureBaked() || !(dt > 0.0f))
         return;
     for (NavMeshAgent* agent : _agents)
@@ -235,7 +243,10 @@ bool NavigationSystem::EnsureBaked()
         }
         return false;
     }
-    return Bake().Ok();
+    if (!Bake().Ok())
+        return false;
+    _bakedBeforeFirstFrame = !_scene.Ticking();
+    return true;
 }
 
 NavMeshBuildStatus NavigationSystem::Bake()

@@ -108,6 +108,7 @@ private:
     int _capacity = 0;
     double _lastBakeMs = 0.0;
     bool _bakeFailed = false;
+    bool _bakedBeforeFirstFrame = false; ///< a query during scene load baked before every obstacle was live
     bool _warnedNoSurface = false;
 
     std::vector<NavMeshSurface*> _surfaces; ///< the first is the scene's; more are reported

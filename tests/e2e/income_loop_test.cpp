@@ -16,6 +16,8 @@
 #include "game/production/building_site.h"
 #include "game/services/locator.h"
 #include "platform/assets/asset_database.h"
+#include "platform/nav/nav_mesh_builder.h"
+#include "platform/nav/navigation_system.h"
 #include "platform/services/persistent_data.h"
 #include "support/registration.h"
 #include "support/scene_fixture.h"
@@ -122,6 +124,8 @@ TEST_F(IncomeLoopTest, ANewPlayerBuildsAHouseStocksItAndCollectsItsIncome)
     const glm::vec3 plot = site->GetTransform().Position();
     const glm::vec3 lane{0.0f, 0.0f, 8.0f}; // the open path between the stations and the plots
 
+    const int obstaclesBefore = GetScene().System<platform::NavigationSystem>().Mesh()->ObstacleCount();
+
     // Wood: as many trips as the plot needs.
     int trips = 0;
     while (site->TotalAddedWood < site->RequiredWood && trips < 6)
@@ -143,6 +147,8 @@ TEST_F(IncomeLoopTest, ANewPlayerBuildsAHouseStocksItAndCollectsItsIncome)
         if (f->BuiltFrom == site)
             house = f;
     ASSERT_NE(house, nullptr);
+    EXPECT_GT(GetScene().System<platform::NavigationSystem>().Mesh()->ObstacleCount(), obstaclesBefore)
+        << "visitors walk around the new house";
     ASSERT_TRUE(WaitUntil([&] { return house->AcceptingResources(); }, 5.0f));
 
     ASSERT_TRUE(WalkTo({lane, {chef.x - 1.5f, 0.0f, chef.z - 1.5f}, chef}));

@@ -152,3 +152,23 @@ TEST_F(NavMeshSurfaceTest, ASecondSurfaceIsReportedAndTheFirstIsBaked)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(NavMeshSurfaceTest, AMeshBakedWhileTheSceneWokeIsBakedAgainAtTheFirstFrameWithEveryObstacle)
+{
+    MakeGround();
+    // An agent placed from some component's OnEnable asks for the mesh before the rest has woken.
+    ASSERT_TRUE(Navigation().EnsureBaked());
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 0);
+    MakeBox("LateRock", {0.0f, 0.0f, 0.0f}, {4.0f, 2.0f, 4.0f});
+    Step(1, 1.0f / 32.0f);
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 1);
+    EXPECT_FALSE(Walkable({0.0f, 0.0f, 0.0f}));
+
+    // Once the game runs, an obstacle that appears later does not change the mesh by itself.
+    MakeBox("House", {6.0f, 0.0f, 6.0f}, {2.0f, 2.0f, 2.0f});
+    Step(2, 1.0f / 32.0f);
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 1);
+}
+} // namespace

@@ -1,0 +1,27 @@
+#include "game/facilities/walkway_updater.h"
+
+#include "game/production/building_site.h"
+#include "platform/core/log.h"
+#include "platform/nav/navigation_system.h"
+
+namespace game
+{
+
+void WalkwayUpdater::OnEnable()
+{
+    _connections += BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f) { OnBuildingBuilt(id, f); });
+}
+
+void WalkwayUpdater::OnDisable()
+{
+    _connections.Clear();
+}
+
+void WalkwayUpdater::OnBuildingBuilt(std::int32_t, Facility*)
+{
+    // The new facility is active by now, so its solid colliders are cut out; agents are re-placed.
+    if (!GetScene().System<platform::NavigationSystem>().Bake().Ok())
+        platform::Log::Warning("The walkways could not be updated for the new building");
+}
+
+} // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+// Keeps the visitors' walkable ground in step with the buildings: when a house or table is built,
+// the navigation mesh is baked again so that visitors walk around it instead of through it.
+
+#include <cstdint>
+
+#include "platform/core/event.h"
+#include "platform/core/game_object.h"
+
+namespace game
+{
+
+class Facility;
+
+class WalkwayUpdater final : public platform::Component
+{
+public:
+    TIDEWOOD_COMPONENT(WalkwayUpdater)
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnBuildingBuilt(std::int32_t instanceId, Facility* facility);
+
+    platform::Connections _connections;
+};
+
+} // namespace game
