@@ -26,7 +26,8 @@ constexpr const char* NotInSave = "This building site is not added to the save d
 std::string LowerCase(std::string_view s)
 {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 } // namespace
@@ -76,7 +77,8 @@ void BuildingSite::Awake()
 
 void BuildingSite::OnEnable()
 {
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+    _connections +=
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
 }
 
 void BuildingSite::OnDisable()
@@ -87,7 +89,8 @@ void BuildingSite::OnDisable()
 void BuildingSite::SetRemainingWood(std::uint16_t value)
 {
     _remainingWood = value;
-    _progress = static_cast<float>(static_cast<int>(RequiredWood) - static_cast<int>(value)) / static_cast<float>(RequiredWood);
+    _progress = static_cast<float>(static_cast<int>(RequiredWood) - static_cast<int>(value)) /
+                static_cast<float>(RequiredWood);
     if (RemainingWoodText)
         RemainingWoodText->Value = std::to_string(value);
 }
@@ -112,8 +115,11 @@ void BuildingSite::OnSaveLoaded(SaveData&, bool)
     Level = state->Level;
     if (!IsBuilt)
     {
-        SetRemainingWood(state->RemainingWood);
-        TotalAddedWood = static_cast<std::uint16_t>(RequiredWood - RemainingWood()); // nothing flies after a load
+        // A record made before RequiredWood was lowered may miss more wood than the site needs now;
+        // taken as it is, the count of sent wood would wrap and the site could never be finished.
+        SetRemainingWood(std::min(state->RemainingWood, RequiredWood));
+        TotalAddedWood =
+            static_cast<std::uint16_t>(RequiredWood - RemainingWood()); // nothing flies after a load
         return;
     }
     GameObjectPool* pool = PoolFor(Level);

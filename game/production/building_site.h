@@ -43,7 +43,7 @@ public:
     const platform::Clip* ScaleUpClip = nullptr;       ///< played when the player enters
     const platform::Clip* ScaleDownClip = nullptr;     ///< played when the player leaves
     std::uint16_t TotalAddedWood = 0; ///< wood sent so far, in flight included; raised by the player
-    bool IsBuilt = false;
+    bool IsBuilt = false;             ///< the facility stands here and the site is hidden
     std::uint8_t Level = 0;           ///< level of the facility standing here; raised by house purchases
 
     std::uint16_t RemainingWood() const { return _remainingWood; }

@@ -61,13 +61,16 @@ void Resource::Update()
     _moveElapsed += platform::Time::DeltaTime();
     const float t = _moveElapsed / _moveDuration;
 
-    // The target may move (the player's stack pivot): the end point is worked out every frame.
-    const glm::vec3 end = _moveToTarget->Position() + _moveToTarget->TransformDirection(_moveToTarget->LossyScale() * _positionOffset);
+    // The target may move (the player's stack pivot): the end point is worked out every frame. The
+    // offset goes through the target's whole chain of rotations and scales, as a child's local
+    // position does, so the last flying frame and the parented rest are the same point.
+    const glm::vec3 end = _moveToTarget->TransformPoint(_positionOffset);
     const float a = std::clamp(MovementCurve.Evaluate(t), 0.0f, 1.0f);
     const float h = HeightCurve.Evaluate(t) * HeightScale;
     glm::vec3 position = _startPosition + (end - _startPosition) * a;
     position.y += h;
-    const glm::quat rotation = platform::NLerp(_startRotation, _moveToTarget->Rotation(), std::clamp(t, 0.0f, 1.0f));
+    const glm::quat rotation =
+        platform::NLerp(_startRotation, _moveToTarget->Rotation(), std::clamp(t, 0.0f, 1.0f));
 
     platform::Transform& self = GetTransform();
     self.SetPositionAndRotation(position, rotation);

@@ -32,12 +32,12 @@ public:
     using Callback = std::function<void()>;
 
     ResourceTypes ResourceType = ResourceTypes::Wood; ///< what the item is
-    GameObjectPool* Pool = nullptr;                   ///< where Recycle returns it; set by whoever took it out
-    platform::AnimationCurve MovementCurve;           ///< progress along the line over t, clamped to [0, 1]
-    platform::AnimationCurve HeightCurve;             ///< vertical arc over t, times HeightScale
-    float HeightScale = 1.0f;                         ///< metres
-    platform::AnimationCurve ScaleCurve;              ///< scale pulse over t, times ScaleMagnitude
-    float ScaleMagnitude = 0.0f;
+    GameObjectPool* Pool = nullptr;         ///< where Recycle returns it; set by whoever took it out
+    platform::AnimationCurve MovementCurve; ///< progress along the line over t, clamped to [0, 1]
+    platform::AnimationCurve HeightCurve;   ///< vertical arc over t, times HeightScale
+    float HeightScale = 1.0f;               ///< world units at a HeightCurve value of 1
+    platform::AnimationCurve ScaleCurve;    ///< scale pulse over t, times ScaleMagnitude
+    float ScaleMagnitude = 0.0f;            ///< scale added at a ScaleCurve value of 1
     platform::MeshRenderer* RendererInstance = nullptr; ///< the visible mesh; its bounds give the size
     ScaleAnimator* ScaleAnimatorInstance = nullptr;     ///< the item's own scale punch
     glm::vec3 RendererBoundsScale{0.0f}; ///< world size, measured once on wake; x is width, y height
@@ -45,8 +45,8 @@ public:
     /// Flies to `positionOffset` relative to `target` in `duration` seconds [> 0], then (with
     /// `doParent`) becomes its child, then runs `onFinished` in order. Replaces a running flight,
     /// whose callbacks then never run. `target` must outlive the flight.
-    void StartMoveToTarget(platform::Transform* target, bool doParent, const glm::vec3& positionOffset, float duration,
-                           std::vector<Callback> onFinished);
+    void StartMoveToTarget(platform::Transform* target, bool doParent, const glm::vec3& positionOffset,
+                           float duration, std::vector<Callback> onFinished);
     /// Back to the pool.
     void Recycle();
     bool Moving() const { return _moving; }

@@ -40,7 +40,8 @@ void ResourceProducer::OnEnable()
     case ResourceTypes::Money:
         break;
     }
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+    _connections +=
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
 }
 
 void ResourceProducer::OnDisable()
@@ -168,8 +169,9 @@ void ResourceProducer::RefreshStackCountText()
     if (!StackCountText)
         return;
     const auto count = static_cast<std::int32_t>(_stackList.size());
-    StackCountText->Value = count == _resourceLimit ? std::string("FULL")
-                                                    : std::to_string(count) + "/" + std::to_string(_resourceLimit);
+    StackCountText->Value = count == _resourceLimit
+                                ? std::string("FULL")
+                                : std::to_string(count) + "/" + std::to_string(_resourceLimit);
 }
 
 bool ResourceProducer::TryGetLastResourceFromStack(Resource*& resource) const
@@ -183,8 +185,9 @@ bool ResourceProducer::TryGetLastResourceFromStack(Resource*& resource) const
     return true;
 }
 
-bool ResourceProducer::TryPickLastResourceFromStack(platform::Transform* target, const glm::vec3& positionOffset,
-                                                    float duration, Resource*& resource)
+bool ResourceProducer::TryPickLastResourceFromStack(platform::Transform* target,
+                                                    const glm::vec3& positionOffset, float duration,
+                                                    Resource*& resource)
 {
     if (_stackList.empty())
     {

@@ -46,8 +46,9 @@ public:
     /// The top item, left on the pile; false on an empty pile.
     [[nodiscard]] bool TryGetLastResourceFromStack(Resource*& resource) const;
     /// Takes the top item and flies it to `target` (re-parenting); false on an empty pile.
-    [[nodiscard]] bool TryPickLastResourceFromStack(platform::Transform* target, const glm::vec3& positionOffset,
-                                                    float duration, Resource*& resource);
+    [[nodiscard]] bool TryPickLastResourceFromStack(platform::Transform* target,
+                                                    const glm::vec3& positionOffset, float duration,
+                                                    Resource*& resource);
     /// Returns the whole pile to the pool at once.
     void ClearStack();
     void RefreshStackCountText();

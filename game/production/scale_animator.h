@@ -14,9 +14,9 @@ class ScaleAnimator final : public platform::Component
 public:
     TIDEWOOD_COMPONENT(ScaleAnimator)
 
-    float ScaleSize = 1.2f;               ///< scale at the peak, relative to the initial scale
-    platform::AnimationCurve ScaleCurve;  ///< shape over normalised time, clamped to [0, 1]
-    float Duration = 0.25f;               ///< seconds [> 0]
+    float ScaleSize = 1.2f;              ///< scale at the peak, relative to the initial scale
+    platform::AnimationCurve ScaleCurve; ///< shape over normalised time, clamped to [0, 1]
+    float Duration = 0.25f;              ///< seconds [> 0]
 
     /// Starts the punch, or restarts it from the beginning.
     void PlayScaleAnimation();
