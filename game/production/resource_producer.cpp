@@ -24,6 +24,13 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
 
 void ResourceProducer::OnEnable()
 {
+    // A station hidden and shown again (the tutorial does that) starts a new pile. The earlier one
+    // would otherwise show again in the same slots, out of every carrier's reach and never back in
+    // its pool: it goes back now, as a capacity change does.
+    const bool hadPile = !_stackList.empty();
+    for (platform::GameObject* item : _stackList)
+        if (item->ActiveSelf()) // not handed back some other way meanwhile
+            _resourcePool->DisableObject(item);
     _stackList.clear();
     const Locator& locator = *Locator::Instance();
     switch (ResourceType)
@@ -42,6 +49,8 @@ void ResourceProducer::OnEnable()
     }
     _connections +=
         SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+    if (hadPile)
+        RefreshStackCountText();
 }
 
 void ResourceProducer::OnDisable()

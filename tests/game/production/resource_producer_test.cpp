@@ -166,6 +166,32 @@ TEST_F(ResourceProducerTest, ACapacityUpgradeReturnsThePileToThePoolAtOnce)
     EXPECT_EQ(Label(), "1/6");
 }
 
+TEST_F(ResourceProducerTest, AStationShownAgainGivesItsEarlierPileBackAndStartsAFreshOne)
+{
+    ResourceProducer& station = LoadStation({0.0f}, {4});
+    Step(6, Dt); // full: three landed, one still flying
+    game::GameObjectPool& wood = Pool("Wood");
+    const std::vector<GameObject*> earlier = wood.EnabledList;
+    ASSERT_EQ(earlier.size(), 4u);
+
+    station.GetGameObject().SetActive(false);
+    Step(4, Dt); // the flying one lands on the hidden pile
+    station.GetGameObject().SetActive(true);
+    EXPECT_EQ(station.StackCount(), 0u);
+    EXPECT_EQ(Label(), "0/4");
+    EXPECT_TRUE(wood.EnabledList.empty());
+    for (GameObject* item : earlier)
+        EXPECT_FALSE(item->ActiveInHierarchy());
+
+    Step(8, Dt);
+    EXPECT_EQ(station.StackCount(), 4u);
+    EXPECT_EQ(wood.EnabledList.size(), 4u);
+    int shown = 0;
+    for (int i = 0; i < Pile().ChildCount(); ++i)
+        shown += Pile().GetChild(i).GetGameObject().ActiveInHierarchy();
+    EXPECT_EQ(shown, 4);
+}
+
 TEST_F(ResourceProducerTest, LevelsComeFromTheStationsSaveEntryAndAreZeroWithoutOne)
 {
     game::SaveData saved;
