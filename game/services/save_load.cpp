@@ -1,13 +1,13 @@
 #include "game/services/save_load.h"
 
-#include <algorithm>
-
 #include "game/data/save_file.h"
 #include "game/production/building_site.h"
 #include "game/production/resource_producer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/services/persistent_data.h"
+
+#include <algorithm>
 
 namespace game
 {
@@ -73,7 +73,8 @@ void SaveLoad::FindAllResourceProducers()
 {
     ResourceProducers = GetScene().FindObjectsOfType<ResourceProducer>(true);
     std::sort(ResourceProducers.begin(), ResourceProducers.end(),
-              [](const ResourceProducer* a, const ResourceProducer* b) { return CompareSiblingIndices(*a, *b) < 0; });
+              [](const ResourceProducer* a, const ResourceProducer* b)
+              { return CompareSiblingIndices(*a, *b) < 0; });
 }
 
 void SaveLoad::Load()
@@ -106,11 +107,18 @@ void SaveLoad::Load()
             platform::Log::Warning(read.Message);
             found = true;
             break;
-        case SaveReadStatus::Damaged: {
+        case SaveReadStatus::Damaged:
+        {
             platform::Log::Error(read.Message);
             std::filesystem::path keptAs;
-            if (_file->KeepAside(&keptAs).Ok)
-                platform::Log::Error("The damaged save was kept as " + keptAs.string() + "; starting a new game");
+            const platform::FileStatus kept = _file->KeepAside(&keptAs);
+            if (kept.Ok)
+                platform::Log::Error("The damaged save was kept as " + keptAs.string() +
+                                     "; starting a new game");
+            else
+                platform::Log::Error(
+                    "The damaged save could not be kept aside and the next save replaces it: " +
+                    kept.Message);
             break;
         }
         case SaveReadStatus::NotFound:

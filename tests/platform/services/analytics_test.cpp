@@ -1,0 +1,154 @@
+#include "platform/core/log.h"
+#include "platform/services/analytics.h"
+#include "support/file_fixtures.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace
+{
+using platform::Analytics;
+using platform::AnalyticsCapture;
+using tidewood::test::FolderEntries;
+using tidewood::test::TempFolder;
+
+std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file)
+{
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+TEST(AnalyticsFileSink, WritesOneJsonLineOfTimeRunIdAndValuePerEventInOrder)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder / "analytics.jsonl";
+    const double before = Now();
+    {
+        auto sink = platform::MakeFileAnalyticsSink(file);
+        sink->DesignEvent("purchase:player:movement_speed_upgrade", 1.0f);
+        sink->DesignEvent("purchase:barrista:capacity_upgrade", 3.0f);
+        sink->DesignEvent("built:tableforest", 1.0f);
+        sink->Flush();
+
+        const std::vector<nlohmann::json> lines = ReadLines(file);
+        ASSERT_EQ(lines.size(), 3u);
+        const std::vector<std::string> ids{"purchase:player:movement_speed_upgrade",
+                                           "purchase:barrista:capacity_upgrade", "built:tableforest"};
+        const std::vector<double> values{1.0, 3.0, 1.0};
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].size(), 4u) << lines[i].dump();
+            EXPECT_EQ(lines[i]["id"], ids[i]);
+            EXPECT_EQ(lines[i]["value"], values[i]);
+            EXPECT_EQ(lines[i]["run"], lines[0]["run"]);
+            EXPECT_GE(lines[i]["time"].get<double>(), before - 1.0);
+            EXPECT_LE(lines[i]["time"].get<double>(), Now() + 1.0);
+            if (i > 0)
+            {
+                EXPECT_GE(lines[i]["time"].get<double>(), lines[i - 1]["time"].get<double>());
+            }
+        }
+        EXPECT_EQ(lines[0]["run"].get<std::string>().size(), 32u);
+    }
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"analytics.jsonl"});
+}
+
+TEST(AnalyticsFileSink, ALaterRunAppendsUnderItsOwnRunId)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder / "analytics.jsonl";
+    for (const char* id : {"onboarding_completed", "purchase:teleporter"})
+    {
+        auto sink = platform::MakeFileAnalyticsSink(file);
+        sink->DesignEvent(id, 1.0f);
+    } // closing the sink writes what is pending
+
+    const std::vector<nlohmann::json> lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["id"], "onboarding_completed");
+    EXPECT_EQ(lines[1]["id"], "purchase:teleporter");
+    EXPECT_NE(lines[0]["run"], lines[1]["run"]);
+}
+
+TEST(AnalyticsFileSink, AManyEventBurstArrivesWholeAndInOrder)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder / "analytics.jsonl";
+    auto sink = platform::MakeFileAnalyticsSink(file);
+    constexpr int Count = 2000;
+    for (int i = 0; i < Count; ++i)
+        sink->DesignEvent("purchase:helper:forest", static_cast<float>(i));
+    sink->Flush();
+
+    const std::vector<nlohmann::json> lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(Count));
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)]["value"], static_cast<double>(i)) << i;
+}
+
+TEST(AnalyticsFileSink, AnUnwritableFileIsReportedOnceAndFlushStillReturns)
+{
+    platform::LogCapture logs;
+    TempFolder folder;
+    auto sink = platform::MakeFileAnalyticsSink(folder / "missing" / "analytics.jsonl");
+    for (int i = 0; i < 3; ++i)
+    {
+        sink->DesignEvent("purchase:hoverboard", 1.0f);
+        sink->Flush();
+    }
+    int warnings = 0;
+    for (const auto& entry : logs.Entries())
+        warnings +=
+            entry.Type == platform::LogType::Warning && entry.Message.find("Analytics: cannot write") == 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+TEST(Analytics, EventsBeforeInitialiseGoNowhereAndInitialiseWritesIntoTheDataFolder)
+{
+    TempFolder folder;
+    ASSERT_FALSE(Analytics::Initialized());
+    Analytics::NewDesignEvent("purchase:hoverboard", 1.0f);
+
+    Analytics::Initialize(folder.Path());
+    ASSERT_TRUE(Analytics::Initialized());
+    Analytics::NewDesignEvent("purchase:teleporter", 1.0f);
+    Analytics::Flush();
+
+    const std::vector<nlohmann::json> lines = ReadLines(folder / "analytics.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["id"], "purchase:teleporter");
+    Analytics::SetSink(nullptr);
+    EXPECT_FALSE(Analytics::Initialized());
+}
+
+TEST(Analytics, ACaptureRecordsEventsAndInitialiseKeepsItInPlace)
+{
+    TempFolder folder;
+    {
+        AnalyticsCapture capture;
+        Analytics::Initialize(folder.Path());
+        Analytics::NewDesignEvent("purchase:beach_helper:carry_limit_upgrade", 2.0f);
+        Analytics::NewDesignEvent("built:housebeach", 1.0f);
+        EXPECT_EQ(capture.Events(),
+                  (std::vector<AnalyticsCapture::Event>{{"purchase:beach_helper:carry_limit_upgrade", 2.0f},
+                                                        {"built:housebeach", 1.0f}}));
+    }
+    EXPECT_FALSE(Analytics::Initialized());
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+} // namespace
