@@ -1,7 +1,5 @@
 #include "game/agents/ai_visitor.h"
 
-#include <glm/geometric.hpp>
-
 #include "game/facilities/facility.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
@@ -10,6 +8,8 @@
 #include "platform/animation/clip_animation.h"
 #include "platform/core/random.h"
 #include "platform/nav/nav_mesh_agent.h"
+
+#include <glm/geometric.hpp>
 
 namespace game
 {
@@ -51,9 +51,10 @@ void AIVisitor::OnEnable()
 {
     InitializeIfNotInitialized();
     if (AnimationReference && !_idleClipName.empty())
-        AnimationReference->SetStateTime(_idleClipName,
-                                         platform::Random::Range(0.0f, AnimationReference->ClipLength(_idleClipName)));
-    _connections += FacilityUpgrades::FacilityUpgraded.Subscribe([this](Facility* f) { OnFacilityUpgraded(f); });
+        AnimationReference->SetStateTime(
+            _idleClipName, platform::Random::Range(0.0f, AnimationReference->ClipLength(_idleClipName)));
+    _connections +=
+        FacilityUpgrades::FacilityUpgraded.Subscribe([this](Facility* f) { OnFacilityUpgraded(f); });
 }
 
 void AIVisitor::OnDisable()
@@ -61,8 +62,8 @@ void AIVisitor::OnDisable()
     _connections.Clear();
 }
 
-void AIVisitor::GoTo(const glm::vec3& position, bool targetIsFacility, Facility* targetFacility, bool goingToExit,
-                     std::int32_t targetFacilityAnchorIndex)
+void AIVisitor::GoTo(const glm::vec3& position, bool targetIsFacility, Facility* targetFacility,
+                     bool goingToExit, std::int32_t targetFacilityAnchorIndex)
 {
     InitializeIfNotInitialized();
     _pathfindingComponent->SetDestination(position);
@@ -102,7 +103,7 @@ void AIVisitor::Update()
     if (!agent.IsStopped())
     {
         const glm::vec3 velocity = agent.Velocity();
-        if (glm::dot(velocity, velocity) > 0.01f)
+        if (glm::dot(velocity, velocity) > WalkSpeedThreshold * WalkSpeedThreshold)
             PlayWalkClip();
         else
             PlayIdleClip();
@@ -130,7 +131,8 @@ void AIVisitor::Update()
             if (index < facility->TableVisitors.size())
                 facility->TableVisitors[index] = this;
             agent.SetIsStopped(true);
-            platform::Transform* anchor = facility->VisitorAnchors.at(static_cast<std::size_t>(_targetFacilityAnchorIndex));
+            platform::Transform* anchor =
+                facility->VisitorAnchors.at(static_cast<std::size_t>(_targetFacilityAnchorIndex));
             GetTransform().SetPositionAndRotation(anchor->Position(), anchor->Rotation());
             if (AnimationReference && !_sitClipName.empty())
                 AnimationReference->CrossFade(_sitClipName);

@@ -3,14 +3,13 @@
 // through GoTo: to its place in a queue, into a house (back to the pool), onto a table's seat, or
 // to the zone's exit (back to the pool).
 
-#include <cstdint>
-#include <string>
-
-#include <glm/vec3.hpp>
-
 #include "game/data/enums.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <string>
 
 namespace platform
 {
@@ -30,9 +29,13 @@ class AIVisitor final : public platform::Component
 public:
     TIDEWOOD_COMPONENT(AIVisitor)
 
-    ZoneTypes ZoneType = ZoneTypes::Forest;              ///< picks the pool and the exit
+    /// Faster than this plays the walk clip, units per second. Compared as squares computed the same
+    /// way, so a visitor moving at exactly this speed stands idle.
+    static constexpr float WalkSpeedThreshold = 0.1f;
+
+    ZoneTypes ZoneType = ZoneTypes::Forest;                ///< picks the pool and the exit
     platform::ClipAnimation* AnimationReference = nullptr; ///< plays the clips by name
-    const platform::Clip* IdleClip = nullptr;            ///< only the names of the three are used
+    const platform::Clip* IdleClip = nullptr;              ///< only the names of the three are used
     const platform::Clip* WalkClip = nullptr;
     const platform::Clip* SitClip = nullptr;
 

@@ -25,6 +25,8 @@ glm::vec3 VisitorQueue::PlacePosition(int index) const
 AIVisitor* VisitorQueue::SpawnAt(const glm::vec3& position)
 {
     platform::GameObject* obj = _visitorPool->EnableOrCreateObject();
+    // The agent follows on its own: it notices the move at its next path request or navigation step.
+    // Warping it here would bake the ground while the scene is still waking, before its obstacles.
     obj->GetTransform().SetPositionAndRotation(position, GetTransform().Rotation());
     return obj->GetComponent<AIVisitor>();
 }
@@ -36,7 +38,8 @@ void VisitorQueue::OnEnable()
     _visitorPool = ZoneType == ZoneTypes::Forest ? locator.ForestVisitorPool : locator.BeachVisitorPool;
     for (std::int32_t i = 0; i < Capacity; ++i)
         VisitorQueueCollection.push_back(SpawnAt(PlacePosition(i)));
-    _connections += Facility::BecameReadyForVisitor.Subscribe([this](Facility* f) { OnFacilityBecameReadyForVisitor(f); });
+    _connections += Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)
+                                                              { OnFacilityBecameReadyForVisitor(f); });
 }
 
 void VisitorQueue::OnDisable()

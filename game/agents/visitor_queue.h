@@ -3,14 +3,13 @@
 // visitors as it takes, from the head, then refills the line from a spawn point, one newcomer a
 // second; each newcomer's arrival moves the whole line up.
 
-#include <cstdint>
-#include <deque>
-
-#include <glm/vec3.hpp>
-
 #include "game/data/enums.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <cstdint>
+#include <deque>
+#include <glm/vec3.hpp>
 
 namespace game
 {
@@ -26,11 +25,11 @@ public:
 
     static constexpr float VisitorSpawnInterval = 1.0f; ///< seconds between two newcomers
 
-    std::int32_t Capacity = 4;              ///< visitors placed in the line at start-up [>= 0]
-    ZoneTypes ZoneType = ZoneTypes::Forest; ///< the zone served
-    float GapBetweenVisitors = 1.2f;        ///< distance between two places, queue-local units
+    std::int32_t Capacity = 4;                            ///< visitors placed in the line at start-up [>= 0]
+    ZoneTypes ZoneType = ZoneTypes::Forest;               ///< the zone served
+    float GapBetweenVisitors = 1.2f;                      ///< distance between two places, queue-local units
     glm::vec3 NewVisitorSpawnPosition{0.0f, 0.0f, -8.0f}; ///< where newcomers appear, queue-local
-    std::deque<AIVisitor*> VisitorQueueCollection;         ///< the waiting visitors, head first
+    std::deque<AIVisitor*> VisitorQueueCollection;        ///< the waiting visitors, head first
 
     void OnFacilityBecameReadyForVisitor(Facility* facility);
     /// The next visitor to hand out (the head, or a new one at the spawn point); books one newcomer.
