@@ -156,6 +156,23 @@ TEST_F(AIVisitorTest, VisitorsOfAnUpgradedHouseWalkToTheExitAndOthersKeepTheirEr
     ASSERT_GT(StepUntil([&] { return other.CurrentVisitorCount == 2; }, 160), 0);
 }
 
+TEST_F(AIVisitorTest, AVisitorWhoseHouseWentBackToItsPoolOnTheWayLeavesWithoutBeingCounted)
+{
+    Load(Queue("Queue", "Forest", 1, {0, 0, 0}) + ", " + House("House", "HouseForest", {0, 0, 10}), 1);
+    Step(1, 0.125f);
+    AIVisitor& visitor = *Line()[0];
+    Facility& house = Get<Facility>("/House");
+    house.ReceiveResource();
+    Step(2, 0.125f);
+
+    house.GetGameObject().SetActive(false);
+    ASSERT_GT(StepUntil([&] { return visitor.ExitSet(); }, 80), 0);
+    EXPECT_FALSE(visitor.TargetFacilitySet());
+    EXPECT_LT(Flat(Agent(visitor).Destination(), ForestExit), 1e-3f);
+    ASSERT_GT(StepUntil([&] { return InPool(visitor); }, 160), 0);
+    EXPECT_EQ(house.CurrentVisitorCount, 0);
+}
+
 TEST_F(AIVisitorTest, AVisitorThatReachesItsPlaceInTheLineStaysThereAndCountsNowhere)
 {
     Load(Queue("Queue", "Forest", 3, {0, 0, 0}) + ", " + House("House", "HouseForest", {0, 0, 14}), 1);
