@@ -1,6 +1,7 @@
 #pragma once
 // Tuning records and data assets: every number a designer sets per build. Read-only at run time.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,13 @@ template <class T> struct Ladder
     static std::uint32_t NextPrice(const std::vector<UpgradeData<T>>& ladder, std::uint8_t level)
     {
         return ladder.at(static_cast<std::size_t>(level) + 1).Price;
+    }
+    /// `level` held to the ladder's top. Saved levels pass through this: a save from a build whose
+    /// ladder was longer must not crash this one at every start.
+    static std::uint8_t ClampLevel(const std::vector<UpgradeData<T>>& ladder, std::uint8_t level)
+    {
+        const std::size_t top = ladder.empty() ? 0 : ladder.size() - 1;
+        return static_cast<std::uint8_t>(std::min<std::size_t>(level, top));
     }
     /// How far along the ladder `level` is, 0..1, for progress bars: L / (length - 1).
     static float Progress(const std::vector<UpgradeData<T>>& ladder, std::uint8_t level)

@@ -70,6 +70,30 @@ GameObjectPool* BuildingSite::PoolFor(std::uint8_t level) const
     return nullptr;
 }
 
+std::uint8_t BuildingSite::MaxLevel() const
+{
+    // A save from a build with more house levels must still load: the level is held to what this
+    // build has, pools and tuning alike.
+    const Locator& locator = *Locator::Instance();
+    std::size_t levels = 1;
+    switch (BuildingType)
+    {
+    case FacilityTypes::HouseBeach:
+        levels = std::min(locator.PoolHouseBeach.size(), locator.BeachData->HouseData.size());
+        break;
+    case FacilityTypes::HouseForest:
+        levels = std::min(locator.PoolHouseForest.size(), locator.ForestData->HouseData.size());
+        break;
+    case FacilityTypes::TableBeach:
+        levels = locator.BeachData->TableData.size();
+        break;
+    case FacilityTypes::TableForest:
+        levels = locator.ForestData->TableData.size();
+        break;
+    }
+    return static_cast<std::uint8_t>(levels == 0 ? 0 : std::min<std::size_t>(levels - 1, 255));
+}
+
 void BuildingSite::Awake()
 {
     _pool = PoolFor(0);
@@ -112,7 +136,7 @@ void BuildingSite::OnSaveLoaded(SaveData&, bool)
         return;
     }
     IsBuilt = state->IsBuilt;
-    Level = state->Level;
+    Level = std::min(state->Level, MaxLevel());
     if (!IsBuilt)
     {
         // A record made before RequiredWood was lowered may miss more wood than the site needs now;

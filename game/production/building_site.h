@@ -68,6 +68,7 @@ public:
 private:
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
     GameObjectPool* PoolFor(std::uint8_t level) const;
+    std::uint8_t MaxLevel() const;
     [[nodiscard]] bool TryFindState(BuildingSiteState*& state) const;
 
     std::uint16_t _remainingWood = 0;

@@ -63,9 +63,12 @@ void ResourceProducer::OnSaveLoaded(SaveData&, bool)
     ResourceProducerUpgradeState* state = nullptr;
     if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(*this, state))
     {
-        _intervalLevel = state->IntervalLevel;
+        // Held to the ladders' tops: a save from a build with longer ladders must still load.
+        const auto* intervals = IntervalLadder();
+        const auto* limits = LimitLadder();
+        _intervalLevel = intervals ? Ladder<float>::ClampLevel(*intervals, state->IntervalLevel) : state->IntervalLevel;
         InitializeUpgradeLevelResourceValues();
-        SetCapacityLevel(state->CapacityLevel);
+        SetCapacityLevel(limits ? Ladder<std::int32_t>::ClampLevel(*limits, state->CapacityLevel) : state->CapacityLevel);
     }
     else
     {
@@ -89,26 +92,47 @@ void ResourceProducer::SetCapacityLevel(std::uint8_t level)
     RefreshStackCountText();
 }
 
-void ResourceProducer::InitializeUpgradeLevelResourceValues()
+const std::vector<UpgradeData<float>>* ResourceProducer::IntervalLadder() const
 {
     const ZoneData& z = *ZoneDataReference;
     switch (ResourceType)
     {
     case ResourceTypes::Wood:
-        _resourceInterval = z.WoodProductionInterval.at(_intervalLevel).Value;
-        _resourceLimit = z.WoodProductionLimit.at(_capacityLevel).Value;
-        break;
+        return &z.WoodProductionInterval;
     case ResourceTypes::Burger:
-        _resourceInterval = z.BurgerProductionInterval.at(_intervalLevel).Value;
-        _resourceLimit = z.BurgerProductionLimit.at(_capacityLevel).Value;
-        break;
+        return &z.BurgerProductionInterval;
     case ResourceTypes::Cocktail:
-        _resourceInterval = z.CocktailProductionInterval.at(_intervalLevel).Value;
-        _resourceLimit = z.CocktailProductionLimit.at(_capacityLevel).Value;
-        break;
+        return &z.CocktailProductionInterval;
     case ResourceTypes::Money:
-        break; // no tuning for money stations: keep what we have
+        break;
     }
+    return nullptr; // no tuning for money stations
+}
+
+const std::vector<UpgradeData<std::int32_t>>* ResourceProducer::LimitLadder() const
+{
+    const ZoneData& z = *ZoneDataReference;
+    switch (ResourceType)
+    {
+    case ResourceTypes::Wood:
+        return &z.WoodProductionLimit;
+    case ResourceTypes::Burger:
+        return &z.BurgerProductionLimit;
+    case ResourceTypes::Cocktail:
+        return &z.CocktailProductionLimit;
+    case ResourceTypes::Money:
+        break;
+    }
+    return nullptr;
+}
+
+void ResourceProducer::InitializeUpgradeLevelResourceValues()
+{
+    // A station of a kind without tuning keeps whatever interval and limit it had.
+    if (const auto* intervals = IntervalLadder())
+        _resourceInterval = Ladder<float>::ValueAt(*intervals, _intervalLevel);
+    if (const auto* limits = LimitLadder())
+        _resourceLimit = Ladder<std::int32_t>::ValueAt(*limits, _capacityLevel);
 }
 
 void ResourceProducer::Update()

@@ -71,6 +71,9 @@ public:
 
 private:
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
+    /// The zone's interval and limit ladders for this station's kind; null for money.
+    const std::vector<UpgradeData<float>>* IntervalLadder() const;
+    const std::vector<UpgradeData<std::int32_t>>* LimitLadder() const;
 
     std::uint8_t _intervalLevel = 0;
     std::uint8_t _capacityLevel = 0;

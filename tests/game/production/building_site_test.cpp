@@ -206,6 +206,17 @@ TEST_F(BuildingSiteTest, ASiteSavedAsBuiltPutsBackTheFacilityOfItsLevelWithoutAn
     EXPECT_TRUE(Analytics.Events().empty());
 }
 
+TEST_F(BuildingSiteTest, ASavedLevelThisBuildDoesNotHaveIsHeldToItsTopLevelInsteadOfCrashing)
+{
+    // A save from a build with more house levels: level 7 of a game that has levels 0 to 2.
+    WriteSave(SavedSites({{true, 7, 0}}));
+    LoadSites(SiteJson("Site", "HouseForest", 10, 4.0f, 6.0f));
+    Step(1, 0.25f);
+    EXPECT_EQ(Site().Level, 2);
+    ASSERT_EQ(Pool("House2").EnabledList.size(), 1u);
+    EXPECT_EQ(Pool("House2").EnabledList[0]->GetComponent<Facility>()->Level, 2);
+}
+
 TEST_F(BuildingSiteTest, AnUnfinishedSiteRestoresTheLandedWoodAndNothingInFlight)
 {
     // The second record was made when the plot needed more wood than it does now.

@@ -198,6 +198,7 @@ TEST_F(ResourceProducerTest, LevelsComeFromTheStationsSaveEntryAndAreZeroWithout
     saved.ResourceProducerUpgradeStates = {{1, 1}};
     WriteSave(saved);
     ResourceProducer& station = LoadStation({1.0f, 0.5f}, {4, 6});
+    auto saveLoad = [&]() -> game::SaveLoad& { return Get<game::SaveLoad>("/Services"); };
     Step(1, Dt);
     EXPECT_EQ(station.IntervalLevel(), 1);
     EXPECT_EQ(station.CapacityLevel(), 1);
@@ -205,10 +206,17 @@ TEST_F(ResourceProducerTest, LevelsComeFromTheStationsSaveEntryAndAreZeroWithout
     EXPECT_EQ(station.ResourceLimit(), 6);
     EXPECT_EQ(Label(), "0/6");
 
+    // Levels beyond this build's ladders (a save from a build with longer ones) stop at the top.
+    saved.ResourceProducerUpgradeStates = {{9, 200}};
+    WriteSave(saved);
+    saveLoad().Load();
+    EXPECT_EQ(station.IntervalLevel(), 1);
+    EXPECT_EQ(station.CapacityLevel(), 1);
+    EXPECT_EQ(station.ResourceLimit(), 6);
+
     // A record that does not know the station.
-    auto& saveLoad = Get<game::SaveLoad>("/Services");
-    saveLoad.ResourceProducers.clear();
-    saveLoad.Load();
+    saveLoad().ResourceProducers.clear();
+    saveLoad().Load();
     EXPECT_EQ(station.IntervalLevel(), 0);
     EXPECT_EQ(station.CapacityLevel(), 0);
     EXPECT_EQ(station.ResourceInterval(), 1.0f);
