@@ -79,16 +79,18 @@ std::uint8_t BuildingSite::MaxLevel() const
     switch (BuildingType)
     {
     case FacilityTypes::HouseBeach:
-        levels = std::min(locator.PoolHouseBeach.size(), locator.BeachData->HouseData.size());
+        levels = locator.PoolHouseBeach.size();
+        if (locator.BeachData)
+            levels = std::min(levels, locator.BeachData->HouseData.size());
         break;
     case FacilityTypes::HouseForest:
-        levels = std::min(locator.PoolHouseForest.size(), locator.ForestData->HouseData.size());
+        levels = locator.PoolHouseForest.size();
+        if (locator.ForestData)
+            levels = std::min(levels, locator.ForestData->HouseData.size());
         break;
     case FacilityTypes::TableBeach:
-        levels = locator.BeachData->TableData.size();
-        break;
     case FacilityTypes::TableForest:
-        levels = locator.ForestData->TableData.size();
+        levels = 1; // one table kind per zone, one pool
         break;
     }
     return static_cast<std::uint8_t>(levels == 0 ? 0 : std::min<std::size_t>(levels - 1, 255));
@@ -136,7 +138,7 @@ void BuildingSite::OnSaveLoaded(SaveData&, bool)
         return;
     }
     IsBuilt = state->IsBuilt;
-    Level = std::min(state->Level, MaxLevel());
+    Level = state->Level;
     if (!IsBuilt)
     {
         // A record made before RequiredWood was lowered may miss more wood than the site needs now;
@@ -146,6 +148,7 @@ void BuildingSite::OnSaveLoaded(SaveData&, bool)
             static_cast<std::uint16_t>(RequiredWood - RemainingWood()); // nothing flies after a load
         return;
     }
+    Level = std::min(Level, MaxLevel());
     GameObjectPool* pool = PoolFor(Level);
     platform::GameObject* obj = pool->EnableOrCreateObject();
     Facility* facility = obj->GetComponent<Facility>();
