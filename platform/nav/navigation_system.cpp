@@ -55,10 +55,12 @@ dtCrowdAgentParams NavigationSystem::MakeParams(NavMeshAgent& agent)
     p.collisionQueryRange = p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
-    p.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    // Braking for the goal leaves almost no speed of its own, so the push away from neighbours
+    // within the query range would hold the agent off a goal beside standing agents (a seat at a
+    // table, a place in a line) for ever: the last stretch goes straight in without it.
     if (!agent._finalStretch)
-        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     p.userData = &agent;
