@@ -67,6 +67,16 @@ void Facility::OnDisable()
         _acceptingResources = false;
         SatisfiedResources.Raise(this);
     }
+    // Handed out again (another site built at this level), it starts a fresh cycle with its appear
+    // wait. Kept mid-cycle it would wait for goods or visitors that nothing sends any more, and having
+    // just stopped accepting it would otherwise never ask for goods again.
+    _appearAnimationTimeHasPassed = false;
+    _elapsedSinceStart = 0.0f;
+    CurrentVisitorCount = 0;
+    _beingUsed = false;
+    _beingUsedElapsed = 0.0f;
+    _beingEvacuated = false;
+    _beingEvacuatedElapsed = 0.0f;
 }
 
 void Facility::Start()
@@ -85,7 +95,8 @@ void Facility::Update()
     if (!_appearAnimationTimeHasPassed)
     {
         _elapsedSinceStart += dt;
-        const float appearLength = AppearClip ? AppearClip->Length : 0.0f;
+        // The clip's own length, taken from its keys when the file gives none.
+        const float appearLength = AppearClip ? AppearClip->Duration() : 0.0f;
         if (_elapsedSinceStart > appearLength)
         {
             if (IsTable())
