@@ -1,8 +1,5 @@
 #include "game/facilities/facility.h"
 
-#include <algorithm>
-#include <string>
-
 #include "game/agents/ai_visitor.h"
 #include "game/facilities/money_stack.h"
 #include "game/production/building_site.h"
@@ -16,6 +13,9 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/world_text.h"
+
+#include <algorithm>
+#include <string>
 
 namespace game
 {
@@ -280,7 +280,8 @@ const FacilityData& Facility::GetCurrentLevelData()
 void Facility::StartEvacuatingAllVisitors()
 {
     const Locator& locator = *Locator::Instance();
-    _evacuatedPool = GetZoneType() == ZoneTypes::Forest ? locator.ForestVisitorPool : locator.BeachVisitorPool;
+    _evacuatedPool =
+        GetZoneType() == ZoneTypes::Forest ? locator.ForestVisitorPool : locator.BeachVisitorPool;
     _beingEvacuated = true;
 }
 
@@ -298,8 +299,9 @@ void Facility::PlayFacilityAddVisitorAnimation()
 void Facility::StartSaturationChange(float to)
 {
     _changingSaturationElapsed = 0.0f;
-    _saturationFrom = FacilityRenderers.empty() ? 0.0f
-                                                : FacilityRenderers[0]->GetMaterial().GetFloat(SaturationPropertyId.Get());
+    _saturationFrom = FacilityRenderers.empty()
+                          ? 0.0f
+                          : FacilityRenderers[0]->GetMaterial().GetFloat(SaturationPropertyId.Get());
     _saturationTo = to;
     _changingSaturation = true;
 }
@@ -312,8 +314,8 @@ void Facility::UpdateSaturation()
     if (_changingSaturationElapsed < SaturationChangeDuration)
     {
         _changingSaturationElapsed += platform::Time::DeltaTime();
-        value = _saturationFrom +
-                (_saturationTo - _saturationFrom) * std::min(1.0f, _changingSaturationElapsed / SaturationChangeDuration);
+        value = _saturationFrom + (_saturationTo - _saturationFrom) *
+                                      std::min(1.0f, _changingSaturationElapsed / SaturationChangeDuration);
     }
     else
     {

@@ -4,14 +4,14 @@
 // is used for a while, lets its visitors out one by one, and puts money on its money stack.
 // A house is stocked first and then filled; a table seats its visitors first and then asks for food.
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "game/data/tuning.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform
 {
@@ -42,24 +42,24 @@ public:
     static constexpr float EvacuationInterval = 0.5f;        ///< seconds between two leaving visitors
 
     FacilityTypes Type = FacilityTypes::HouseForest;
-    std::uint8_t Level = 0; ///< index into the zone's HouseData or TableData
-    const platform::Clip* AppearClip = nullptr;         ///< only its length is used
-    MoneyStack* MoneyStackReference = nullptr;          ///< where the income goes
+    std::uint8_t Level = 0;                                 ///< index into the zone's HouseData or TableData
+    const platform::Clip* AppearClip = nullptr;             ///< only its length is used
+    MoneyStack* MoneyStackReference = nullptr;              ///< where the income goes
     std::vector<platform::MeshRenderer*> FacilityRenderers; ///< meshes whose saturation fades
     platform::ClipAnimation* ResourceCalloutAnimation = nullptr;
-    const platform::Clip* ResourceCalloutAppearClip = nullptr;    ///< only the names of the three are used
+    const platform::Clip* ResourceCalloutAppearClip = nullptr; ///< only the names of the three are used
     const platform::Clip* ResourceCalloutDisappearClip = nullptr;
     const platform::Clip* ResourceCalloutChangedClip = nullptr;
     platform::WorldText* ResourceCalloutText = nullptr; ///< "received/required"
     platform::Transform* PathfindingTarget = nullptr;   ///< where visitors walk to a house and come out
     bool HasVisitorAcceptAnimation = false;
     platform::ClipAnimation* VisitorAcceptAnimation = nullptr;
-    BuildingSite* BuiltFrom = nullptr;                  ///< the site this stands on
-    std::vector<platform::Transform*> VisitorAnchors;   ///< a table's seats
-    std::vector<AIVisitor*> TableVisitors;              ///< seated visitors by arrival order
-    GameObjectPool* Pool = nullptr;                     ///< the pool this came from
-    std::uint8_t SentResourceCount = 0;                 ///< items sent this cycle, in flight or landed
-    std::uint8_t CurrentVisitorCount = 0;               ///< visitors inside or seated
+    BuildingSite* BuiltFrom = nullptr;                ///< the site this stands on
+    std::vector<platform::Transform*> VisitorAnchors; ///< a table's seats
+    std::vector<AIVisitor*> TableVisitors;            ///< seated visitors by arrival order
+    GameObjectPool* Pool = nullptr;                   ///< the pool this came from
+    std::uint8_t SentResourceCount = 0;               ///< items sent this cycle, in flight or landed
+    std::uint8_t CurrentVisitorCount = 0;             ///< visitors inside or seated
 
     bool AcceptingResources() const { return _acceptingResources; }
     void SetAcceptingResources(bool value);

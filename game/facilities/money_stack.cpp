@@ -1,8 +1,5 @@
 #include "game/facilities/money_stack.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "game/player/player.h"
 #include "game/production/resource.h"
 #include "game/production/scale_animator.h"
@@ -14,6 +11,9 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace game
 {
@@ -37,7 +37,8 @@ glm::ivec3 MoneyStack::GridCell(std::size_t k, std::uint8_t xCount, std::uint8_t
 {
     // The per-layer count is kept to 8 bits, as the grid's own arithmetic always was.
     const auto perLayer = static_cast<std::uint8_t>(xCount * zCount);
-    return {static_cast<int>(k % xCount), static_cast<int>((k % perLayer) / xCount), static_cast<int>(k / perLayer)};
+    return {static_cast<int>(k % xCount), static_cast<int>((k % perLayer) / xCount),
+            static_cast<int>(k / perLayer)};
 }
 
 void MoneyStack::InitializeIfNotInitialized()
@@ -100,8 +101,9 @@ void MoneyStack::Update()
             MoneyList.pop_back();
             Resource* resource = banknote->GetComponent<Resource>();
             Player* player = Locator::Instance()->PlayerInstance;
-            resource->StartMoveToTarget(player->ResourceStackPivot, false, glm::vec3(0.0f), 0.25f,
-                                        {[resource] { resource->Recycle(); }, [player] { player->AddMoney(2); }});
+            resource->StartMoveToTarget(
+                player->ResourceStackPivot, false, glm::vec3(0.0f), 0.25f,
+                {[resource] { resource->Recycle(); }, [player] { player->AddMoney(2); }});
             if (MoneyList.empty())
                 LerpGlowAlpha(0.0f);
             _moneyCollectionElapsed = 0.0f;
@@ -111,7 +113,9 @@ void MoneyStack::Update()
     {
         _glowAlphaLerpElapsed += dt;
         platform::Material& glow = GlowRenderer->GetMaterial();
-        glow.SetFloat(_glowAlphaId, _glowFrom + (_glowTo - _glowFrom) * std::min(1.0f, _glowAlphaLerpElapsed / GlowAlphaLerpDuration));
+        glow.SetFloat(_glowAlphaId,
+                      _glowFrom + (_glowTo - _glowFrom) *
+                                      std::min(1.0f, _glowAlphaLerpElapsed / GlowAlphaLerpDuration));
         if (_glowAlphaLerpElapsed > GlowAlphaLerpDuration)
         {
             glow.SetFloat(_glowAlphaId, _glowTo);
@@ -124,6 +128,7 @@ void MoneyStack::Update()
 
 void MoneyStack::LerpGlowAlpha(float to)
 {
+    InitializeIfNotInitialized();
     if (!GlowRenderer)
         return;
     GlowRenderer->GetGameObject().SetActive(true);

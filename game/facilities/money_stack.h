@@ -3,14 +3,13 @@
 // layer on layer; glows while it holds money; pays the player one banknote per interval while the
 // player stands in its volume, 2 money for each banknote that arrives.
 
-#include <cstdint>
-#include <vector>
-
-#include <glm/vec3.hpp>
-
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <vector>
 
 namespace platform
 {
@@ -33,9 +32,9 @@ public:
     static constexpr float GlowAlphaLerpDuration = 0.25f;    ///< seconds of a glow fade
     static constexpr float ActiveGlowAlpha = 0.4f;           ///< glow while the pile holds money
 
-    std::uint8_t XCount = 3; ///< banknotes per row (world x) [>= 1]
-    std::uint8_t ZCount = 2; ///< rows per layer (world z) [>= 1, XCount x ZCount <= 255]
-    std::vector<platform::GameObject*> MoneyList;   ///< the pile as laid, last on top
+    std::uint8_t XCount = 3;                      ///< banknotes per row (world x) [>= 1]
+    std::uint8_t ZCount = 2;                      ///< rows per layer (world z) [>= 1, XCount x ZCount <= 255]
+    std::vector<platform::GameObject*> MoneyList; ///< the pile as laid, last on top
     platform::MeshRenderer* GlowRenderer = nullptr; ///< the pile's glow; its object is shown and hidden
 
     /// Lays `count` banknotes (0 changes nothing).

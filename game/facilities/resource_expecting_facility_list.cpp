@@ -1,11 +1,10 @@
 #include "game/facilities/resource_expecting_facility_list.h"
 
-#include <algorithm>
-#include <limits>
-
-#include <glm/geometric.hpp>
-
 #include "game/facilities/facility.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <limits>
 
 namespace game
 {
@@ -28,7 +27,8 @@ void ResourceExpectingFacilityList::OnDisable()
 
 bool ResourceExpectingFacilityList::IsTrackedFacilityType(FacilityTypes type) const
 {
-    return std::find(TrackedFacilityTypes.begin(), TrackedFacilityTypes.end(), type) != TrackedFacilityTypes.end();
+    return std::find(TrackedFacilityTypes.begin(), TrackedFacilityTypes.end(), type) !=
+           TrackedFacilityTypes.end();
 }
 
 void ResourceExpectingFacilityList::OnExpectingResources(Facility* facility)

@@ -2,14 +2,13 @@
 // For one zone, the facilities that currently accept goods, oldest first; helpers choose where to
 // take their goods from it. Also the drop-off area in front of a facility, which names it.
 
-#include <vector>
-
-#include <glm/vec3.hpp>
-
 #include "game/data/enums.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <glm/vec3.hpp>
+#include <vector>
 
 namespace game
 {

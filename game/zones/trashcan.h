@@ -2,9 +2,9 @@
 // Lets the player get rid of the carried stack: stand in the can's area for a second with at least
 // one item, and the whole stack flies in. The player supplies what happens when the timer fills.
 
-#include <functional>
-
 #include "platform/core/game_object.h"
+
+#include <functional>
 
 namespace game
 {

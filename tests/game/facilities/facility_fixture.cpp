@@ -1,10 +1,10 @@
 #include "facility_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "support/registration.h"
+
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {
@@ -14,11 +14,11 @@ namespace
 std::string Ladders()
 {
     std::string out;
-    for (const char* name : {"WoodProductionInterval", "BurgerProductionInterval", "CocktailProductionInterval",
-                             "HelperMovementSpeed"})
+    for (const char* name : {"WoodProductionInterval", "BurgerProductionInterval",
+                             "CocktailProductionInterval", "HelperMovementSpeed"})
         out += std::string("\"") + name + "\": [ { \"Value\": 1 } ], ";
-    for (const char* name : {"WoodProductionLimit", "BurgerProductionLimit", "CocktailProductionLimit",
-                             "HelperCarryLimit"})
+    for (const char* name :
+         {"WoodProductionLimit", "BurgerProductionLimit", "CocktailProductionLimit", "HelperCarryLimit"})
         out += std::string("\"") + name + "\": [ { \"Value\": 4 } ], ";
     return out;
 }
@@ -27,47 +27,69 @@ std::string Zone()
 {
     return R"({ "type": "ZoneData", )" + Ladders() + R"(
         "HouseData": [
-            { "Capacity": 3, "UsageDuration": 4, "IncomePerUsage": 25, "RequiredResourceType": "Burger", "RequiredResourceCount": 3 },
-            { "Capacity": 1, "UsageDuration": 0.5, "IncomePerUsage": 1, "RequiredResourceType": "Burger", "RequiredResourceCount": 1 },
-            { "Capacity": 1, "UsageDuration": 0.5, "IncomePerUsage": 24, "RequiredResourceType": "Burger", "RequiredResourceCount": 1 } ],
+            { "Capacity": 3, "UsageDuration": 4, "IncomePerUsage": 25,
+              "RequiredResourceType": "Burger", "RequiredResourceCount": 3 },
+            { "Capacity": 1, "UsageDuration": 0.5, "IncomePerUsage": 1,
+              "RequiredResourceType": "Burger", "RequiredResourceCount": 1 },
+            { "Capacity": 1, "UsageDuration": 0.5, "IncomePerUsage": 24,
+              "RequiredResourceType": "Burger", "RequiredResourceCount": 1 } ],
         "TableData": [
-            { "Capacity": 2, "UsageDuration": 1, "IncomePerUsage": 6, "RequiredResourceType": "Cocktail", "RequiredResourceCount": 2 } ] })";
+            { "Capacity": 2, "UsageDuration": 1, "IncomePerUsage": 6,
+              "RequiredResourceType": "Cocktail", "RequiredResourceCount": 2 } ] })";
 }
 
-/// The parts every facility template carries; `seats` adds a table's anchors.
+/// `text` with every "$" replaced by `value`.
+std::string Filled(std::string text, const std::string& value)
+{
+    for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + value.size()))
+        text.replace(at, 1, value);
+    return text;
+}
+
+/// The parts every facility template carries; `seats` adds a table's two anchors.
 std::string FacilityPrefab(const std::string& name, const std::string& type, bool seats)
 {
-    const std::string root = "/" + name;
-    std::string anchors = seats ? R"(, "VisitorAnchors": [")" + root + R"(/Seat0", ")" + root + R"(/Seat1"])" : "";
-    std::string seatObjects = seats ? R"(,
+    const std::string anchors = seats ? R"(, "VisitorAnchors": ["$/Seat0", "$/Seat1"])" : "";
+    const std::string seatObjects = seats ? R"(,
             { "name": "Seat0", "transform": { "position": [-1.5, 0, 0] } },
             { "name": "Seat1", "transform": { "position": [1.5, 0, 0] } })"
-                                    : "";
-    return R"({ "name": ")" + name + R"(", "components": [ { "type": "Facility", "Type": ")" + type + R"(",
-            "AppearClip": "clips/appear_wait.clip.json",
-            "MoneyStackReference": ")" + root + R"(/Money",
-            "FacilityRenderers": [")" + root + R"(/Model", ")" + root + R"(/Roof"],
-            "ResourceCalloutAnimation": ")" + root + R"(/Callout",
+                                          : "";
+    const std::string text = R"({ "name": ")" + name + R"(", "components": [ { "type": "Facility",
+            "Type": ")" + type +
+                             R"(", "AppearClip": "clips/appear_wait.clip.json",
+            "MoneyStackReference": "$/Money", "FacilityRenderers": ["$/Model", "$/Roof"],
+            "ResourceCalloutAnimation": "$/Callout", "ResourceCalloutText": "$/Callout",
             "ResourceCalloutAppearClip": "clips/callout_appear.clip.json",
             "ResourceCalloutDisappearClip": "clips/callout_disappear.clip.json",
             "ResourceCalloutChangedClip": "clips/callout_changed.clip.json",
-            "ResourceCalloutText": ")" + root + R"(/Callout",
-            "PathfindingTarget": ")" + root + R"(/Door",
-            "HasVisitorAcceptAnimation": true,
-            "VisitorAcceptAnimation": ")" + root + R"(/Model")" + anchors + R"( } ],
+            "PathfindingTarget": "$/Door",
+            "HasVisitorAcceptAnimation": true, "VisitorAcceptAnimation": "$/Model")" +
+                             anchors + R"( } ],
         "children": [
             { "name": "Model", "components": [ { "type": "MeshRenderer", "Size": [2, 2, 2] },
-                { "type": "ClipAnimation", "DefaultClip": "clips/visitor_accept.clip.json", "PlayAutomatically": false } ] },
+                { "type": "ClipAnimation", "DefaultClip": "clips/visitor_accept.clip.json",
+                  "PlayAutomatically": false } ] },
             { "name": "Roof", "components": [ { "type": "MeshRenderer", "Shape": "Wedge" } ] },
             { "name": "Callout", "components": [ { "type": "ClipAnimation", "PlayAutomatically": false,
-                "Clips": ["clips/callout_appear.clip.json", "clips/callout_disappear.clip.json", "clips/callout_changed.clip.json"] },
+                "Clips": ["clips/callout_appear.clip.json", "clips/callout_disappear.clip.json",
+                          "clips/callout_changed.clip.json"] },
                 { "type": "WorldText" } ] },
             { "name": "Door", "transform": { "position": [0, 0, -2] } },
             { "name": "Money", "tag": "money_stack", "transform": { "position": [0, 0, 3] },
               "components": [ { "type": "BoxCollider", "IsTrigger": true },
-                              { "type": "MoneyStack", "GlowRenderer": ")" + root + R"(/Money/Glow" } ],
+                              { "type": "MoneyStack", "GlowRenderer": "$/Money/Glow" } ],
               "children": [ { "name": "Glow", "active": false, "components": [
-                  { "type": "MeshRenderer", "Material": "materials/glow.material.json" } ] } ] })" + seatObjects + R"( ] })";
+                  { "type": "MeshRenderer", "Material": "materials/glow.material.json" } ] } ] })" +
+                             seatObjects + " ] }";
+    return Filled(text, "/" + name);
+}
+
+/// A pool object named `name` copying "prefabs/<prefab>.prefab.json".
+std::string Pool(const std::string& name, const std::string& prefab)
+{
+    return R"({ "name": ")" + name + R"(", "components": [ { "type": "GameObjectPool",
+        "Prefabs": ["prefabs/)" +
+           prefab + R"(.prefab.json"] } ] })";
 }
 
 /// Records each visitor-accept play; the accept clip calls it at its start.
@@ -94,30 +116,31 @@ FacilityFixture::FacilityFixture()
     RegisterAllTypes();
     Content.Write("data/forest.zone.json", Zone());
     Content.Write("data/beach.zone.json", Zone());
-    Content.Write("data/player.data.json",
-                  R"({ "type": "PlayerData", "MovementSpeed": [ { "Value": 4 } ], "CarryLimit": [ { "Value": 10 } ] })");
-    Content.Write("clips/appear_wait.clip.json",
-                  R"({ "type": "Clip", "Curves": [ { "Property": "localScale.y", "Curve": [[0, 0], [1, 1]] } ] })");
+    Content.Write("data/player.data.json", R"({ "type": "PlayerData",
+        "MovementSpeed": [ { "Value": 4 } ], "CarryLimit": [ { "Value": 10 } ] })");
+    Content.Write("clips/appear_wait.clip.json", R"({ "type": "Clip",
+        "Curves": [ { "Property": "localScale.y", "Curve": [[0, 0], [1, 1]] } ] })");
     for (const char* name : {"callout_appear", "callout_disappear", "callout_changed"})
         Content.Write(std::string("clips/") + name + ".clip.json", R"({ "type": "Clip", "Length": 0.125 })");
-    Content.Write("clips/visitor_accept.clip.json",
-                  R"({ "type": "Clip", "Length": 0.125, "Events": [ { "Time": 0, "Method": "OnVisitorAccepted" } ] })");
-    Content.Write("materials/glow.material.json",
-                  R"({ "type": "Material", "Shader": "Unlit", "Floats": [ { "Name": "_Alpha", "Value": 0 } ] })");
+    Content.Write("clips/visitor_accept.clip.json", R"({ "type": "Clip", "Length": 0.125,
+        "Events": [ { "Time": 0, "Method": "OnVisitorAccepted" } ] })");
+    Content.Write("materials/glow.material.json", R"({ "type": "Material", "Shader": "Unlit",
+        "Floats": [ { "Name": "_Alpha", "Value": 0 } ] })");
     Content.Write("prefabs/house.prefab.json", FacilityPrefab("House", "HouseForest", false));
     Content.Write("prefabs/table.prefab.json", FacilityPrefab("Table", "TableForest", true));
     Content.Write("prefabs/money.prefab.json", R"({ "name": "Money", "components": [
         { "type": "MeshRenderer", "Size": [2, 0.2, 1] },
         { "type": "ScaleAnimator", "ScaleCurve": [[0, 0], [0.5, 1], [1, 0]] },
-        { "type": "Resource", "ResourceType": "Money", "RendererInstance": "/Money", "ScaleAnimatorInstance": "/Money",
-          "MovementCurve": [[0, 0], [1, 1]] } ] })");
+        { "type": "Resource", "ResourceType": "Money", "RendererInstance": "/Money",
+          "ScaleAnimatorInstance": "/Money", "MovementCurve": [[0, 0], [1, 1]] } ] })");
     Content.Write("prefabs/burger.prefab.json", R"({ "name": "Burger", "components": [
         { "type": "MeshRenderer", "Size": [0.5, 0.25, 0.5] },
-        { "type": "Resource", "ResourceType": "Burger", "RendererInstance": "/Burger", "MovementCurve": [[0, 0], [1, 1]] } ] })");
-    for (const char* zone : {"Forest", "Beach"})
-        Content.Write(std::string("prefabs/") + zone + "_visitor.prefab.json",
-                      R"({ "name": "Visitor", "components": [ { "type": "NavMeshAgent" },
-                           { "type": "AIVisitor", "ZoneType": ")" + std::string(zone) + R"(" } ] })");
+        { "type": "Resource", "ResourceType": "Burger", "RendererInstance": "/Burger",
+          "MovementCurve": [[0, 0], [1, 1]] } ] })");
+    for (const std::string zone : {"Forest", "Beach"})
+        Content.Write("prefabs/" + zone + "_visitor.prefab.json", Filled(R"({ "name": "Visitor",
+            "components": [ { "type": "NavMeshAgent" }, { "type": "AIVisitor", "ZoneType": "$" } ] })",
+                                                                         zone));
 }
 
 FacilityFixture::~FacilityFixture()
@@ -133,16 +156,16 @@ void FacilityFixture::Load(const std::string& objects)
             "PlayerInstance": "/Player", "PlayerDataInstance": "data/player.data.json",
             "ForestData": "data/forest.zone.json", "BeachData": "data/beach.zone.json",
             "ForestVisitorExitPoint": "/ForestExit", "BeachVisitorExitPoint": "/BeachExit",
-            "ForestResourceExpectingFacilityList": "/ForestList", "BeachResourceExpectingFacilityList": "/BeachList",
+            "ForestResourceExpectingFacilityList": "/ForestList",
+            "BeachResourceExpectingFacilityList": "/BeachList",
             "PoolMoney": "/Pools/Money", "PoolBurger": "/Pools/Burger",
             "ForestVisitorPool": "/Pools/ForestVisitors", "BeachVisitorPool": "/Pools/BeachVisitors",
             "PoolHouseForest": ["/Pools/Houses"] } ] },
-        { "name": "Pools", "children": [
-            { "name": "Money", "components": [ { "type": "GameObjectPool", "Prefabs": ["prefabs/money.prefab.json"] } ] },
-            { "name": "Burger", "components": [ { "type": "GameObjectPool", "Prefabs": ["prefabs/burger.prefab.json"] } ] },
-            { "name": "Houses", "components": [ { "type": "GameObjectPool", "Prefabs": ["prefabs/house.prefab.json"] } ] },
-            { "name": "ForestVisitors", "components": [ { "type": "GameObjectPool", "Prefabs": ["prefabs/Forest_visitor.prefab.json"] } ] },
-            { "name": "BeachVisitors", "components": [ { "type": "GameObjectPool", "Prefabs": ["prefabs/Beach_visitor.prefab.json"] } ] } ] },
+        { "name": "Pools", "children": [ )" +
+                                         Pool("Money", "money") + ", " + Pool("Burger", "burger") + ", " +
+                                         Pool("Houses", "house") + ", " +
+                                         Pool("ForestVisitors", "Forest_visitor") + ", " +
+                                         Pool("BeachVisitors", "Beach_visitor") + R"( ] },
         { "name": "Ground", "components": [ { "type": "NavMeshSurface", "Size": [80, 80] } ] },
         { "name": "ForestExit", "transform": { "position": [0, 0, 35] } },
         { "name": "BeachExit", "transform": { "position": [0, 0, -35] } },
@@ -158,25 +181,30 @@ void FacilityFixture::Load(const std::string& objects)
     ASSERT_TRUE(status.Ok()) << status.Message();
 }
 
-std::string FacilityFixture::House(const std::string& name, const std::string& position, const std::string& type,
-                                   int level, const std::string& fields)
+std::string FacilityFixture::House(const std::string& name, const std::string& position,
+                                   const std::string& type, int level, const std::string& fields)
 {
-    return R"({ "prefab": "prefabs/house.prefab.json", "name": ")" + name + R"(", "transform": { "position": )" +
-           position + R"( }, "components": [ { "type": "Facility", "Type": ")" + type +
-           R"(", "Level": )" + std::to_string(level) + fields + " } ] }";
+    return R"({ "prefab": "prefabs/house.prefab.json", "name": ")" + name +
+           R"(", "transform": { "position": )" + position +
+           R"( }, "components": [ { "type": "Facility", "Type": ")" + type + R"(", "Level": )" +
+           std::to_string(level) + fields + " } ] }";
 }
 
-std::string FacilityFixture::Table(const std::string& name, const std::string& position, const std::string& type)
+std::string FacilityFixture::Table(const std::string& name, const std::string& position,
+                                   const std::string& type)
 {
-    return R"({ "prefab": "prefabs/table.prefab.json", "name": ")" + name + R"(", "transform": { "position": )" +
-           position + R"( }, "components": [ { "type": "Facility", "Type": ")" + type + R"(" } ] })";
+    return R"({ "prefab": "prefabs/table.prefab.json", "name": ")" + name +
+           R"(", "transform": { "position": )" + position +
+           R"( }, "components": [ { "type": "Facility", "Type": ")" + type + R"(" } ] })";
 }
 
 std::string FacilityFixture::Pile(const std::string& name, const std::string& position)
 {
-    return R"({ "name": ")" + name + R"(", "tag": "money_stack", "transform": { "position": )" + position + R"( },
+    return R"({ "name": ")" + name + R"(", "tag": "money_stack", "transform": { "position": )" + position +
+           R"( },
         "components": [ { "type": "BoxCollider", "IsTrigger": true },
-                        { "type": "MoneyStack", "XCount": 3, "ZCount": 2, "GlowRenderer": "/)" + name + R"(/Glow" } ],
+                        { "type": "MoneyStack", "XCount": 3, "ZCount": 2, "GlowRenderer": "/)" +
+           name + R"(/Glow" } ],
         "children": [ { "name": "Glow", "active": false, "components": [
             { "type": "MeshRenderer", "Material": "materials/glow.material.json" } ] } ] })";
 }
@@ -225,7 +253,14 @@ void FacilityFixture::RunHouseCycle(game::Facility& house)
 
 CycleRecorder::CycleRecorder(game::Facility& facility) : _facility(facility)
 {
-    auto note = [this](const char* what) { return [this, what](game::Facility* f) { if (f == &_facility) Note(what); }; };
+    auto note = [this](const char* what)
+    {
+        return [this, what](game::Facility* f)
+        {
+            if (f == &_facility)
+                Note(what);
+        };
+    };
     _connections += game::Facility::ExpectingResources.Subscribe(note("Expecting"));
     _connections += game::Facility::SatisfiedResources.Subscribe(note("Satisfied"));
     _connections += game::Facility::BecameReadyForVisitor.Subscribe(note("Ready"));

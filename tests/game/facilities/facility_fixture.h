@@ -11,12 +11,6 @@
 // Clips: the appear wait lasts 1 s; the call-out clips and the visitor-accept clip last 0.125 s, so
 // at frame times of 0.125 s or more each has ended by the next frame and a new play shows.
 
-#include <cstdint>
-#include <map>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/services/game_object_pool.h"
@@ -25,6 +19,12 @@
 #include "platform/core/event.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tidewood::test
 {
@@ -41,7 +41,8 @@ protected:
     /// A house prefab instance named `name` at `position` ("[x, y, z]").
     /// `fields` adds more fields to the instance's Facility (", \"AppearClip\": ...").
     static std::string House(const std::string& name, const std::string& position,
-                             const std::string& type = "HouseForest", int level = 0, const std::string& fields = "");
+                             const std::string& type = "HouseForest", int level = 0,
+                             const std::string& fields = "");
     /// A table prefab instance: two seats, `Seat0` and `Seat1`, beside it.
     static std::string Table(const std::string& name, const std::string& position,
                              const std::string& type = "TableForest");
@@ -81,7 +82,8 @@ private:
     void Note(const char* what);
 
     game::Facility& _facility;
-    std::map<std::string, std::int64_t> _seen; ///< clips noted at their start, with the frame they were seen in
+    std::map<std::string, std::int64_t>
+        _seen; ///< clips noted at their start, with the frame they were seen in
     platform::Connections _connections;
 };
 

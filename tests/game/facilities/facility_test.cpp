@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <glm/geometric.hpp>
-
 #include "facility_fixture.h"
 #include "game/agents/ai_visitor.h"
 #include "game/facilities/resource_expecting_facility_list.h"
@@ -9,6 +5,9 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/world_text.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -41,7 +40,8 @@ TEST_F(FacilityTest, AHouseStartsAcceptingInTheFrameAfterItsAppearClipHasFullyPa
     // The clip's length comes from its keys when the file sets none, and from the field when it does.
     Content.Write("clips/appear_long.clip.json", R"({ "type": "Clip", "Length": 1.0 })");
     Load(House("FromKeys", "[6, 0, 0]") + ",\n" +
-         House("FromLength", "[-6, 0, 0]", "HouseForest", 0, R"(, "AppearClip": "clips/appear_long.clip.json")"));
+         House("FromLength", "[-6, 0, 0]", "HouseForest", 0,
+               R"(, "AppearClip": "clips/appear_long.clip.json")"));
     for (const char* path : {"/FromKeys", "/FromLength"})
         ASSERT_FLOAT_EQ(FacilityAt(path).AppearClip->Duration(), 1.0f) << path;
 
@@ -67,8 +67,8 @@ TEST_F(FacilityTest, AHouseIsStockedThenFilledThenUsedThenPaysAndAsksForGoodsAga
     for (int i = 0; i < 3; ++i)
         LandAndPoll(house, rec, labels);
     EXPECT_EQ(labels, (Log{"1/3", "2/3", "3/3"}));
-    EXPECT_EQ(rec.Take(), (Log{"clip callout_changed", "clip callout_changed", "clip callout_disappear", "Satisfied",
-                               "Ready"}));
+    EXPECT_EQ(rec.Take(), (Log{"clip callout_changed", "clip callout_changed", "clip callout_disappear",
+                               "Satisfied", "Ready"}));
     EXPECT_FALSE(house.AcceptingResources());
 
     for (int i = 0; i < 3; ++i)
@@ -109,8 +109,10 @@ TEST_F(FacilityTest, ATableSeatsItsVisitorsThenAsksForFoodThenIsUsedAndCallsTheN
     for (int i = 0; i < 2; ++i)
     {
         platform::GameObject* go = pool.EnableOrCreateObject();
-        go->GetTransform().SetPosition(table.VisitorAnchors[i]->Position() + glm::vec3(0.0f, 0.0f, -1.0f - 4.0f * i));
-        go->GetComponent<game::AIVisitor>()->GoTo(table.VisitorAnchors[i]->Position(), true, &table, false, i);
+        go->GetTransform().SetPosition(table.VisitorAnchors[i]->Position() +
+                                       glm::vec3(0.0f, 0.0f, -1.0f - 4.0f * i));
+        go->GetComponent<game::AIVisitor>()->GoTo(table.VisitorAnchors[i]->Position(), true, &table, false,
+                                                  i);
     }
     for (int frame = 0; frame < 80 && table.CurrentVisitorCount < 2; ++frame)
         Step(1, 0.25f);
@@ -208,7 +210,8 @@ TEST_P(IncomeTest, AUsePutsHalfItsIncomeRoundedDownAsBanknotesOnThePile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, IncomeTest,
-                         ::testing::Values(std::pair<int, std::size_t>{0, 12}, std::pair<int, std::size_t>{1, 0},
+                         ::testing::Values(std::pair<int, std::size_t>{0, 12},
+                                           std::pair<int, std::size_t>{1, 0},
                                            std::pair<int, std::size_t>{2, 12}));
 
 TEST_F(FacilityTest, AColourFadeWritesEveryRendererAndEndsOnItsExactTarget)
@@ -288,8 +291,8 @@ TEST_F(FacilityTest, AHouseTakenBackWhileItWaitsForGoodsLeavesItsListAndAppearsA
     game::GameObjectPool& houses = *Services().PoolHouseForest.at(0);
     game::ResourceExpectingFacilityList& list = *Services().ForestResourceExpectingFacilityList;
     std::vector<Facility*> removed;
-    platform::Connection c =
-        game::ResourceExpectingFacilityList::FacilityRemoved.Subscribe([&](Facility* f) { removed.push_back(f); });
+    platform::Connection c = game::ResourceExpectingFacilityList::FacilityRemoved.Subscribe(
+        [&](Facility* f) { removed.push_back(f); });
 
     platform::GameObject* go = houses.EnableOrCreateObject();
     go->GetTransform().SetPosition({6.0f, 0.0f, 0.0f});

@@ -218,15 +218,16 @@ TEST_F(NavMeshAgentTest, AnAgentReachesASeatBesideGuestsAlreadySeated)
                                table + glm::vec3(1.1f, 0.0f, 0.0f)};
     for (int i = 0; i < 2; ++i)
     {
-        NavMeshAgent& seated = MakeAgent("Seated" + std::to_string(i), seats[i] + glm::vec3(0.0f, 0.0f, -2.0f));
+        NavMeshAgent& seated =
+            MakeAgent("Seated" + std::to_string(i), seats[i] + glm::vec3(0.0f, 0.0f, -2.0f));
         ASSERT_TRUE(seated.SetDestination(seats[i]));
         ASSERT_GT(StepUntil([&] { return seated.Arrived(); }, 60), 0) << "seat " << i;
         seated.SetIsStopped(true);
     }
     NavMeshAgent& last = MakeAgent("Last", {-4.9f, 0.0f, -1.0f});
     ASSERT_TRUE(last.SetDestination(seats[2]));
-    ASSERT_GT(StepUntil([&] { return last.Arrived(); }, 80), 0) << "held off the seat, "
-                                                                 << last.RemainingDistance() << " m short";
+    ASSERT_GT(StepUntil([&] { return last.Arrived(); }, 80), 0)
+        << "held off the seat, " << last.RemainingDistance() << " m short";
     EXPECT_LE(Flat(last.GetTransform().Position(), seats[2]), 0.15f);
 }
 
