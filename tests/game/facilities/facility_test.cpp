@@ -53,6 +53,25 @@ TEST_F(FacilityTest, AHouseStartsAcceptingInTheFrameAfterItsAppearClipHasFullyPa
     EXPECT_TRUE(FacilityAt("/FromLength").AcceptingResources());
 }
 
+TEST_F(FacilityTest, ZoneAndLevelsFollowTheKindAndAnUnknownKindIsReported)
+{
+    Load(House("House", "[6, 0, 0]") + ",\n" + Table("Table", "[-6, 0, 0]", "TableBeach"));
+    Facility& house = FacilityAt("/House");
+    Facility& table = FacilityAt("/Table");
+    EXPECT_EQ(house.GetZoneType(), game::ZoneTypes::Forest);
+    EXPECT_EQ(house.GetZoneFacilityDataArray(), &Services().ForestData->HouseData);
+    EXPECT_EQ(table.GetZoneType(), game::ZoneTypes::Beach);
+    EXPECT_EQ(table.GetZoneFacilityDataArray(), &Services().BeachData->TableData);
+    EXPECT_TRUE(table.IsTable());
+    EXPECT_FALSE(table.IsHouse());
+
+    house.Type = static_cast<game::FacilityTypes>(7);
+    EXPECT_EQ(house.GetZoneType(), game::ZoneTypes::Forest);
+    EXPECT_EQ(house.GetZoneFacilityDataArray(), nullptr);
+    EXPECT_EQ(Logs.Count(platform::LogType::Error, "Unknown zone type"), 1);
+    EXPECT_EQ(Logs.Count(platform::LogType::Error, "Unknown facility type"), 1);
+}
+
 TEST_F(FacilityTest, AHouseIsStockedThenFilledThenUsedThenPaysAndAsksForGoodsAgain)
 {
     Load(House("House", "[6, 0, 0]"));
