@@ -38,7 +38,11 @@ void SaveLoad::Save()
     SaveLoad* controller = _active;
     if (!controller || !controller->_file)
     {
-        platform::Log::Error("Cannot save: no save/load controller with a usable data folder is running");
+        // Said once: money collection asks for a save per banknote.
+        static platform::ClassValue<bool> reported{false};
+        if (!reported)
+            platform::Log::Error("Cannot save: no save/load controller with a usable data folder is running");
+        reported = true;
         return;
     }
     controller->WriteNow();

@@ -1,5 +1,7 @@
 #include "platform/services/haptics.h"
 
+#include <vector>
+
 #include <SDL.h>
 
 namespace platform
@@ -29,22 +31,30 @@ Rumble RumbleOf(HapticKind kind)
     return {0, 0, 0};
 }
 
-// Rumble on every open controller. Controllers are opened on first use; without SDL's controller
-// subsystem (headless runs, tests) there are none and nothing happens.
+// Rumble on every plugged-in controller. Each is opened once and kept while it stays attached;
+// without SDL's controller subsystem (headless runs, tests) there are none and nothing happens.
 void ControllerRumble(HapticKind kind)
 {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
         return;
-    const Rumble r = RumbleOf(kind);
+    static std::vector<SDL_GameController*> open;
+    std::erase_if(open, [](SDL_GameController* c) {
+        if (SDL_GameControllerGetAttached(c))
+            return false;
+        SDL_GameControllerClose(c);
+        return true;
+    });
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
     {
         if (!SDL_IsGameController(i))
             continue;
-        // SDL keeps one handle per device and counts references; opening again is cheap.
-        SDL_GameController* controller = SDL_GameControllerOpen(i);
-        if (controller)
-            SDL_GameControllerRumble(controller, r.Low, r.High, r.Milliseconds);
+        SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        if (!c && (c = SDL_GameControllerOpen(i)) != nullptr)
+            open.push_back(c);
     }
+    const Rumble r = RumbleOf(kind);
+    for (SDL_GameController* c : open)
+        SDL_GameControllerRumble(c, r.Low, r.High, r.Milliseconds);
 }
 
 Haptics::Player& CurrentPlayer()

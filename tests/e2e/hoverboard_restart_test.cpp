@@ -11,39 +11,21 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "platform/assets/asset_database.h"
-#include "platform/services/persistent_data.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
-#include "support/registration.h"
-#include "support/scene_fixture.h"
+#include "support/game_fixture.h"
 
 namespace
 {
 
-class HoverboardRestartTest : public tidewood::test::SceneFixture
+class HoverboardRestartTest : public tidewood::test::GameFixture
 {
 protected:
     static constexpr float Dt = 1.0f / 32.0f;
 
-    HoverboardRestartTest()
-    {
-        tidewood::test::RegisterAllTypes();
-        _data = std::filesystem::temp_directory_path() / ("tidewood_hoverboard_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(_data);
-        std::filesystem::create_directories(_data);
-        platform::PersistentData::SetFolderOverride(_data);
-    }
-    ~HoverboardRestartTest() override
-    {
-        platform::PersistentData::SetFolderOverride({});
-        std::filesystem::remove_all(_data);
-    }
-
     void StartGame()
     {
-        _db = std::make_unique<platform::AssetDatabase>(TIDEWOOD_ASSETS_DIR);
-        auto status = _db->LoadScene(GetScene(), "scenes/main.scene.json");
-        ASSERT_TRUE(status.Ok()) << status.Message();
+        ASSERT_NO_FATAL_FAILURE(LoadMainScene());
         Step(2, Dt);
     }
 
@@ -61,8 +43,6 @@ protected:
     game::Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
     std::string MoneyLabel() { return game::Locator::Instance()->MoneyText->Value; }
 
-    std::filesystem::path _data;
-    std::unique_ptr<platform::AssetDatabase> _db;
 };
 
 TEST_F(HoverboardRestartTest, BuyingTheBoardTakesThePriceRidesAtOnceAndARestartKeepsBoth)
@@ -73,7 +53,7 @@ TEST_F(HoverboardRestartTest, BuyingTheBoardTakesThePriceRidesAtOnceAndARestartK
     earlier.HapticEnabled = true;
     earlier.PlayerMoney = 500;
     const std::vector<std::uint8_t> bytes = game::SerializeSaveData(earlier);
-    std::ofstream(_data / "save.vorn", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+    std::ofstream(DataFolder() / "save.vorn", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                 static_cast<std::streamsize>(bytes.size()));
 
     StartGame();

@@ -18,34 +18,20 @@
 #include "platform/assets/asset_database.h"
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/navigation_system.h"
-#include "platform/services/persistent_data.h"
-#include "support/registration.h"
-#include "support/scene_fixture.h"
+#include "support/game_fixture.h"
 
 namespace
 {
 using game::Player;
 using platform::GameObject;
 
-class IncomeLoopTest : public tidewood::test::SceneFixture
+class IncomeLoopTest : public tidewood::test::GameFixture
 {
 protected:
     static constexpr float Dt = 1.0f / 32.0f;
     static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
     static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
 
-    IncomeLoopTest()
-    {
-        tidewood::test::RegisterAllTypes();
-        _data = std::filesystem::temp_directory_path() / ("tidewood_e2e_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(_data);
-        platform::PersistentData::SetFolderOverride(_data);
-    }
-    ~IncomeLoopTest() override
-    {
-        platform::PersistentData::SetFolderOverride({});
-        std::filesystem::remove_all(_data);
-    }
 
     Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
     glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
@@ -105,14 +91,11 @@ protected:
     }
 
     glm::vec2 _lastStick{0.0f};
-    std::filesystem::path _data;
-    platform::AssetDatabase _db{TIDEWOOD_ASSETS_DIR};
 };
 
 TEST_F(IncomeLoopTest, ANewPlayerBuildsAHouseStocksItAndCollectsItsIncome)
 {
-    auto status = _db.LoadScene(GetScene(), "scenes/main.scene.json");
-    ASSERT_TRUE(status.Ok()) << status.Message();
+    ASSERT_NO_FATAL_FAILURE(LoadMainScene());
     Step(2, Dt);
 
     const game::ZoneData& forest = *game::Locator::Instance()->ForestData;

@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "game/services/locator.h"
-#include "platform/assets/asset_database.h"
-#include "support/registration.h"
-#include "support/scene_fixture.h"
+#include "support/game_fixture.h"
 
 namespace
 {
 
-class MainSceneTest : public tidewood::test::SceneFixture
+class MainSceneTest : public tidewood::test::GameFixture
 {
-protected:
-    MainSceneTest() { tidewood::test::RegisterAllTypes(); }
-    platform::AssetDatabase _db{TIDEWOOD_ASSETS_DIR};
 };
 
 TEST_F(MainSceneTest, TheShippedSceneLoadsAndRunsHeadless)
 {
-    auto status = _db.LoadScene(GetScene(), "scenes/main.scene.json");
-    ASSERT_TRUE(status.Ok()) << status.Message();
+    ASSERT_NO_FATAL_FAILURE(LoadMainScene());
     Step(60, 1.0f / 60.0f);
     game::Locator* locator = game::Locator::Instance();
     ASSERT_NE(locator, nullptr);

@@ -13,7 +13,8 @@ TempContent::TempContent()
     static std::atomic<int> counter{0};
     _root = std::filesystem::temp_directory_path() /
             ("tidewood_content_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::remove_all(_root);
+    std::error_code ignored;
+    std::filesystem::remove_all(_root, ignored);
     std::filesystem::create_directories(_root);
 }
 
