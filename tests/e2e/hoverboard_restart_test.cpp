@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "game/data/save_data.h"
+#include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "platform/assets/asset_database.h"
+#include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "support/game_fixture.h"
@@ -44,6 +46,21 @@ protected:
     std::string MoneyLabel() { return game::Locator::Instance()->MoneyText->Value; }
 
 };
+
+TEST_F(HoverboardRestartTest, ThePanelsCloseButtonHidesItAndGivesTheJoystickBack)
+{
+    StartGame();
+    game::Joystick& stick = *game::Locator::Instance()->JoystickInstance;
+    Tap("/UI/HoverboardButton");
+    ASSERT_TRUE(GetScene().Find("/UI/HoverboardPanel")->ActiveSelf());
+    EXPECT_FALSE(stick.Enabled) << "the joystick is frozen while a panel is open";
+    EXPECT_FALSE(GetScene().Find("/UI/HoverboardPanel/Card/BuyButton")->GetComponent<platform::Button>()->Interactable())
+        << "a new player cannot afford the board";
+    Tap("/UI/HoverboardPanel/Card/CloseButton");
+    EXPECT_FALSE(GetScene().Find("/UI/HoverboardPanel")->ActiveSelf());
+    EXPECT_TRUE(stick.Enabled);
+    EXPECT_EQ(ThePlayer().Money(), 0u);
+}
 
 TEST_F(HoverboardRestartTest, BuyingTheBoardTakesThePriceRidesAtOnceAndARestartKeepsBoth)
 {
