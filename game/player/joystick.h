@@ -21,6 +21,8 @@ class Joystick final : public platform::Component
 {
 public:
     TIDEWOOD_COMPONENT(Joystick)
+    /// Before every other Update, so the character steers with this frame's finger, not last frame's.
+    static constexpr int ExecutionOrder = -100;
 
     /// Input is accepted only while true; purchase panels clear it while open. Not the component's
     /// own enabled flag: a joystick that ignores input still ends a running drag.
