@@ -62,7 +62,16 @@ void Player::OnHoverboardButton()
 void Player::OnPurchaseHoverboardButton()
 {
     const Locator& locator = *Locator::Instance();
-    RemoveMoney(locator.PlayerDataInstance->HoverboardPrice);
+    const std::uint32_t price = locator.PlayerDataInstance->HoverboardPrice;
+    // The button was made interactable when the panel opened; money can still have gone since (a
+    // teleporter the player stands in keeps taking coins). Never hand the board out unpaid.
+    if (!CanAfford(price))
+    {
+        platform::Log::Warning("Not enough money");
+        locator.PurchaseHoverboardButton->SetInteractable(false);
+        return;
+    }
+    RemoveMoney(price);
     SetHoverboardMode(true);
     PlayHaptic(platform::HapticKind::HeavyImpact);
     _hoverboardPurchased = true;

@@ -387,6 +387,14 @@ void PlayerFixture::Drag(glm::vec2 from, glm::vec2 to, int frames, float dt)
     Hold(to.x, to.y, frames, dt);
 }
 
+void PlayerFixture::Tap(glm::vec2 pixel)
+{
+    Pointer(true, pixel.x, pixel.y);
+    Step();
+    Pointer(false, pixel.x, pixel.y);
+    Step();
+}
+
 int PlayerFixture::SaveCount() const
 {
     return Logs.Count(platform::LogType::Log, "Game saved");

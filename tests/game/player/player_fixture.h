@@ -94,6 +94,8 @@ protected:
     void Release(int frames = 1, float dt = DefaultDt);
     /// Presses at `from` for one frame, then holds at `to` for `frames` frames.
     void Drag(glm::vec2 from, glm::vec2 to, int frames = 1, float dt = DefaultDt);
+    /// A press and a release on one pixel, a frame each.
+    void Tap(glm::vec2 pixel);
     int SaveCount() const;
 
     static constexpr glm::vec2 StickCentre{270.0f, 600.0f}; ///< pixels, open ground for the joystick
