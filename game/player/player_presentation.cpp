@@ -31,7 +31,11 @@ void Player::ProcessAnimatorIK()
     {
         _targetLookAtWeight = 0.0f;
         _currentLookAtWeight = platform::SmoothDamp(_currentLookAtWeight, 0.0f, _lookAtWeightVelocity, 0.1f, dt);
-        AnimatorInstance->SetLookAtWeight(_currentLookAtWeight);
+        // Only the overall weight fades; the body and head shares stay as the stack left them, so the
+        // gaze eases off instead of jumping from the body to the head.
+        const platform::LookAtState& lookAt = AnimatorInstance->LookAt();
+        AnimatorInstance->SetLookAtWeight(_currentLookAtWeight, lookAt.BodyWeight, lookAt.HeadWeight,
+                                          lookAt.EyesWeight, lookAt.ClampWeight);
     }
     _currentArmWeight = platform::SmoothDamp(_currentArmWeight, armTarget, _armWeightVelocity, 0.1f, dt);
     AnimatorInstance->SetIKPositionWeight(platform::IKGoal::LeftHand, _currentArmWeight);
