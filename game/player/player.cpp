@@ -80,8 +80,10 @@ void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)
 {
     if (!saveFileFound)
         return;
-    MovementSpeedLevel = data.PlayerMovementSpeedLevel;
-    CarryLimitLevel = data.PlayerCarryCapacityLevel;
+    // Held to the ladders' tops: a save from a build with longer ladders must still load.
+    const PlayerData& tuning = *Locator::Instance()->PlayerDataInstance;
+    MovementSpeedLevel = Ladder<float>::ClampLevel(tuning.MovementSpeed, data.PlayerMovementSpeedLevel);
+    CarryLimitLevel = Ladder<std::int32_t>::ClampLevel(tuning.CarryLimit, data.PlayerCarryCapacityLevel);
     SetMoney(data.PlayerMoney);
     _hoverboardPurchased = data.HoverboardBought;
 }

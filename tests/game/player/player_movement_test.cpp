@@ -240,5 +240,18 @@ TEST_F(PlayerMovementTest, ALoadedSaveRestoresLevelsMoneyAndOwnershipButTheBoard
     }
 }
 
+TEST_F(PlayerMovementTest, SavedLevelsBeyondThisBuildsLaddersAreHeldToTheTopInsteadOfCrashing)
+{
+    game::SaveData saved;
+    saved.PlayerMovementSpeedLevel = 9; // a save from a build with longer ladders; this one has two levels
+    saved.PlayerCarryCapacityLevel = 200;
+    saved.OnboardingCompleted = true;
+    WriteSave(game::SerializeSaveData(saved));
+    Load(false);
+    EXPECT_EQ(GetPlayer().MovementSpeedLevel, 1);
+    EXPECT_EQ(GetPlayer().CarryLimitLevel, 1);
+    EXPECT_EQ(GetPlayer().CarryLimit(), 10);
+}
+
 } // namespace
 } // namespace tidewood::test
