@@ -136,33 +136,34 @@ void SaveLoad::Load()
     SaveLoaded.Raise(Data(), found);
 }
 
-bool SaveLoad::TryFindBuildingSiteStateFromSaveData(const BuildingSite& site, BuildingSiteState*& value) const
+namespace
 {
-    for (std::size_t i = 0; i < BuildingSites.size(); ++i)
+// Entry i of `entries` belongs to `owners[i]`; owners are compared by identity.
+template <class Owner, class Entry>
+bool TryFindEntry(const std::vector<Owner*>& owners, std::vector<Entry>& entries, const Owner& owner, Entry*& value)
+{
+    for (std::size_t i = 0; i < owners.size() && i < entries.size(); ++i)
     {
-        if (BuildingSites[i] == &site && i < Data().BuildingSiteStates.size())
+        if (owners[i] == &owner)
         {
-            value = &Data().BuildingSiteStates[i];
+            value = &entries[i];
             return true;
         }
     }
     value = nullptr;
     return false;
 }
+} // namespace
+
+bool SaveLoad::TryFindBuildingSiteStateFromSaveData(const BuildingSite& site, BuildingSiteState*& value) const
+{
+    return TryFindEntry(BuildingSites, Data().BuildingSiteStates, site, value);
+}
 
 bool SaveLoad::TryFindResourceProducerUpgradeStateFromSaveData(const ResourceProducer& producer,
                                                                ResourceProducerUpgradeState*& value) const
 {
-    for (std::size_t i = 0; i < ResourceProducers.size(); ++i)
-    {
-        if (ResourceProducers[i] == &producer && i < Data().ResourceProducerUpgradeStates.size())
-        {
-            value = &Data().ResourceProducerUpgradeStates[i];
-            return true;
-        }
-    }
-    value = nullptr;
-    return false;
+    return TryFindEntry(ResourceProducers, Data().ResourceProducerUpgradeStates, producer, value);
 }
 
 void SaveLoad::Update()

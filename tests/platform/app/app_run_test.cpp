@@ -2,6 +2,7 @@
 // what the loop handed the scene.
 
 #include "platform/app/app.h"
+#include "support/case_name.h"
 #include "platform/app/input_record.h"
 #include "platform/assets/registry.h"
 #include "platform/core/component.h"
@@ -212,27 +213,7 @@ TEST_F(AppRun, ARecordedHeadlessRunReplaysToTheSameState)
     EXPECT_EQ(Probe("b.json")["Frames"], 30);
 }
 
-/// A readable gtest parameter name: the case's index and its text with every run of other
-/// characters turned into one underscore.
-std::string CaseName(std::size_t index, std::string_view text)
-{
-    std::string name = std::to_string(index) + "_";
-    bool gap = true;
-    for (char c : text)
-    {
-        const bool word = std::isalnum(static_cast<unsigned char>(c)) != 0;
-        if (word)
-            name += c;
-        else if (!gap)
-            name += '_';
-        gap = !word;
-        if (name.size() > 60)
-            break;
-    }
-    while (name.back() == '_')
-        name.pop_back();
-    return name;
-}
+using tidewood::test::CaseName;
 
 struct FailingRun
 {

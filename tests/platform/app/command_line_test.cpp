@@ -1,4 +1,5 @@
 #include "platform/app/command_line.h"
+#include "support/case_name.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -82,27 +83,7 @@ TEST(CommandLine, AReplayAloneGivesTheHeadlessFrameCount)
     EXPECT_EQ(o.Frames, 0);
 }
 
-/// A readable gtest parameter name: the case's index and its text with every run of other
-/// characters turned into one underscore.
-std::string CaseName(std::size_t index, std::string_view text)
-{
-    std::string name = std::to_string(index) + "_";
-    bool gap = true;
-    for (char c : text)
-    {
-        const bool word = std::isalnum(static_cast<unsigned char>(c)) != 0;
-        if (word)
-            name += c;
-        else if (!gap)
-            name += '_';
-        gap = !word;
-        if (name.size() > 60)
-            break;
-    }
-    while (name.back() == '_')
-        name.pop_back();
-    return name;
-}
+using tidewood::test::CaseName;
 
 struct BadCase
 {

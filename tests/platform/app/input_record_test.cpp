@@ -1,4 +1,5 @@
 #include "platform/app/input_record.h"
+#include "support/case_name.h"
 #include "support/temp_content.h"
 
 #include <cctype>
@@ -74,27 +75,7 @@ TEST(InputRecord, HandWrittenLinesMayLeaveOutTheWindowSizeAndSkipBlankLines)
     EXPECT_EQ(back[1].Pointer.Position, glm::vec2(3.0f, 4.0f));
 }
 
-/// A readable gtest parameter name: the case's index and its text with every run of other
-/// characters turned into one underscore.
-std::string CaseName(std::size_t index, std::string_view text)
-{
-    std::string name = std::to_string(index) + "_";
-    bool gap = true;
-    for (char c : text)
-    {
-        const bool word = std::isalnum(static_cast<unsigned char>(c)) != 0;
-        if (word)
-            name += c;
-        else if (!gap)
-            name += '_';
-        gap = !word;
-        if (name.size() > 60)
-            break;
-    }
-    while (name.back() == '_')
-        name.pop_back();
-    return name;
-}
+using tidewood::test::CaseName;
 
 struct BadReplay
 {
