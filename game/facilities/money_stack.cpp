@@ -33,6 +33,18 @@ void MoneyStack::Reflect(platform::FieldVisitor& v)
     Field(v, "GlowRenderer", GlowRenderer);
 }
 
+platform::ContentProblem MoneyStack::CheckContent() const
+{
+    // The grid divides by both counts, and a layer's size is kept to 8 bits.
+    if (XCount == 0)
+        return {"XCount", "must be at least 1"};
+    if (ZCount == 0)
+        return {"ZCount", "must be at least 1"};
+    if (XCount * ZCount > 255)
+        return {"ZCount", "XCount x ZCount must be at most 255"};
+    return {};
+}
+
 glm::ivec3 MoneyStack::GridCell(std::size_t k, std::uint8_t xCount, std::uint8_t zCount)
 {
     // The per-layer count is kept to 8 bits, as the grid's own arithmetic always was.

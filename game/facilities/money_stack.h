@@ -50,6 +50,7 @@ public:
     static glm::ivec3 GridCell(std::size_t k, std::uint8_t xCount, std::uint8_t zCount);
 
     void Reflect(platform::FieldVisitor& v) override;
+    platform::ContentProblem CheckContent() const override;
     void Update() override;
 
 private:

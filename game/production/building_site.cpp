@@ -47,6 +47,13 @@ void BuildingSite::Reflect(platform::FieldVisitor& v)
     Field(v, "Level", Level);
 }
 
+platform::ContentProblem BuildingSite::CheckContent() const
+{
+    if (RequiredWood == 0)
+        return {"RequiredWood", "must be at least 1 (the bar's fill divides by it)"};
+    return {};
+}
+
 void BuildingSite::OnValidate()
 {
     if (RemainingWoodText)

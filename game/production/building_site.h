@@ -59,6 +59,7 @@ public:
     void PlayScaleDown();
 
     void Reflect(platform::FieldVisitor& v) override;
+    platform::ContentProblem CheckContent() const override;
     void OnValidate() override;
     void Awake() override;
     void OnEnable() override;

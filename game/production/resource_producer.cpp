@@ -22,6 +22,15 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
     Field(v, "StackCountText", StackCountText);
 }
 
+platform::ContentProblem ResourceProducer::CheckContent() const
+{
+    if (ResourceType == ResourceTypes::Money)
+        return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
+    if (!ZoneDataReference)
+        return {"ZoneDataReference", "needs the zone's tuning data"};
+    return {};
+}
+
 void ResourceProducer::OnEnable()
 {
     // A station hidden and shown again (the tutorial does that) starts a new pile. The earlier one

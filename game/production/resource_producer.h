@@ -65,6 +65,7 @@ public:
     std::int32_t ResourceLimit() const { return _resourceLimit; }
 
     void Reflect(platform::FieldVisitor& v) override;
+    platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

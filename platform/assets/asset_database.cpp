@@ -90,7 +90,7 @@ public:
         _refs.clear();
     }
 
-    /// Runs OnValidate on everything this unit built.
+    /// Runs OnValidate on everything this unit built, then each component's own content rules.
     void Validate()
     {
         for (auto& [name, root] : _roots)
@@ -99,6 +99,10 @@ public:
             root->GetComponentsInChildren<Component>(all, true);
             for (Component* c : all)
                 c->OnValidate();
+            for (Component* c : all)
+                if (ContentProblem problem = c->CheckContent())
+                    throw ContentException{{_file, FilePathOf(*c), std::string(c->GetTypeName()) + "." + problem.Field,
+                                            problem.Message}};
         }
     }
 
@@ -285,6 +289,21 @@ private:
 
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
 
+    /// A component's object path as this file names it: from the file's top object down.
+    std::string FilePathOf(const Component& c) const
+    {
+        std::string path;
+        for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+        {
+            const GameObject* go = &t->GetGameObject();
+            for (auto& [name, root] : _roots)
+                if (root == go)
+                    return "/" + name + path;
+            path.insert(0, "/" + go->Name());
+        }
+        return path;
+    }
+
     AssetDatabase& _db;
     Scene& _scene;
     std::string _file;
@@ -385,6 +404,7 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             ContentBuilder builder(*this, scratch.Get(), path);
             builder.BuildObject(*root, nullptr, "");
             builder.ResolveReferences();
+            builder.Validate();
             asset = std::move(prefab);
         }
         else

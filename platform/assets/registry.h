@@ -33,14 +33,6 @@ private:
     std::string _assetPath;
 };
 
-/// A fault a data asset finds in its own values after loading (an empty ladder, say).
-struct ContentProblem
-{
-    std::string Field;   ///< empty when all is well
-    std::string Message;
-    explicit operator bool() const { return !Field.empty(); }
-};
-
 /// A designer-tuned record in its own file: `{ "type": "PlayerData", ...fields }`.
 class DataAsset : public Asset
 {

@@ -55,6 +55,9 @@ public:
     virtual std::string_view GetTypeName() const = 0;
     /// Declares the component's fields; see fields.h.
     virtual void Reflect(FieldVisitor&) {}
+    /// Rules the designer-set values must keep beyond their types, checked after a file set them
+    /// (and after OnValidate). A problem stops the load as bad content.
+    virtual ContentProblem CheckContent() const { return {}; }
     /// Runs the operation named `method` (bound in content: button listeners, animation events).
     /// Returns false when the component has no such operation.
     virtual bool InvokeMethod(std::string_view /*method*/) { return false; }

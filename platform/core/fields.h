@@ -84,6 +84,15 @@ struct ArraySlot
     std::function<void(std::size_t index, class FieldVisitor& v)> Element;
 };
 
+/// A fault a component or data asset finds in its own values after loading (an empty ladder, a
+/// grid of zero columns); the loader reports it as bad content, naming the file, object and field.
+struct ContentProblem
+{
+    std::string Field;   ///< the declared field at fault; empty when all is well
+    std::string Message; ///< what is wrong, e.g. "must be at least 1"
+    explicit operator bool() const { return !Field.empty(); }
+};
+
 class FieldVisitor
 {
 public:

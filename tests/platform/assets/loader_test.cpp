@@ -55,6 +55,12 @@ public:
         ++Awakes;
     }
     void OnValidate() override { ++Validates; }
+    ContentProblem CheckContent() const override
+    {
+        if (Level == 99)
+            return {"Level", "must not be 99"};
+        return {};
+    }
 };
 
 class LoaderTest : public tidewood::test::SceneFixture
@@ -210,6 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Spawn": "p.json" } ] } ] })"},
                     {"p.json", R"({ "name": "P", "components": [ { "type": "Probe", "Flag": 1 } ] })"}},
                    "main.scene.json: /A: Probe.Spawn: cannot use \"p.json\": p.json: /P: Probe.Flag: expected true or false"},
+        BadContent{"ComponentRuleBroken",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "children": [
+                                  { "name": "B", "components": [ { "type": "Probe", "Level": 99 } ] } ] } ] })"}},
+                   "main.scene.json: /A/B: Probe.Level: must not be 99"},
+        BadContent{"ComponentRuleBrokenInsideAPrefab",
+                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "Renamed" } ] })"},
+                    {"p.json", R"({ "name": "P", "children": [ { "name": "C", "components": [ { "type": "Probe", "Level": 99 } ] } ] })"}},
+                   "main.scene.json: prefab: cannot use \"p.json\": p.json: /P/C: Probe.Level: must not be 99"},
         BadContent{"UnknownObjectKey", {{Scene1, R"({ "objects": [ { "name": "A", "colour": 1 } ] })"}},
                    "main.scene.json: /A: colour: unknown field"},
         BadContent{"BadTransform", {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [1, 2] } } ] })"}},
