@@ -22,10 +22,7 @@ void CharacterMover::Reflect(FieldVisitor& v)
 
 Footprint CharacterMover::ComputeWorldFootprint() const
 {
-    const ShapeFrame frame = ShapeFrame::Of(GetTransform(), Center);
-    const float halfHeight = std::abs(Height) * frame.Scale.y * 0.5f;
-    return Footprint::MakeCircle(frame.Center, std::abs(Radius) * frame.PlanarScale(),
-                                 frame.CenterY - halfHeight, frame.CenterY + halfHeight);
+    return CapsuleFootprint(GetTransform(), Center, Radius, Height);
 }
 
 void CharacterMover::Move(glm::vec3 motion)

@@ -58,6 +58,14 @@ ShapeFrame ShapeFrame::Of(const Transform& transform, const glm::vec3& localCent
     return frame;
 }
 
+Footprint CapsuleFootprint(const Transform& transform, const glm::vec3& localCenter, float radius, float height)
+{
+    const ShapeFrame frame = ShapeFrame::Of(transform, localCenter);
+    const float halfHeight = std::abs(height) * frame.Scale.y * 0.5f;
+    return Footprint::MakeCircle(frame.Center, std::abs(radius) * frame.PlanarScale(), frame.CenterY - halfHeight,
+                                 frame.CenterY + halfHeight);
+}
+
 void BoxCollider::Reflect(FieldVisitor& v)
 {
     Field(v, "Center", Center);
@@ -83,10 +91,7 @@ void CapsuleCollider::Reflect(FieldVisitor& v)
 
 Footprint CapsuleCollider::ComputeWorldFootprint() const
 {
-    const ShapeFrame frame = ShapeFrame::Of(GetTransform(), Center);
-    const float halfHeight = std::abs(Height) * frame.Scale.y * 0.5f;
-    return Footprint::MakeCircle(frame.Center, std::abs(Radius) * frame.PlanarScale(),
-                                 frame.CenterY - halfHeight, frame.CenterY + halfHeight);
+    return CapsuleFootprint(GetTransform(), Center, Radius, Height);
 }
 
 // --- KinematicBody ------------------------------------------------------------------------------

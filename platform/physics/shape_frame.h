@@ -2,6 +2,7 @@
 // Where a collider's shape sits in the world: shared by the collider types, for their footprints.
 
 #include "platform/core/transform.h"
+#include "platform/physics/footprint.h"
 
 #include <algorithm>
 #include <glm/vec2.hpp>
@@ -22,5 +23,9 @@ struct ShapeFrame
     /// Scale of a radius on the ground plane: the larger of X and Z.
     float PlanarScale() const { return std::max(Scale.x, Scale.z); }
 };
+
+/// The footprint of an upright capsule (a circle on the ground with a height range), for capsule
+/// colliders and the character mover alike.
+Footprint CapsuleFootprint(const Transform& transform, const glm::vec3& localCenter, float radius, float height);
 
 } // namespace platform
