@@ -310,19 +310,30 @@ void JsonFieldReader::Enum(std::string_view name, std::int32_t& v, std::span<con
     Fail(name, "expected a name, found " + TypeOf(*j));
 }
 
-void JsonFieldReader::ObjectRef(std::string_view name, const ObjectRefSlot& slot)
+JsonFieldReader::Reference JsonFieldReader::ReadReference(std::string_view name, std::string_view expected,
+                                                          std::string& path)
 {
     const json* j = Lookup(name);
     if (!j)
-        return;
+        return Reference::Absent;
     if (j->is_null())
+        return Reference::Null;
+    if (!j->is_string())
+        Fail(name, "expected " + std::string(expected) + ", found " + TypeOf(*j));
+    path = j->get<std::string>();
+    return Reference::Path;
+}
+
+void JsonFieldReader::ObjectRef(std::string_view name, const ObjectRefSlot& slot)
+{
+    std::string path;
+    const Reference read = ReadReference(name, "an object path such as \"/World/Player\"", path);
+    if (read != Reference::Path)
     {
-        slot.Assign(nullptr);
+        if (read == Reference::Null)
+            slot.Assign(nullptr);
         return;
     }
-    if (!j->is_string())
-        Fail(name, "expected an object path such as \"/World/Player\", found " + TypeOf(*j));
-    const std::string path = j->get<std::string>();
     if (path.empty() || path[0] != '/')
         Fail(name, "object paths start with '/', found \"" + path + "\"");
     _refs.push_back({slot, path, FieldName(name), _location.ObjectPath});
@@ -330,17 +341,14 @@ void JsonFieldReader::ObjectRef(std::string_view name, const ObjectRefSlot& slot
 
 void JsonFieldReader::AssetRef(std::string_view name, const AssetRefSlot& slot)
 {
-    const json* j = Lookup(name);
-    if (!j)
-        return;
-    if (j->is_null())
+    std::string path;
+    const Reference read = ReadReference(name, "an asset path such as \"data/player.data.json\"", path);
+    if (read != Reference::Path)
     {
-        slot.Assign(nullptr);
+        if (read == Reference::Null)
+            slot.Assign(nullptr);
         return;
     }
-    if (!j->is_string())
-        Fail(name, "expected an asset path such as \"data/player.data.json\", found " + TypeOf(*j));
-    const std::string path = j->get<std::string>();
     const Asset* asset = nullptr;
     LoadStatus status = _db.Load(path, slot.TypeName, asset);
     if (!status.Ok())

@@ -68,6 +68,14 @@ public:
 
 private:
     const nlohmann::json* Lookup(std::string_view name);
+    /// A reference field: absent (keep what the object has), null, or a path in `path`.
+    enum class Reference
+    {
+        Absent,
+        Null,
+        Path,
+    };
+    Reference ReadReference(std::string_view name, std::string_view expected, std::string& path);
     std::string FieldName(std::string_view name) const;
     template <class I> void Integer(std::string_view name, I& v);
     template <int N> void FloatVector(std::string_view name, float* out);
