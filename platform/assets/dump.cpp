@@ -4,6 +4,7 @@
 
 #include "platform/assets/asset_database.h"
 #include "platform/assets/json_fields.h"
+#include "platform/math/conventions.h"
 
 namespace platform
 {
@@ -18,6 +19,10 @@ std::string DumpToString(const Scene& scene)
         o["active"] = go.ActiveInHierarchy();
         o["activeSelf"] = go.ActiveSelf();
         o["position"] = content::JsonFieldWriter::Vec3(go.GetTransform().Position());
+        // Euler degrees as content writes them; a comparison should go through quaternions,
+        // since near 0 and 360 the same turn reads as two far-apart numbers.
+        o["rotation"] = content::JsonFieldWriter::Vec3(QuatToEuler(go.GetTransform().Rotation()));
+        o["scale"] = content::JsonFieldWriter::Vec3(go.GetTransform().LossyScale());
         json components = json::array();
         for (auto& c : go.Components())
         {
