@@ -73,7 +73,8 @@ bool FrameRunner::RunFrame(FrameInput input)
         if (_scene.System<RenderSystem>().WriteScreenshotPng(_screenshotPath.string()))
         {
             _screenshotWritten = true;
-            Log::Info("Wrote the screenshot to {} ({} x {})", _screenshotPath.string(), drawable.x, drawable.y);
+            Log::Info("Wrote the screenshot to {} ({} x {})", _screenshotPath.string(), drawable.x,
+                      drawable.y);
         }
         else
         {

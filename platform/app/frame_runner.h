@@ -42,7 +42,8 @@ public:
     void RequestScreenshot(std::filesystem::path path, std::int64_t frame);
 
     /// Runs the next frame with `input` (its `Dt` in (0, 1/3]; a zero screen size means the
-    /// window's, headless the scene's current one). Not from inside a frame. False when an output of the frame (the screenshot) could not be written.
+    /// window's, headless the scene's current one). Not from inside a frame. False when an output of the
+    /// frame (the screenshot) could not be written.
     [[nodiscard]] bool RunFrame(FrameInput input);
 
     /// The pointer is a finger: a lifted one hovers nowhere in the UI (a mouse keeps hovering).

@@ -222,7 +222,8 @@ ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::
     return reader.Finish();
 }
 
-ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out, const ReplayLimits& limits)
+ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out,
+                        const ReplayLimits& limits)
 {
     out.clear();
     std::ifstream in(path, std::ios::binary);

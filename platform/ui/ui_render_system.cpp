@@ -21,7 +21,8 @@ void UiRenderSystem::SetDisplay(glm::ivec2 window, glm::ivec2 drawable, bool tou
 
 void UiRenderSystem::Step(float)
 {
-    assert(ImGui::GetCurrentContext() && "the UI draws through ImGui: open the window (its ImGui context) first");
+    assert(ImGui::GetCurrentContext() &&
+           "the UI draws through ImGui: open the window (its ImGui context) first");
 
     // ImGui's input for this frame is the pointer the scene got (the 1.86 SDL backend polls X and
     // knows no touch, so it is never used).

@@ -8,9 +8,9 @@
 // then `scene.System<UiRenderSystem>()`. Per frame, before `Scene::Tick`, `SetDisplay` with the
 // window's current sizes. Runs only while the scene's rendering is enabled, so never headless.
 
-#include <glm/vec2.hpp>
-
 #include "platform/core/scene.h"
+
+#include <glm/vec2.hpp>
 
 namespace platform
 {

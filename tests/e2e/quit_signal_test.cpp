@@ -6,6 +6,13 @@
 // next frames toggle it three times, all within the writer's one-second interval. The signal goes
 // as soon as the log shows the last of them, so only the quit can have put it on disk.
 
+#include "game/data/save_data.h"
+#include "game/services/save_load.h"
+#include "platform/app/input_record.h"
+#include "platform/ui/ui_rect.h"
+#include "support/game_fixture.h"
+#include "support/temp_content.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,13 +26,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#include "game/data/save_data.h"
-#include "game/services/save_load.h"
-#include "platform/app/input_record.h"
-#include "platform/ui/ui_rect.h"
-#include "support/game_fixture.h"
-#include "support/temp_content.h"
 
 namespace
 {
@@ -122,7 +122,8 @@ protected:
         std::vector<std::uint16_t> wood;
         for (const game::BuildingSiteState& site : _record.BuildingSiteStates)
             wood.push_back(site.RemainingWood);
-        return game::ParseSaveData(bytes, _record.ResourceProducerUpgradeStates.size(), wood, "save.vorn").Data;
+        return game::ParseSaveData(bytes, _record.ResourceProducerUpgradeStates.size(), wood, "save.vorn")
+            .Data;
     }
 
     /// Starts the game (in a window on a private X server when `window`), stderr to `log`; the
@@ -133,7 +134,8 @@ protected:
         std::vector<std::string> args;
         if (window)
             args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
-        args.insert(args.end(), {"sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", pidFile.string(), TIDEWOOD_BINARY});
+        args.insert(args.end(),
+                    {"sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", pidFile.string(), TIDEWOOD_BINARY});
         args.insert(args.end(), gameArgs.begin(), gameArgs.end());
         const pid_t pid = fork();
         if (pid == 0)
@@ -142,8 +144,10 @@ protected:
             const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
-            // The GL driver and D-Bus never free everything at exit; that is not this test's business.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // The GL driver and D-Bus, which the window's start-up loads, never free everything at
+            // exit; that is not this test's business.
+            if (window)
+                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             std::vector<char*> argv;
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -175,8 +179,8 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
     // A run that ends on its own shows how many saves the taps make and where they leave the record.
     const std::filesystem::path calm = DataFolderWithSave("calm");
     const pid_t calmRun =
-        Start({"--headless", "--data-dir", calm.string(), "--replay", (Dir.Root() / "short.jsonl").string()}, false,
-              Dir.Root() / "calm.log", Dir.Root() / "calm.pid");
+        Start({"--headless", "--data-dir", calm.string(), "--replay", (Dir.Root() / "short.jsonl").string()},
+              false, Dir.Root() / "calm.log", Dir.Root() / "calm.pid");
     ASSERT_EQ(Wait(calmRun), 0) << Text(Dir.Root() / "calm.log");
     const int saves = Count(Text(Dir.Root() / "calm.log"), SavedLine);
     ASSERT_GE(saves, 1 + int(std::size(TapFrames))) << "the start and every tap save";
@@ -184,9 +188,9 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
 
     const std::filesystem::path data = DataFolderWithSave("data");
     const std::filesystem::path log = Dir.Root() / "game.log", pidFile = Dir.Root() / "game.pid";
-    std::vector<std::string> args = {"--data-dir", data.string(), "--replay", (Dir.Root() / "long.jsonl").string(),
-                                     "--dump",
-                                     (Dir.Root() / "dump.json").string()};
+    std::vector<std::string> args = {"--data-dir", data.string(),
+                                     "--replay",   (Dir.Root() / "long.jsonl").string(),
+                                     "--dump",     (Dir.Root() / "dump.json").string()};
     if (!c.Window)
         args.insert(args.begin(), "--headless");
     const pid_t run = Start(args, c.Window, log, pidFile);
@@ -216,15 +220,16 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
     const game::SaveData saved = SavedRecord(data);
     EXPECT_FALSE(saved.HapticEnabled) << "the last tap's save reached the disk";
     EXPECT_EQ(saved.PlayerMoney, 123u);
-    EXPECT_TRUE(std::filesystem::exists(Dir.Root() / "dump.json")) << "the outputs of a normal quit are written";
+    EXPECT_TRUE(std::filesystem::exists(Dir.Root() / "dump.json"))
+        << "the outputs of a normal quit are written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal,
-                         ::testing::Values(SignalCase{SIGTERM, false, "SIGTERM"}, SignalCase{SIGINT, false, "SIGINT"},
-                                           SignalCase{SIGHUP, false, "SIGHUP"}, SignalCase{SIGHUP, true, "SIGHUP"},
-                                           SignalCase{SIGTERM, true, "SIGTERM"}),
-                         [](const auto& testCase) {
-                             return std::string(testCase.param.Name) + (testCase.param.Window ? "_window" : "_headless");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, QuitSignal,
+    ::testing::Values(SignalCase{SIGTERM, false, "SIGTERM"}, SignalCase{SIGINT, false, "SIGINT"},
+                      SignalCase{SIGHUP, false, "SIGHUP"}, SignalCase{SIGHUP, true, "SIGHUP"},
+                      SignalCase{SIGTERM, true, "SIGTERM"}),
+    [](const auto& testCase)
+    { return std::string(testCase.param.Name) + (testCase.param.Window ? "_window" : "_headless"); });
 
 } // namespace

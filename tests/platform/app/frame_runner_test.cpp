@@ -34,7 +34,8 @@ public:
     void Update() override
     {
         const platform::InputState& p = platform::Input::Pointer();
-        Frames.push_back({platform::Time::FrameCount(), p.Held, p.Position, p.ScreenSize, platform::Time::DeltaTime()});
+        Frames.push_back(
+            {platform::Time::FrameCount(), p.Held, p.Position, p.ScreenSize, platform::Time::DeltaTime()});
     }
 };
 
@@ -85,7 +86,8 @@ TEST_F(FrameRunnerTest, EachFrameSeesItsOwnInputAndTheRecordKeepsItInOrder)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), platform::FormatFrameRecord(1, Input(0.25f, true, {10, 20}, {400, 800})) + "\n" +
-                              platform::FormatFrameRecord(2, Input(0.125f, false, {30, 40}, {400, 800})) + "\n");
+                              platform::FormatFrameRecord(2, Input(0.125f, false, {30, 40}, {400, 800})) +
+                              "\n");
 }
 
 } // namespace
