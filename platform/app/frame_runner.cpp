@@ -21,8 +21,8 @@ FrameRunner::FrameRunner(Scene& scene, AppWindow* window, InputRecorder* recorde
         return;
     }
     assert(_window->IsOpen() && "open the window before a windowed FrameRunner is made");
-    // Both draw in the scene's render phase and need the context the window made current; the UI
-    // system is made second so that it draws over the cameras whatever its order says.
+    // Both draw in the scene's render phase, in their orders (the cameras, then the UI), and need
+    // the context the window made current.
     RenderSystem& renderer = _scene.System<RenderSystem>();
     _scene.System<UiRenderSystem>();
     _ready = renderer.Ready();
