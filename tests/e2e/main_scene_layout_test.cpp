@@ -168,6 +168,22 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
     for (const auto& [path, objects] : nowByPath)
         if (objects.size() > taken[path] && !renames.Added(path))
             ADD_FAILURE() << path << ": new in the scene, and not listed as added in the rename map";
+
+    // The save record's entries follow the sites' and the stations' order among their siblings,
+    // which the dump lists in: a save written before the move must still find its own entries.
+    for (const char* type : {"BuildingSite", "ResourceProducer"})
+    {
+        auto order = [&](const json& dump, bool rename) {
+            std::vector<std::string> paths;
+            for (const json& o : dump["objects"])
+                for (const json& c : o["components"])
+                    if (c["type"] == type)
+                        paths.push_back(rename ? renames.Apply(o["path"].get<std::string>()) : o["path"].get<std::string>());
+            return paths;
+        };
+        EXPECT_EQ(order(before, true), order(now, false)) << type;
+        EXPECT_FALSE(order(now, false).empty()) << type;
+    }
 }
 
 } // namespace
