@@ -292,20 +292,7 @@ private:
                 if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
                     Fail(path, where + "." + it.key(), "unknown field");
             }
-            std::vector<GameObject*> level{&instance};
-            std::string_view rest = relative;
-            while (!rest.empty() && !level.empty())
-            {
-                const auto slash = rest.find('/');
-                const std::string_view n = rest.substr(0, slash);
-                rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-                std::vector<GameObject*> next;
-                for (GameObject* go : level)
-                    for (Transform* child : go->GetTransform().Children())
-                        if (child->GetGameObject().Name() == n)
-                            next.push_back(&child->GetGameObject());
-                level = std::move(next);
-            }
+            const std::vector<GameObject*> level = Below({&instance}, relative);
             if (level.empty())
                 Fail(path, where + ".path", "\"" + prefabFile + "\" has no object at \"" + relative + "\"");
             if (level.size() > 1)
@@ -333,45 +320,45 @@ private:
         return "";
     }
 
-    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    /// Every object at `relative` ("Model/Roof") below one of `level`; empty names (doubled or
+    /// leading slashes) are skipped.
+    static std::vector<GameObject*> Below(std::vector<GameObject*> level, std::string_view relative)
     {
-        std::vector<std::string_view> names;
-        std::string_view rest = path;
-        while (!rest.empty())
+        while (!relative.empty() && !level.empty())
         {
-            const auto slash = rest.find('/');
-            const std::string_view n = rest.substr(0, slash);
-            if (!n.empty())
-                names.push_back(n);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-        }
-        std::vector<GameObject*> level;
-        std::size_t first = 1;
-        if (_prefabUnit)
-        {
-            // A prefab has one root, and "/" is that root whatever it is called.
-            if (!_roots.empty())
-                level.push_back(_roots.front().second);
-            first = 0;
-        }
-        else
-        {
-            if (names.empty())
-                return level;
-            for (auto& [name, root] : _roots)
-                if (name == names[0])
-                    level.push_back(root);
-        }
-        for (std::size_t i = first; i < names.size() && !level.empty(); ++i)
-        {
+            const auto slash = relative.find('/');
+            const std::string_view name = relative.substr(0, slash);
+            relative = slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
+            if (name.empty())
+                continue;
             std::vector<GameObject*> next;
             for (GameObject* go : level)
                 for (Transform* child : go->GetTransform().Children())
-                    if (child->GetGameObject().Name() == names[i])
+                    if (child->GetGameObject().Name() == name)
                         next.push_back(&child->GetGameObject());
             level = std::move(next);
         }
         return level;
+    }
+
+    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    {
+        std::string_view rest = path;
+        while (rest.starts_with('/'))
+            rest.remove_prefix(1);
+        // A prefab has one root, and "/" is that root whatever it is called.
+        if (_prefabUnit)
+            return _roots.empty() ? std::vector<GameObject*>{} : Below({_roots.front().second}, rest);
+        // A scene's path starts with one of its top objects' names.
+        const auto slash = rest.find('/');
+        const std::string_view top = rest.substr(0, slash);
+        std::vector<GameObject*> level;
+        if (top.empty())
+            return level;
+        for (auto& [name, root] : _roots)
+            if (name == top)
+                level.push_back(root);
+        return Below(std::move(level), slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1));
     }
 
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
