@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace platform::content
 {
@@ -36,9 +35,9 @@ struct Node
         Array,
     };
     Kind Type = Kind::Scalar;
-    std::string Text;                      ///< scalars and numbers, canonical
-    std::vector<Item> Items;               ///< objects and arrays
-    std::vector<std::string> EndComments;  ///< comments before the closing bracket
+    std::string Text;                     ///< scalars and numbers, canonical
+    std::vector<Item> Items;              ///< objects and arrays
+    std::vector<std::string> EndComments; ///< comments before the closing bracket
 };
 
 struct ParseError

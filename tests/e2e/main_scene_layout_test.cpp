@@ -2,19 +2,18 @@
 // was: the first frame's dump is compared, object for object, with one kept from before, through a
 // written list of the paths the new layout renamed.
 
+#include "platform/math/conventions.h"
+#include "support/file_fixtures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
-
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
-
-#include "platform/math/conventions.h"
-#include "support/file_fixtures.h"
+#include <sstream>
 
 namespace
 {
@@ -49,7 +48,8 @@ public:
     std::string Apply(const std::string& path) const
     {
         for (const auto& [from, to] : _renamed)
-            if (path == from || (path.size() > from.size() && path.starts_with(from) && path[from.size()] == '/'))
+            if (path == from ||
+                (path.size() > from.size() && path.starts_with(from) && path[from.size()] == '/'))
                 return to + path.substr(from.size());
         return path;
     }
@@ -71,23 +71,29 @@ bool Near(float a, float b)
 
 /// Compares a field's value from before with the one now; object paths go through the renames.
 /// Returns the first difference, or an empty text.
-std::string Difference(const json& before, const json& now, const RenameMap& renames, const std::string& where)
+std::string Difference(const json& before, const json& now, const RenameMap& renames,
+                       const std::string& where)
 {
     if (before.is_number() && now.is_number())
-        return Near(before.get<float>(), now.get<float>()) ? "" : where + ": " + before.dump() + " became " + now.dump();
+        return Near(before.get<float>(), now.get<float>())
+                   ? ""
+                   : where + ": " + before.dump() + " became " + now.dump();
     if (before.type() != now.type())
         return where + ": " + before.dump() + " became " + now.dump();
     if (before.is_string())
     {
         const std::string expected = renames.Apply(before.get<std::string>());
-        return expected == now.get<std::string>() ? "" : where + ": \"" + expected + "\" became " + now.dump();
+        return expected == now.get<std::string>() ? ""
+                                                  : where + ": \"" + expected + "\" became " + now.dump();
     }
     if (before.is_array())
     {
         if (before.size() != now.size())
-            return where + ": " + std::to_string(before.size()) + " elements became " + std::to_string(now.size());
+            return where + ": " + std::to_string(before.size()) + " elements became " +
+                   std::to_string(now.size());
         for (std::size_t i = 0; i < before.size(); ++i)
-            if (std::string d = Difference(before[i], now[i], renames, where + "[" + std::to_string(i) + "]"); !d.empty())
+            if (std::string d = Difference(before[i], now[i], renames, where + "[" + std::to_string(i) + "]");
+                !d.empty())
                 return d;
         return "";
     }
@@ -158,8 +164,8 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
         EXPECT_EQ(PlacementDifference(old, o, where), "");
         const json& oldComponents = old["components"];
         const json& components = o["components"];
-        ASSERT_EQ(oldComponents.size(), components.size()) << where << ": components " << oldComponents.dump()
-                                                          << " became " << components.dump();
+        ASSERT_EQ(oldComponents.size(), components.size())
+            << where << ": components " << oldComponents.dump() << " became " << components.dump();
         for (std::size_t i = 0; i < oldComponents.size(); ++i)
             EXPECT_EQ(Difference(oldComponents[i], components[i], renames,
                                  where + ": " + oldComponents[i].value("type", "?")),
@@ -173,12 +179,14 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
     // which the dump lists in: a save written before the move must still find its own entries.
     for (const char* type : {"BuildingSite", "ResourceProducer"})
     {
-        auto order = [&](const json& dump, bool rename) {
+        auto order = [&](const json& dump, bool rename)
+        {
             std::vector<std::string> paths;
             for (const json& o : dump["objects"])
                 for (const json& c : o["components"])
                     if (c["type"] == type)
-                        paths.push_back(rename ? renames.Apply(o["path"].get<std::string>()) : o["path"].get<std::string>());
+                        paths.push_back(rename ? renames.Apply(o["path"].get<std::string>())
+                                               : o["path"].get<std::string>());
             return paths;
         };
         EXPECT_EQ(order(before, true), order(now, false)) << type;

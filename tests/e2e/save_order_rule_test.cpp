@@ -2,14 +2,13 @@
 // siblings. That is one order only while all sites share a parent and all stations share a parent,
 // so a scene that splits them is bad content: the game stops at load, naming both parents.
 
+#include "support/file_fixtures.h"
+
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
-
-#include "support/file_fixtures.h"
 
 namespace
 {
@@ -47,24 +46,29 @@ TEST_P(SaveOrderRule, ASceneWhoseSitesOrStationsHaveTwoParentsStopsWithStatusTwo
     EXPECT_NE(err.str().find(GetParam().Expected), std::string::npos) << err.str();
 }
 
-constexpr const char* Woodcutter = R"({ "prefab": "prefabs/stations/woodcutter.prefab.json", "name": "Woodcutter" })";
+constexpr const char* Woodcutter =
+    R"({ "prefab": "prefabs/stations/woodcutter.prefab.json", "name": "Woodcutter" })";
 constexpr const char* Chef = R"({ "prefab": "prefabs/stations/chef.prefab.json", "name": "Chef" })";
-constexpr const char* HouseSite = R"({ "prefab": "prefabs/sites/building_site.prefab.json", "name": "HouseSite",
+constexpr const char* HouseSite =
+    R"({ "prefab": "prefabs/sites/building_site.prefab.json", "name": "HouseSite",
     "components": [ { "type": "BuildingSite", "BuildingType": "HouseForest", "RequiredWood": 5 } ] })";
-constexpr const char* BeachSite = R"({ "prefab": "prefabs/sites/building_site.prefab.json", "name": "BeachSite",
+constexpr const char* BeachSite =
+    R"({ "prefab": "prefabs/sites/building_site.prefab.json", "name": "BeachSite",
     "components": [ { "type": "BuildingSite", "BuildingType": "HouseBeach", "RequiredWood": 5 } ] })";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveOrderRule,
     ::testing::Values(
-        SplitCase{"Stations", Woodcutter, Chef,
-                  "split.scene.json: /Services: SaveLoad.ResourceProducers: Stations are matched to the save record "
-                  "by their index among siblings, so they must share one parent: /Forest/Woodcutter is under "
-                  "/Forest, but /Beach/Chef is under /Beach"},
-        SplitCase{"Sites", HouseSite, BeachSite,
-                  "split.scene.json: /Services: SaveLoad.BuildingSites: Building sites are matched to the save "
-                  "record by their index among siblings, so they must share one parent: /Forest/HouseSite is "
-                  "under /Forest, but /Beach/BeachSite is under /Beach"}),
+        SplitCase{
+            "Stations", Woodcutter, Chef,
+            "split.scene.json: /Services: SaveLoad.ResourceProducers: Stations are matched to the save "
+            "record by their index among siblings, so they must share one parent: /Forest/Woodcutter is "
+            "under /Forest, but /Beach/Chef is under /Beach"},
+        SplitCase{
+            "Sites", HouseSite, BeachSite,
+            "split.scene.json: /Services: SaveLoad.BuildingSites: Building sites are matched to the save "
+            "record by their index among siblings, so they must share one parent: /Forest/HouseSite is "
+            "under /Forest, but /Beach/BeachSite is under /Beach"}),
     [](const ::testing::TestParamInfo<SplitCase>& p) { return std::string(p.param.Name); });
 
 } // namespace
