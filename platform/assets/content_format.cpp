@@ -458,10 +458,24 @@ FolderFormatResult FormatContentFolder(const std::filesystem::path& root, bool w
         result.NotCanonical.push_back(name);
         if (!write)
             continue;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << formatted.Text;
-        if (!out.flush())
+        // Beside the file, then over it: a full disk or a crash leaves the designer's file whole.
+        std::filesystem::path temporary = file;
+        temporary += ".formatting";
+        bool written = false;
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << formatted.Text;
+            written = static_cast<bool>(out.flush());
+        }
+        std::error_code renamed;
+        if (written)
+            std::filesystem::rename(temporary, file, renamed);
+        if (!written || renamed)
+        {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
             result.Errors.push_back(name + ": cannot be written");
+        }
     }
     return result;
 }

@@ -127,4 +127,23 @@ TEST(ContentFormat, AFolderCheckNamesTheFilesOutOfFormAndTouchesNothingWhileWrit
     EXPECT_TRUE(FormatContentFolder(folder.Path(), false).NotCanonical.empty());
 }
 
+TEST(ContentFormat, AFileThatCannotBeRewrittenIsReportedAndKeptWhole)
+{
+    tidewood::test::TempFolder folder;
+    const std::string written = "{\"name\":\"B\"}";
+    std::ofstream(folder / "b.prefab.json") << written;
+    tidewood::test::ReadOnlyFolder readOnly(folder.Path());
+    if (!readOnly.Works())
+        GTEST_SKIP() << "this user can write into a read-only folder";
+
+    FolderFormatResult result = FormatContentFolder(folder.Path(), true);
+    EXPECT_EQ(result.NotCanonical, std::vector<std::string>{"b.prefab.json"});
+    ASSERT_EQ(result.Errors, std::vector<std::string>{"b.prefab.json: cannot be written"});
+    std::stringstream s;
+    s << std::ifstream(folder / "b.prefab.json").rdbuf();
+    EXPECT_EQ(s.str(), written);
+    readOnly.MakeWritable();
+    EXPECT_EQ(tidewood::test::FolderEntries(folder.Path()), std::vector<std::string>{"b.prefab.json"});
+}
+
 } // namespace
