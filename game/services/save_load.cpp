@@ -73,22 +73,25 @@ std::string ParentName(const platform::Component& c)
 
 /// The first of the scene's `T`s, inactive ones included, whose parent is not the first one's.
 template <class T>
-platform::ContentProblem SharedParentProblem(const platform::Scene& scene, const char* field, const char* what)
+platform::ContentProblem SharedParentProblem(const platform::Scene& scene, const char* field,
+                                             const char* what)
 {
     const std::vector<T*> all = scene.FindObjectsOfType<T>(true);
     for (const T* other : all)
         if (other->GetTransform().Parent() != all.front()->GetTransform().Parent())
-            return {field, fmt::format("{} are matched to the save record by their index among siblings, so they "
-                                       "must share one parent: {} is under {}, but {} is under {}",
-                                       what, all.front()->GetGameObject().Path(), ParentName(*all.front()),
-                                       other->GetGameObject().Path(), ParentName(*other))};
+            return {field,
+                    fmt::format("{} are matched to the save record by their index among siblings, so they "
+                                "must share one parent: {} is under {}, but {} is under {}",
+                                what, all.front()->GetGameObject().Path(), ParentName(*all.front()),
+                                other->GetGameObject().Path(), ParentName(*other))};
     return {};
 }
 } // namespace
 
 platform::ContentProblem SaveLoad::CheckContent() const
 {
-    if (platform::ContentProblem sites = SharedParentProblem<BuildingSite>(GetScene(), "BuildingSites", "Building sites"))
+    if (platform::ContentProblem sites =
+            SharedParentProblem<BuildingSite>(GetScene(), "BuildingSites", "Building sites"))
         return sites;
     return SharedParentProblem<ResourceProducer>(GetScene(), "ResourceProducers", "Stations");
 }
@@ -104,15 +107,16 @@ void SaveLoad::FindAllBuildingSites()
     // Stable: sites that share an index (only under different parents, which content cannot do) keep
     // the scene's order rather than whatever the sort makes of them.
     std::stable_sort(BuildingSites.begin(), BuildingSites.end(),
-              [](const BuildingSite* a, const BuildingSite* b) { return CompareSiblingIndices(*a, *b) < 0; });
+                     [](const BuildingSite* a, const BuildingSite* b)
+                     { return CompareSiblingIndices(*a, *b) < 0; });
 }
 
 void SaveLoad::FindAllResourceProducers()
 {
     ResourceProducers = GetScene().FindObjectsOfType<ResourceProducer>(true);
     std::stable_sort(ResourceProducers.begin(), ResourceProducers.end(),
-              [](const ResourceProducer* a, const ResourceProducer* b)
-              { return CompareSiblingIndices(*a, *b) < 0; });
+                     [](const ResourceProducer* a, const ResourceProducer* b)
+                     { return CompareSiblingIndices(*a, *b) < 0; });
 }
 
 void SaveLoad::Load()

@@ -268,7 +268,8 @@ private:
     /// Patches objects inside a prefab instance, each named by its path below the instance root
     /// ("Model/Roof"): its tag, active flag, transform and components (patched by type, or added),
     /// and children added under it.
-    void ApplyOverrides(const json& list, GameObject& instance, const std::string& path, const std::string& prefabFile)
+    void ApplyOverrides(const json& list, GameObject& instance, const std::string& path,
+                        const std::string& prefabFile)
     {
         if (!list.is_array())
             Fail(path, "overrides", "expected an array of { \"path\": \"Child/Grandchild\", ... } entries");
@@ -281,14 +282,18 @@ private:
             auto p = o.find("path");
             if (p == o.end() || !p->is_string() || p->get<std::string>().empty())
                 Fail(path, where + ".path",
-                     "each override names the object it changes by its path below the instance, such as \"Model/Roof\"");
+                     "each override names the object it changes by its path below the instance, such as "
+                     "\"Model/Roof\"");
             const std::string relative = p->get<std::string>();
             if (relative.front() == '/' || relative.back() == '/')
                 Fail(path, where + ".path",
-                     "\"" + relative + "\" should be a path below the instance, such as \"Model/Roof\", without a leading or trailing '/'");
+                     "\"" + relative +
+                         "\" should be a path below the instance, such as \"Model/Roof\", without a leading "
+                         "or trailing '/'");
             for (auto it = o.begin(); it != o.end(); ++it)
             {
-                static constexpr std::string_view known[] = {"path", "tag", "active", "transform", "components", "children"};
+                static constexpr std::string_view known[] = {"path",      "tag",        "active",
+                                                             "transform", "components", "children"};
                 if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
                     Fail(path, where + "." + it.key(), "unknown field");
             }
@@ -297,7 +302,8 @@ private:
                 Fail(path, where + ".path", "\"" + prefabFile + "\" has no object at \"" + relative + "\"");
             if (level.size() > 1)
                 Fail(path, where + ".path",
-                     "\"" + relative + "\" names " + std::to_string(level.size()) + " objects in \"" + prefabFile + "\"");
+                     "\"" + relative + "\" names " + std::to_string(level.size()) + " objects in \"" +
+                         prefabFile + "\"");
             GameObject& target = *level.front();
             const std::string targetPath = path + "/" + relative;
             ApplyCommon(o, target, targetPath);
@@ -358,7 +364,8 @@ private:
         for (auto& [name, root] : _roots)
             if (name == top)
                 level.push_back(root);
-        return Below(std::move(level), slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1));
+        return Below(std::move(level),
+                     slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1));
     }
 
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
