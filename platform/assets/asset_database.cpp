@@ -305,7 +305,8 @@ private:
     /// Patches objects inside a prefab instance, each named by its path below the instance root
     /// ("Model/Roof"): its tag, active flag, transform and components (patched by type, or added),
     /// and children added under it.
-    void ApplyOverrides(const json& list, GameObject& instance, const std::string& path, const std::string& prefabFile)
+    void ApplyOverrides(const json& list, GameObject& instance, const std::string& path,
+                        const std::string& prefabFile)
     {
         if (!list.is_array())
             Fail(path, "overrides", "expected an array of { \"path\": \"Child/Grandchild\", ... } entries");
@@ -318,36 +319,28 @@ private:
             auto p = o.find("path");
             if (p == o.end() || !p->is_string() || p->get<std::string>().empty())
                 Fail(path, where + ".path",
-                     "each override names the object it changes by its path below the instance, such as \"Model/Roof\"");
+                     "each override names the object it changes by its path below the instance, such as "
+                     "\"Model/Roof\"");
             const std::string relative = p->get<std::string>();
             if (relative.front() == '/' || relative.back() == '/')
                 Fail(path, where + ".path",
-                     "\"" + relative + "\" should be a path below the instance, such as \"Model/Roof\", without a leading or trailing '/'");
+                     "\"" + relative +
+                         "\" should be a path below the instance, such as \"Model/Roof\", without a leading "
+                         "or trailing '/'");
             for (auto it = o.begin(); it != o.end(); ++it)
             {
-                static constexpr std::string_view known[] = {"path", "tag", "active", "transform", "components", "children"};
+                static constexpr std::string_view known[] = {"path",      "tag",        "active",
+                                                             "transform", "components", "children"};
                 if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
                     Fail(path, where + "." + it.key(), "unknown field");
             }
-            std::vector<GameObject*> level{&instance};
-            std::string_view rest = relative;
-            while (!rest.empty() && !level.empty())
-            {
-                const auto slash = rest.find('/');
-                const std::string_view n = rest.substr(0, slash);
-                rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-                std::vector<GameObject*> next;
-                for (GameObject* go : level)
-                    for (Transform* child : go->GetTransform().Children())
-                        if (child->GetGameObject().Name() == n)
-                            next.push_back(&child->GetGameObject());
-                level = std::move(next);
-            }
+            const std::vector<GameObject*> level = Below({&instance}, relative);
             if (level.empty())
                 Fail(path, where + ".path", "\"" + prefabFile + "\" has no object at \"" + relative + "\"");
             if (level.size() > 1)
                 Fail(path, where + ".path",
-                     "\"" + relative + "\" names " + std::to_string(level.size()) + " objects in \"" + prefabFile + "\"");
+                     "\"" + relative + "\" names " + std::to_string(level.size()) + " objects in \"" +
+                         prefabFile + "\"");
             GameObject& target = *level.front();
             const std::string targetPath = path + "/" + relative;
             ApplyCommon(o, target, targetPath);
@@ -370,45 +363,46 @@ private:
         return "";
     }
 
-    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    /// Every object at `relative` ("Model/Roof") below one of `level`; empty names (doubled or
+    /// leading slashes) are skipped.
+    static std::vector<GameObject*> Below(std::vector<GameObject*> level, std::string_view relative)
     {
-        std::vector<std::string_view> names;
-        std::string_view rest = path;
-        while (!rest.empty())
+        while (!relative.empty() && !level.empty())
         {
-            const auto slash = rest.find('/');
-            const std::string_view n = rest.substr(0, slash);
-            if (!n.empty())
-                names.push_back(n);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-        }
-        std::vector<GameObject*> level;
-        std::size_t first = 1;
-        if (_prefabUnit)
-        {
-            // A prefab has one root, and "/" is that root whatever it is called.
-            if (!_roots.empty())
-                level.push_back(_roots.front().second);
-            first = 0;
-        }
-        else
-        {
-            if (names.empty())
-                return level;
-            for (auto& [name, root] : _roots)
-                if (name == names[0])
-                    level.push_back(root);
-        }
-        for (std::size_t i = first; i < names.size() && !level.empty(); ++i)
-        {
+            const auto slash = relative.find('/');
+            const std::string_view name = relative.substr(0, slash);
+            relative = slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
+            if (name.empty())
+                continue;
             std::vector<GameObject*> next;
             for (GameObject* go : level)
                 for (Transform* child : go->GetTransform().Children())
-                    if (child->GetGameObject().Name() == names[i])
+                    if (child->GetGameObject().Name() == name)
                         next.push_back(&child->GetGameObject());
             level = std::move(next);
         }
         return level;
+    }
+
+    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    {
+        std::string_view rest = path;
+        while (rest.starts_with('/'))
+            rest.remove_prefix(1);
+        // A prefab has one root, and "/" is that root whatever it is called.
+        if (_prefabUnit)
+            return _roots.empty() ? std::vector<GameObject*>{} : Below({_roots.front().second}, rest);
+        // A scene's path starts with one of its top objects' names.
+        const auto slash = rest.find('/');
+        const std::string_view top = rest.substr(0, slash);
+        std::vector<GameObject*> level;
+        if (top.empty())
+            return level;
+        for (auto& [name, root] : _roots)
+            if (name == top)
+                level.push_back(root);
+        return Below(std::move(level),
+                     slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1));
     }
 
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
