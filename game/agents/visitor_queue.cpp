@@ -34,8 +34,7 @@ AIVisitor* VisitorQueue::SpawnAt(const glm::vec3& position)
 void VisitorQueue::OnEnable()
 {
     VisitorQueueCollection.clear();
-    const Locator& locator = *Locator::Instance();
-    _visitorPool = ZoneType == ZoneTypes::Forest ? locator.ForestVisitorPool : locator.BeachVisitorPool;
+    _visitorPool = Locator::Instance()->Zone(ZoneType).VisitorPool;
     for (std::int32_t i = 0; i < Capacity; ++i)
         VisitorQueueCollection.push_back(SpawnAt(PlacePosition(i)));
     _connections += Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)

@@ -73,6 +73,13 @@ constexpr bool IsHouse(FacilityTypes type)
     return static_cast<std::int32_t>(type) < 2;
 }
 
+/// The zone facilities of `type` stand in; the Forest for a value outside FacilityTypes.
+constexpr ZoneTypes ZoneOf(FacilityTypes type)
+{
+    return type == FacilityTypes::HouseBeach || type == FacilityTypes::TableBeach ? ZoneTypes::Beach
+                                                                                   : ZoneTypes::Forest;
+}
+
 } // namespace game
 
 namespace platform
