@@ -4,7 +4,10 @@
 #include "game/facilities/facility.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
+
+#include <string>
 
 namespace game
 {
@@ -15,6 +18,21 @@ void VisitorQueue::Reflect(platform::FieldVisitor& v)
     Field(v, "ZoneType", ZoneType);
     Field(v, "GapBetweenVisitors", GapBetweenVisitors);
     Field(v, "NewVisitorSpawnPosition", NewVisitorSpawnPosition);
+}
+
+platform::ContentProblem VisitorQueue::CheckContent() const
+{
+    // Both lines would answer each facility of the zone, and it would be sent twice its visitors.
+    for (const VisitorQueue* other : GetGameObject().GetScene().FindObjectsOfType<VisitorQueue>(true))
+    {
+        if (other == this)
+            break; // the later of two is the one reported
+        if (other->ZoneType == ZoneType)
+            return {"ZoneType", "the " + std::string(platform::EnumName(ZoneType)) +
+                                    " zone has a visitor queue at " + other->GetGameObject().Path() +
+                                    " already; each zone has one"};
+    }
+    return {};
 }
 
 glm::vec3 VisitorQueue::PlacePosition(int index) const

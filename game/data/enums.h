@@ -77,7 +77,7 @@ constexpr bool IsHouse(FacilityTypes type)
 constexpr ZoneTypes ZoneOf(FacilityTypes type)
 {
     return type == FacilityTypes::HouseBeach || type == FacilityTypes::TableBeach ? ZoneTypes::Beach
-                                                                                   : ZoneTypes::Forest;
+                                                                                  : ZoneTypes::Forest;
 }
 
 } // namespace game

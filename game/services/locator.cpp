@@ -1,11 +1,5 @@
 #include "game/services/locator.h"
 
-#include <array>
-#include <cassert>
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "game/agents/ai_visitor.h"
 #include "game/agents/visitor_queue.h"
 #include "game/facilities/facility.h"
@@ -16,11 +10,17 @@
 #include "game/production/building_site.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/save_load.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
-#include "platform/core/log.h"
-#include "platform/core/scene.h"
+
+#include <array>
+#include <cassert>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace game
 {
@@ -113,13 +113,13 @@ std::array<ZoneNeeds, ZoneTable.size()> NeedsOf(const platform::Scene& scene)
 
 std::string UsedBy(ZoneTypes zone, const platform::Component& user)
 {
-    return "the " + std::string(platform::EnumName(zone)) + " zone is used by " + std::string(user.GetTypeName()) +
-           " at " + user.GetGameObject().Path() + " and needs ";
+    return "the " + std::string(platform::EnumName(zone)) + " zone is used by " +
+           std::string(user.GetTypeName()) + " at " + user.GetGameObject().Path() + " and needs ";
 }
 
 // The scene objects a zone's record names, each with the field that names it.
 std::vector<std::pair<const platform::GameObject*, std::string>> ObjectsOf(const Locator& locator,
-                                                                          const ZoneFields& f)
+                                                                           const ZoneFields& f)
 {
     std::vector<std::pair<const platform::GameObject*, std::string>> out;
     auto add = [&out](const platform::Component* c, std::string name)
@@ -211,7 +211,8 @@ platform::ContentProblem Locator::CheckContent() const
         if (n.Data && !zone.Data)
             return {std::string(f.Data.Name), UsedBy(f.Zone, *n.Data) + "its tuning data"};
         if (n.HousePools && zone.HousePools.empty())
-            return {std::string(f.HousePools.Name), UsedBy(f.Zone, *n.HousePools) + "a pool for each house level"};
+            return {std::string(f.HousePools.Name),
+                    UsedBy(f.Zone, *n.HousePools) + "a pool for each house level"};
         if (n.HousePools)
             for (std::size_t i = 0; i < zone.HousePools.size(); ++i)
                 if (!zone.HousePools[i])
@@ -222,7 +223,8 @@ platform::ContentProblem Locator::CheckContent() const
         if (n.Visitors && !zone.VisitorPool)
             return {std::string(f.VisitorPool.Name), UsedBy(f.Zone, *n.Visitors) + "its own visitor pool"};
         if (n.Visitors && !zone.VisitorExitPoint)
-            return {std::string(f.VisitorExitPoint.Name), UsedBy(f.Zone, *n.Visitors) + "its own visitor exit"};
+            return {std::string(f.VisitorExitPoint.Name),
+                    UsedBy(f.Zone, *n.Visitors) + "its own visitor exit"};
     }
     return {};
 }

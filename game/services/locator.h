@@ -7,13 +7,13 @@
 // which zone. A zone the scene uses must have its own objects: the load stops with a located error
 // when one it needs is missing or is the other zone's.
 
-#include <cstddef>
-#include <span>
-#include <vector>
-
 #include "game/data/tuning.h"
 #include "platform/core/class_state.h"
 #include "platform/core/game_object.h"
+
+#include <cstddef>
+#include <span>
+#include <vector>
 
 namespace platform
 {

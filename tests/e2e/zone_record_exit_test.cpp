@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
-#include <string>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +56,8 @@ protected:
     {
         std::ofstream(_dir / "zone.scene.json") << Scene.dump(1);
         const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 30 --scene " +
-                                    (_dir / "zone.scene.json").string() + " --data-dir " + (_dir / "data").string() +
-                                    " 2> " + (_dir / "err.txt").string();
+                                    (_dir / "zone.scene.json").string() + " --data-dir " +
+                                    (_dir / "data").string() + " 2> " + (_dir / "err.txt").string();
         const int status = std::system(command.c_str());
         std::stringstream text;
         text << std::ifstream(_dir / "err.txt").rdbuf();
@@ -77,9 +76,10 @@ private:
 TEST_F(ZoneRecordExit, ABeachPlotWithoutTheBeachsHousePoolsStopsTheGameNamingTheLocatorsField)
 {
     ASSERT_NE(Locator, nullptr);
-    ASSERT_FALSE(Locator->contains("PoolHouseBeach")) << "the Beach has arrived: give this test a zone without pools";
-    Scene["objects"].push_back(
-        json::parse(R"({ "name": "BeachPlot", "components": [ { "type": "BuildingSite", "BuildingType": "HouseBeach" } ] })"));
+    ASSERT_FALSE(Locator->contains("PoolHouseBeach"))
+        << "the Beach has arrived: give this test a zone without pools";
+    Scene["objects"].push_back(json::parse(
+        R"({ "name": "BeachPlot", "components": [ { "type": "BuildingSite", "BuildingType": "HouseBeach" } ] })"));
     std::string err;
     EXPECT_EQ(Play(err), 2) << err;
     EXPECT_NE(err.find("zone.scene.json: " + LocatorPath +

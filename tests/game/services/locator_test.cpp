@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -53,7 +53,8 @@ TEST_F(LocatorTest, EachZoneRecordHoldsThatZonesOwnObjectsAndAnUnknownZoneIsRepo
 {
     auto& locator = Make("Services").AddComponent<Locator>();
     auto pool = [this](const char* name) { return &Make(name).AddComponent<game::GameObjectPool>(); };
-    auto list = [this](const char* name) { return &Make(name).AddComponent<game::ResourceExpectingFacilityList>(); };
+    auto list = [this](const char* name)
+    { return &Make(name).AddComponent<game::ResourceExpectingFacilityList>(); };
     game::ZoneData forest;
     game::ZoneData beach;
     locator.ForestData = &forest;

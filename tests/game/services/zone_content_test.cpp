@@ -1,14 +1,14 @@
 // The locator's zone objects are checked at load: a zone the scene uses has the objects its users
-// need, and no zone borrows another's. Both faults stop the load naming the locator's field.
-
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+// need, and no zone borrows another's; both faults stop the load naming the locator's field. A zone
+// has one visitor queue.
 
 #include "support/registration.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -21,8 +21,8 @@ protected:
         tidewood::test::RegisterAllTypes();
         std::string ladders;
         for (const char* name : {"WoodProductionInterval", "WoodProductionLimit", "BurgerProductionInterval",
-                                 "BurgerProductionLimit", "CocktailProductionInterval", "CocktailProductionLimit",
-                                 "HelperMovementSpeed", "HelperCarryLimit"})
+                                 "BurgerProductionLimit", "CocktailProductionInterval",
+                                 "CocktailProductionLimit", "HelperMovementSpeed", "HelperCarryLimit"})
             ladders += std::string("\"") + name + "\": [ { \"Value\": 1 } ], ";
         for (const char* zone : {"forest", "beach"})
             Content.Write(std::string("data/") + zone + ".zone.json",
@@ -31,12 +31,14 @@ protected:
                                  "TableData": [ { "Capacity": 1 } ] })");
         for (const char* zone : {"Forest", "Beach"})
         {
-            Content.Write(std::string("prefabs/") + zone + "_house.prefab.json",
-                          std::string(R"({ "name": "House", "components": [ { "type": "Facility", "Type": "House)") +
-                              zone + R"(" } ] })");
-            Content.Write(std::string("prefabs/") + zone + "_table.prefab.json",
-                          std::string(R"({ "name": "Table", "components": [ { "type": "Facility", "Type": "Table)") +
-                              zone + R"(" } ] })");
+            Content.Write(
+                std::string("prefabs/") + zone + "_house.prefab.json",
+                std::string(R"({ "name": "House", "components": [ { "type": "Facility", "Type": "House)") +
+                    zone + R"(" } ] })");
+            Content.Write(
+                std::string("prefabs/") + zone + "_table.prefab.json",
+                std::string(R"({ "name": "Table", "components": [ { "type": "Facility", "Type": "Table)") +
+                    zone + R"(" } ] })");
             Content.Write(std::string("prefabs/") + zone + "_visitor.prefab.json",
                           std::string(R"({ "name": "Visitor", "components": [ { "type": "NavMeshAgent" },
                                            { "type": "AIVisitor", "ZoneType": ")") +
@@ -50,14 +52,15 @@ protected:
     {
         auto pool = [](const std::string& name, const std::string& prefab)
         {
-            return R"({ "name": ")" + name + R"(", "components": [ { "type": "GameObjectPool", "Prefabs": ["prefabs/)" +
-                   prefab + R"(.prefab.json"] } ] })";
+            return R"({ "name": ")" + name +
+                   R"(", "components": [ { "type": "GameObjectPool", "Prefabs": ["prefabs/)" + prefab +
+                   R"(.prefab.json"] } ] })";
         };
         std::string pools;
         for (const std::string zone : {"Forest", "Beach"})
-            pools += pool(zone + "House0", zone + "_house") + ", " + pool(zone + "House1", zone + "_house") + ", " +
-                     pool(zone + "Table", zone + "_table") + ", " + pool(zone + "Visitors", zone + "_visitor") +
-                     (zone == "Forest" ? ", " : "");
+            pools += pool(zone + "House0", zone + "_house") + ", " + pool(zone + "House1", zone + "_house") +
+                     ", " + pool(zone + "Table", zone + "_table") + ", " +
+                     pool(zone + "Visitors", zone + "_visitor") + (zone == "Forest" ? ", " : "");
         Content.Write("main.scene.json", R"({ "objects": [
             { "name": "Services", "components": [ { "type": "Locator",
                 "ForestData": "data/forest.zone.json",
@@ -65,7 +68,8 @@ protected:
                 "PoolTableForest": "/Pools/ForestTable", "ForestVisitorPool": "/Pools/ForestVisitors",
                 "ForestVisitorExitPoint": "/ForestExit", "ForestResourceExpectingFacilityList": "/ForestList")" +
                                              (beachFields.empty() ? "" : ", " + beachFields) + R"( } ] },
-            { "name": "Pools", "children": [ )" + pools + R"( ] },
+            { "name": "Pools", "children": [ )" +
+                                             pools + R"( ] },
             { "name": "ForestExit" }, { "name": "BeachExit" },
             { "name": "ForestList", "components": [ { "type": "ResourceExpectingFacilityList" } ] },
             { "name": "BeachList", "components": [ { "type": "ResourceExpectingFacilityList" } ] })" +
@@ -75,8 +79,8 @@ protected:
 
     static std::string Site(const std::string& name, const std::string& type)
     {
-        return R"({ "name": ")" + name + R"(", "components": [ { "type": "BuildingSite", "BuildingType": ")" + type +
-               R"(" } ] })";
+        return R"({ "name": ")" + name + R"(", "components": [ { "type": "BuildingSite", "BuildingType": ")" +
+               type + R"(" } ] })";
     }
     static std::string Queue(const std::string& zone)
     {
@@ -108,14 +112,16 @@ std::string BeachFieldsWithout(const std::string& missing)
 
 TEST_F(ZoneContentTest, AZoneWithItsOwnObjectsLoadsAndAnUnusedZoneNeedsNone)
 {
-    const std::string users = Site("ForestPlot", "HouseForest") + ", " + Site("ForestTablePlot", "TableForest") +
-                              ", " + Queue("Forest") + ", " + Site("BeachPlot", "HouseBeach") + ", " +
-                              Site("BeachTablePlot", "TableBeach") + ", " + Queue("Beach");
+    const std::string users = Site("ForestPlot", "HouseForest") + ", " +
+                              Site("ForestTablePlot", "TableForest") + ", " + Queue("Forest") + ", " +
+                              Site("BeachPlot", "HouseBeach") + ", " + Site("BeachTablePlot", "TableBeach") +
+                              ", " + Queue("Beach");
     const platform::LoadStatus both = Load(BeachFieldsWithout(""), users);
     EXPECT_TRUE(both.Ok()) << both.Message();
 
     ResetScene();
-    const platform::LoadStatus forestOnly = Load("", Site("ForestPlot", "HouseForest") + ", " + Queue("Forest"));
+    const platform::LoadStatus forestOnly =
+        Load("", Site("ForestPlot", "HouseForest") + ", " + Queue("Forest"));
     EXPECT_TRUE(forestOnly.Ok()) << forestOnly.Message();
 }
 
@@ -131,26 +137,32 @@ TEST_F(ZoneContentTest, AUsedZoneMissingWhatItsUsersNeedStopsTheLoadAtTheLocator
     const std::string at = "main.scene.json: /Services: Locator.";
     const Case cases[] = {
         {"house site, no house pools", BeachFieldsWithout("PoolHouseBeach"), Site("BeachPlot", "HouseBeach"),
-         at + "PoolHouseBeach: the Beach zone is used by BuildingSite at /BeachPlot and needs a pool for each "
-              "house level"},
+         at +
+             "PoolHouseBeach: the Beach zone is used by BuildingSite at /BeachPlot and needs a pool for each "
+             "house level"},
         {"house site, a level without its pool",
          R"("BeachData": "data/beach.zone.json", "PoolHouseBeach": ["/Pools/BeachHouse0", null])",
          Site("BeachPlot", "HouseBeach"), at + "PoolHouseBeach[1]: the Beach zone is used by BuildingSite"},
-        {"table site, no table pool", BeachFieldsWithout("PoolTableBeach"), Site("BeachTablePlot", "TableBeach"),
-         at + "PoolTableBeach: the Beach zone is used by BuildingSite at /BeachTablePlot and needs its table pool"},
+        {"table site, no table pool", BeachFieldsWithout("PoolTableBeach"),
+         Site("BeachTablePlot", "TableBeach"),
+         at + "PoolTableBeach: the Beach zone is used by BuildingSite at /BeachTablePlot and needs its table "
+              "pool"},
         {"site, no tuning", BeachFieldsWithout("BeachData"), Site("BeachPlot", "HouseBeach"),
          at + "BeachData: the Beach zone is used by BuildingSite at /BeachPlot and needs its tuning data"},
         {"facility placed, no tuning", BeachFieldsWithout("BeachData"),
          R"({ "name": "Bar", "components": [ { "type": "Facility", "Type": "TableBeach" } ] })",
          at + "BeachData: the Beach zone is used by Facility at /Bar and needs its tuning data"},
         {"queue, no visitor pool", BeachFieldsWithout("BeachVisitorPool"), Queue("Beach"),
-         at + "BeachVisitorPool: the Beach zone is used by VisitorQueue at /BeachQueue and needs its own visitor "
+         at + "BeachVisitorPool: the Beach zone is used by VisitorQueue at /BeachQueue and needs its own "
+              "visitor "
               "pool"},
         {"queue, no exit", BeachFieldsWithout("BeachVisitorExitPoint"), Queue("Beach"),
-         at + "BeachVisitorExitPoint: the Beach zone is used by VisitorQueue at /BeachQueue and needs its own "
-              "visitor exit"},
+         at +
+             "BeachVisitorExitPoint: the Beach zone is used by VisitorQueue at /BeachQueue and needs its own "
+             "visitor exit"},
         {"the Forest's queue, Forest complete: the Beach's gaps do not matter, the Forest's do",
-         BeachFieldsWithout("BeachVisitorPool"), Queue("Forest") + ", " + Site("BeachPlot", "HouseBeach"), ""},
+         BeachFieldsWithout("BeachVisitorPool"), Queue("Forest") + ", " + Site("BeachPlot", "HouseBeach"),
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -178,10 +190,12 @@ TEST_F(ZoneContentTest, AZoneThatBorrowsTheOtherZonesObjectStopsTheLoadUsedOrNot
     const std::string at = "main.scene.json: /Services: Locator.";
     const Case cases[] = {
         {"visitor pool", R"("BeachVisitorPool": "/Pools/ForestVisitors")",
-         at + "BeachVisitorPool: names /Pools/ForestVisitors, which is the Forest zone's (ForestVisitorPool); each "
+         at + "BeachVisitorPool: names /Pools/ForestVisitors, which is the Forest zone's "
+              "(ForestVisitorPool); each "
               "zone needs its own"},
         {"exit", R"("BeachVisitorExitPoint": "/ForestExit")",
-         at + "BeachVisitorExitPoint: names /ForestExit, which is the Forest zone's (ForestVisitorExitPoint)"},
+         at +
+             "BeachVisitorExitPoint: names /ForestExit, which is the Forest zone's (ForestVisitorExitPoint)"},
         {"expecting list", R"("BeachResourceExpectingFacilityList": "/ForestList")",
          at + "BeachResourceExpectingFacilityList: names /ForestList, which is the Forest zone's"},
         {"a house level's pool that is the Forest's table pool",
@@ -202,6 +216,20 @@ TEST_F(ZoneContentTest, AZoneThatBorrowsTheOtherZonesObjectStopsTheLoadUsedOrNot
         ASSERT_FALSE(status.Ok());
         EXPECT_NE(status.Message().find(c.Error), std::string::npos) << status.Message();
     }
+}
+
+TEST_F(ZoneContentTest, ASecondVisitorQueueInOneZoneStopsTheLoadAtTheLaterOne)
+{
+    const std::string line = R"({ "name": "Line", "components": [ { "type": "VisitorQueue", "Capacity": 0,
+                                 "ZoneType": "Forest" } ] })";
+    const platform::LoadStatus status =
+        Load(BeachFieldsWithout(""), Queue("Forest") + ", " + Queue("Beach") + ", " + line);
+    ASSERT_FALSE(status.Ok());
+    EXPECT_NE(
+        status.Message().find("main.scene.json: /Line: VisitorQueue.ZoneType: the Forest zone has a visitor "
+                              "queue at /ForestQueue already; each zone has one"),
+        std::string::npos)
+        << status.Message();
 }
 
 } // namespace
