@@ -80,6 +80,16 @@ constexpr ZoneTypes ZoneOf(FacilityTypes type)
                                                                                   : ZoneTypes::Forest;
 }
 
+/// The zone whose tuning an upgrade zone of `type` reads. Only the three Beach kinds read the
+/// Beach's; the player's, chef's and barista's zones read the Forest's, wherever they stand.
+constexpr ZoneTypes ZoneOf(UpgradeZoneTypes type)
+{
+    return type == UpgradeZoneTypes::BeachHelper || type == UpgradeZoneTypes::BeachHouse ||
+                   type == UpgradeZoneTypes::BeachWoodcutter
+               ? ZoneTypes::Beach
+               : ZoneTypes::Forest;
+}
+
 } // namespace game
 
 namespace platform
