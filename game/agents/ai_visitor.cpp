@@ -36,18 +36,9 @@ void AIVisitor::InitializeIfNotInitialized()
     _walkClipName = nameOf(WalkClip);
     _sitClipName = nameOf(SitClip);
     _pathfindingComponent = GetGameObject().GetComponent<platform::NavMeshAgent>();
-    const Locator& locator = *Locator::Instance();
-    switch (ZoneType)
-    {
-    case ZoneTypes::Forest:
-        _pool = locator.ForestVisitorPool;
-        _exitTransform = locator.ForestVisitorExitPoint;
-        break;
-    case ZoneTypes::Beach:
-        _pool = locator.BeachVisitorPool;
-        _exitTransform = locator.BeachVisitorExitPoint;
-        break;
-    }
+    const ZoneRecord zone = Locator::Instance()->Zone(ZoneType);
+    _pool = zone.VisitorPool;
+    _exitTransform = zone.VisitorExitPoint;
     _initialized = true;
 }
 

@@ -39,6 +39,8 @@ public:
     std::int32_t OwedVisitors() const { return _toSpawnVisitorCount; }
 
     void Reflect(platform::FieldVisitor& v) override;
+    /// One queue per zone: a second would answer the same facilities.
+    platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
