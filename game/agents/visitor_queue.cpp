@@ -43,13 +43,8 @@ void VisitorQueue::OnEnable()
     _visitorPool = ZoneType == ZoneTypes::Forest ? locator.ForestVisitorPool : locator.BeachVisitorPool;
     for (std::int32_t i = 0; i < Capacity; ++i)
         VisitorQueueCollection.push_back(SpawnAt(PlacePosition(i)));
-    _connections += Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)
-                                                              { OnFacilityBecameReadyForVisitor(f); });
-}
-
-void VisitorQueue::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)
+                                                               { OnFacilityBecameReadyForVisitor(f); }));
 }
 
 void VisitorQueue::OnFacilityBecameReadyForVisitor(Facility* facility)

@@ -40,7 +40,6 @@ public:
 
     void Reflect(platform::FieldVisitor& v) override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
 
 private:
@@ -49,7 +48,6 @@ private:
     GameObjectPool* _visitorPool = nullptr;
     std::int32_t _toSpawnVisitorCount = 0;
     float _visitorSpawnElapsed = 0.0f;
-    platform::Connections _connections;
 };
 
 } // namespace game

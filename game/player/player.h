@@ -112,7 +112,6 @@ public:
     void Reflect(platform::FieldVisitor& v) override;
     bool InvokeMethod(std::string_view method) override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
     void OnTriggerEnter(platform::Collider& other) override;
     void OnTriggerExit(platform::Collider& other) override;
@@ -161,8 +160,6 @@ private:
     float _lookAtWeightVelocity = 0.0f;
     float _currentArmWeight = 0.0f;
     float _armWeightVelocity = 0.0f;
-
-    platform::Connections _connections;
 };
 
 } // namespace game
