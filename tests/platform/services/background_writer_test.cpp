@@ -105,17 +105,20 @@ TEST(BackgroundWriter, AFailedWriteIsReportedAndTheNextSaveTriesAgain)
 
     writer.Submit(path, {1});
     writer.Flush();
-    const std::vector<BackgroundWriter::Failure> failures = writer.TakeFailures();
+    const std::vector<BackgroundWriter::Report> failures = writer.TakeReports();
     ASSERT_EQ(failures.size(), 1u);
+    EXPECT_FALSE(failures[0].Ok);
     EXPECT_EQ(failures[0].Path, path);
     EXPECT_NE(failures[0].Message.find(path.string()), std::string::npos) << failures[0].Message;
-    EXPECT_TRUE(writer.TakeFailures().empty()) << "each failure is handed out once";
+    EXPECT_TRUE(writer.TakeReports().empty()) << "each report is handed out once";
     EXPECT_FALSE(std::filesystem::exists(path));
 
     readOnly.MakeWritable();
     writer.Submit(path, {2});
     writer.Flush();
-    EXPECT_TRUE(writer.TakeFailures().empty());
+    const std::vector<BackgroundWriter::Report> done = writer.TakeReports();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].Ok) << done[0].Message;
     EXPECT_EQ(ReadBytes(path), Bytes{2});
     EXPECT_EQ(writer.WriteCount(), 2u);
 }
@@ -141,7 +144,8 @@ TEST(BackgroundWriter, SubmittingFromManyThreadsLeavesTheLastBytesOfOneOfThem)
     ASSERT_EQ(last.size(), 2u);
     EXPECT_LT(last[0], 4);
     EXPECT_EQ(last[1], 199);
-    EXPECT_TRUE(writer.TakeFailures().empty());
+    for (const BackgroundWriter::Report& report : writer.TakeReports())
+        EXPECT_TRUE(report.Ok) << report.Message;
 }
 
 } // namespace
