@@ -52,13 +52,17 @@ std::string Reason(int error)
 
 // Moves "<path>.<n-1>" to "<path>.<n>" down to "<path>" to "<path>.1"; the oldest falls off the
 // end. Renames never follow a symbolic link: one in the chain moves as a link, its target untouched.
-void RotateLogFiles(const std::string& path)
+// Returns why the current log could not be moved (0 when it was, or when there was none): a new
+// log in its place would destroy it.
+int RotateLogFiles(const std::string& path)
 {
     for (int n = Log::KeptLogFiles; n >= 1; --n)
     {
         const std::string from = n == 1 ? path : fmt::format("{}.{}", path, n - 1);
-        ::rename(from.c_str(), fmt::format("{}.{}", path, n).c_str());
+        if (::rename(from.c_str(), fmt::format("{}.{}", path, n).c_str()) != 0 && n == 1 && errno != ENOENT)
+            return errno;
     }
+    return 0;
 }
 
 // Creates a fresh log file at `path`. O_EXCL makes creation refuse whatever is already there,
@@ -95,7 +99,13 @@ public:
                                   path);
             return nullptr;
         }
-        RotateLogFiles(path);
+        if (const int error = RotateLogFiles(path); error != 0)
+        {
+            problem = fmt::format("cannot move the last run's log '{}' aside to keep it: {}; this run logs to the "
+                                  "terminal only",
+                                  path, Reason(error));
+            return nullptr;
+        }
         int error = 0;
         const int fd = CreateLogFile(path, error);
         if (fd < 0)
@@ -138,7 +148,8 @@ private:
         ::close(_fd);
         _fd = -1;
         _written = 0;
-        RotateLogFiles(_path);
+        if (RotateLogFiles(_path) != 0)
+            return; // the full file stays; the terminal still has every message
         int error = 0;
         _fd = CreateLogFile(_path, error);
     }
