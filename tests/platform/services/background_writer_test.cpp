@@ -123,6 +123,45 @@ TEST(BackgroundWriter, AFailedWriteIsReportedAndTheNextSaveTriesAgain)
     EXPECT_EQ(writer.WriteCount(), 2u);
 }
 
+TEST(BackgroundWriter, FailedBytesStayPendingAndGoOutWithTheNextFlushOrTheClose)
+{
+    TempFolder folder;
+    const auto path = folder / "save.vorn";
+    ReadOnlyFolder readOnly(folder.Path());
+    if (!readOnly.Works())
+        GTEST_SKIP() << "this machine cannot make a folder read-only for the test";
+    BackgroundWriter writer(0ms);
+
+    writer.Submit(path, {1});
+    writer.Flush();
+    ASSERT_EQ(writer.TakeReports().size(), 1u);
+    readOnly.MakeWritable();
+    writer.Flush(); // nothing new submitted: the failed bytes are what is pending
+    std::vector<BackgroundWriter::Report> reports = writer.TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].Ok) << reports[0].Message;
+    EXPECT_EQ(ReadBytes(path), Bytes{1});
+
+    {
+        ReadOnlyFolder again(folder.Path());
+        writer.Submit(path, {2});
+        writer.Flush();
+        reports = writer.TakeReports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_FALSE(reports[0].Ok);
+    }
+    writer.Close(); // as the game quits: the failed bytes are tried once more, and the outcome told
+    reports = writer.TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].Ok) << reports[0].Message;
+    EXPECT_EQ(ReadBytes(path), Bytes{2});
+
+    writer.Submit(path, {3}); // closed: dropped, never half-written
+    writer.Flush();
+    EXPECT_EQ(ReadBytes(path), Bytes{2});
+    EXPECT_EQ(writer.WriteCount(), 4u);
+}
+
 TEST(BackgroundWriter, SubmittingFromManyThreadsLeavesTheLastBytesOfOneOfThem)
 {
     TempFolder folder;
