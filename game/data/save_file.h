@@ -72,7 +72,7 @@ public:
     void Close() { _writer.Close(); }
 
     /// How the durable writes finished since the last call went, oldest first. After a failure the
-    /// record stays pending: the next Write, Flush or the destructor tries again.
+    /// record is kept: the next Write replaces it, and Close (or the destructor) tries it again.
     std::vector<platform::BackgroundWriter::Report> TakeWriteReports() { return _writer.TakeReports(); }
 
     /// Durable writes attempted so far; for tests and benchmarks.

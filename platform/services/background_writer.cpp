@@ -61,7 +61,6 @@ void BackgroundWriter::Flush()
     std::unique_lock lock(_mutex);
     if (_stopping)
         return; // closed: everything went out before Close returned
-    PromoteRetries();
     const std::uint64_t ticket = _lastTicket;
     _flushTicket = std::max(_flushTicket, ticket);
     _wake.notify_one();
@@ -90,8 +89,8 @@ std::uint64_t BackgroundWriter::WriteCount() const
 
 void BackgroundWriter::KeepFailedBytes(const std::filesystem::path& path, std::vector<std::uint8_t> bytes)
 {
-    // Newer bytes submitted meanwhile win; otherwise the failed ones wait for the next try, which
-    // the next Submit or Flush of the path starts (not a retry loop on a full disk).
+    // Newer bytes submitted meanwhile win; otherwise the failed ones wait for Close, the last chance
+    // (a retry loop would only hammer a full disk, and the next Submit brings newer bytes anyway).
     auto slot = std::find_if(_slots.begin(), _slots.end(), [&](const Slot& s) { return s.Path == path; });
     if (slot == _slots.end() || slot->Pending)
         return;

@@ -8,9 +8,9 @@
 // save after a quiet period goes out at once.
 //
 // The outcome of every write, done or failed (no space, read-only folder), is queued for the owner
-// to poll with `TakeReports` on its own thread; failed bytes stay pending and go out again with the
-// next write of that path (the next `Submit`, or `Flush`). A failed write leaves the previous file
-// intact (see durable_file.h).
+// to poll with `TakeReports` on its own thread; failed bytes are kept until newer bytes of that path
+// are submitted (and written in their place) or `Close` tries them once more. A failed write leaves
+// the previous file intact (see durable_file.h).
 //
 // Lifetime: pending bytes are written before the destructor returns, so a normal exit loses nothing
 // that was handed over; call `Flush` and `TakeReports` first to hear how that last write went.
@@ -54,8 +54,8 @@ public:
     void Submit(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
 
     /// Blocks until everything submitted before the call has been written or has failed, writing it
-    /// at once regardless of the interval; bytes whose last write failed are tried once more. For
-    /// shutdown paths and tests, not for the frame.
+    /// at once regardless of the interval. Bytes whose write failed before the call are not tried
+    /// again (Close does that). For shutdown paths and tests, not for the frame.
     void Flush();
 
     /// Writes everything still pending (bytes whose last write failed once more), then stops the
@@ -79,7 +79,7 @@ private:
         std::filesystem::path Path;
         std::vector<std::uint8_t> Bytes;
         bool Pending = false;
-        bool Retry = false; ///< `Bytes` failed to go out; the next Flush (or the destructor) tries again
+        bool Retry = false; ///< `Bytes` failed to go out; Close (or the destructor) tries them again
         std::uint64_t OldestPendingTicket = 0; ///< the first Submit not yet written; Flush waits on it
         bool Written = false;                  ///< a write of this path has started at least once
         Clock::time_point LastWriteStart;

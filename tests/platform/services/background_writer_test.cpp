@@ -123,7 +123,7 @@ TEST(BackgroundWriter, AFailedWriteIsReportedAndTheNextSaveTriesAgain)
     EXPECT_EQ(writer.WriteCount(), 2u);
 }
 
-TEST(BackgroundWriter, FailedBytesStayPendingAndGoOutWithTheNextFlushOrTheClose)
+TEST(BackgroundWriter, FailedBytesAreKeptForTheCloseWhichTriesThemOnceMore)
 {
     TempFolder folder;
     const auto path = folder / "save.vorn";
@@ -136,30 +136,20 @@ TEST(BackgroundWriter, FailedBytesStayPendingAndGoOutWithTheNextFlushOrTheClose)
     writer.Flush();
     ASSERT_EQ(writer.TakeReports().size(), 1u);
     readOnly.MakeWritable();
-    writer.Flush(); // nothing new submitted: the failed bytes are what is pending
-    std::vector<BackgroundWriter::Report> reports = writer.TakeReports();
+    writer.Flush(); // no retry loop: a full disk would only be hammered
+    EXPECT_TRUE(writer.TakeReports().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    writer.Close(); // as the game quits: the failed bytes are tried once more, and the outcome told
+    const std::vector<BackgroundWriter::Report> reports = writer.TakeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].Ok) << reports[0].Message;
     EXPECT_EQ(ReadBytes(path), Bytes{1});
 
-    {
-        ReadOnlyFolder again(folder.Path());
-        writer.Submit(path, {2});
-        writer.Flush();
-        reports = writer.TakeReports();
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_FALSE(reports[0].Ok);
-    }
-    writer.Close(); // as the game quits: the failed bytes are tried once more, and the outcome told
-    reports = writer.TakeReports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].Ok) << reports[0].Message;
-    EXPECT_EQ(ReadBytes(path), Bytes{2});
-
     writer.Submit(path, {3}); // closed: dropped, never half-written
     writer.Flush();
-    EXPECT_EQ(ReadBytes(path), Bytes{2});
-    EXPECT_EQ(writer.WriteCount(), 4u);
+    EXPECT_EQ(ReadBytes(path), Bytes{1});
+    EXPECT_EQ(writer.WriteCount(), 2u);
 }
 
 TEST(BackgroundWriter, SubmittingFromManyThreadsLeavesTheLastBytesOfOneOfThem)
