@@ -53,6 +53,7 @@ public:
     /// Blocks until every save handed over is on disk (tests, quitting).
     void FlushWrites();
 
+    void Reflect(platform::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

@@ -198,6 +198,14 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     for (const json& item : carried)
         EXPECT_EQ(item, "Burger");
     EXPECT_EQ((*player)["state"]["AtStation"], nullptr);
+    // The save record, which the next save would write, agrees.
+    const json* saveLoad = ComponentAt(dump, "/Services", "SaveLoad");
+    ASSERT_NE(saveLoad, nullptr);
+    const json& record = (*saveLoad)["state"]["Record"];
+    EXPECT_EQ(record["PlayerMoney"], (*player)["state"]["Money"]);
+    ASSERT_EQ(record["BuildingSiteStates"].size(), 2u);
+    EXPECT_EQ(record["BuildingSiteStates"][0]["RemainingWood"], (*houseSite)["state"]["RemainingWood"]);
+    EXPECT_TRUE(record["BuildingSiteStates"][1]["IsBuilt"].get<bool>());
 
     // The stations kept producing while the player was away.
     const json* woodcutter = ComponentAt(dump, "/World/Forest/Stations/Woodcutter", "ResourceProducer");
