@@ -24,6 +24,13 @@ platform::ClassValue<int> g_saveRequests{0};
 SaveLoad::SaveLoad() = default;
 SaveLoad::~SaveLoad() = default;
 
+void SaveLoad::Reflect(platform::FieldVisitor& v)
+{
+    // The record as it stands, which is what the next save would write: the helpers' and the
+    // teleporter's progress live nowhere else yet.
+    State(v, "Record", Data());
+}
+
 SaveData& SaveLoad::Data()
 {
     if (!g_data.Get())
