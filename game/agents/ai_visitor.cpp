@@ -48,13 +48,8 @@ void AIVisitor::OnEnable()
     if (AnimationReference && !_idleClipName.empty())
         AnimationReference->SetStateTime(
             _idleClipName, platform::Random::Range(0.0f, AnimationReference->ClipLength(_idleClipName)));
-    _connections +=
-        FacilityUpgrades::FacilityUpgraded.Subscribe([this](Facility* f) { OnFacilityUpgraded(f); });
-}
-
-void AIVisitor::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        FacilityUpgrades::FacilityUpgraded.Subscribe([this](Facility* f) { OnFacilityUpgraded(f); }));
 }
 
 void AIVisitor::GoTo(const glm::vec3& position, bool targetIsFacility, Facility* targetFacility,

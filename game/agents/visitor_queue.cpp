@@ -60,13 +60,8 @@ void VisitorQueue::OnEnable()
     _visitorPool = Locator::Instance()->Zone(ZoneType).VisitorPool;
     for (std::int32_t i = 0; i < Capacity; ++i)
         VisitorQueueCollection.push_back(SpawnAt(PlacePosition(i)));
-    _connections += Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)
-                                                              { OnFacilityBecameReadyForVisitor(f); });
-}
-
-void VisitorQueue::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)
+                                                               { OnFacilityBecameReadyForVisitor(f); }));
 }
 
 void VisitorQueue::OnFacilityBecameReadyForVisitor(Facility* facility)

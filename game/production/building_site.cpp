@@ -90,13 +90,8 @@ void BuildingSite::Awake()
 
 void BuildingSite::OnEnable()
 {
-    _connections +=
-        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-}
-
-void BuildingSite::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
 }
 
 void BuildingSite::SetRemainingWood(std::uint16_t value)
