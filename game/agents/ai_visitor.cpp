@@ -21,6 +21,10 @@ void AIVisitor::Reflect(platform::FieldVisitor& v)
     Field(v, "IdleClip", IdleClip);
     Field(v, "WalkClip", WalkClip);
     Field(v, "SitClip", SitClip);
+
+    State(v, "TargetFacility", _targetFacilitySet ? _targetFacility : nullptr);
+    State(v, "TargetFacilityAnchorIndex", _targetFacilityAnchorIndex);
+    State(v, "ExitSet", _exitSet);
 }
 
 void AIVisitor::InitializeIfNotInitialized()

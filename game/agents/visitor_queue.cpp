@@ -15,6 +15,11 @@ void VisitorQueue::Reflect(platform::FieldVisitor& v)
     Field(v, "ZoneType", ZoneType);
     Field(v, "GapBetweenVisitors", GapBetweenVisitors);
     Field(v, "NewVisitorSpawnPosition", NewVisitorSpawnPosition);
+
+    // A count, not paths: pooled visitors share their names.
+    State(v, "WaitingCount", static_cast<std::uint32_t>(VisitorQueueCollection.size()));
+    State(v, "OwedVisitors", _toSpawnVisitorCount);
+    State(v, "SpawnElapsed", _visitorSpawnElapsed);
 }
 
 glm::vec3 VisitorQueue::PlacePosition(int index) const

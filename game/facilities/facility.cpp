@@ -40,6 +40,16 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "Pool", Pool);
     Field(v, "SentResourceCount", SentResourceCount);
     Field(v, "CurrentVisitorCount", CurrentVisitorCount);
+
+    State(v, "ReceivedResourceCount", _receivedResourceCount);
+    State(v, "AcceptingResources", _acceptingResources);
+    State(v, "ElapsedSinceStart", _elapsedSinceStart);
+    State(v, "AppearTimeHasPassed", _appearAnimationTimeHasPassed);
+    State(v, "BeingUsed", _beingUsed);
+    State(v, "BeingUsedElapsed", _beingUsedElapsed);
+    State(v, "BeingEvacuated", _beingEvacuated);
+    State(v, "BeingEvacuatedElapsed", _beingEvacuatedElapsed);
+    State(v, "SaturationTarget", _saturationTo); // the renderers' saturation once a fade ends
 }
 
 void Facility::OnEnable()

@@ -12,6 +12,8 @@ namespace game
 void ResourceExpectingFacilityList::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "TrackedFacilityTypes", TrackedFacilityTypes);
+
+    State(v, "FacilityList", FacilityList);
 }
 
 void ResourceExpectingFacilityList::OnEnable()

@@ -7,6 +7,8 @@
 
 #include "game/player/joystick.h"
 #include "game/production/building_site.h"
+#include "game/production/resource.h"
+#include "game/production/resource_producer.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
@@ -41,6 +43,21 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "BuildProgressInterval", BuildProgressInterval);
     Field(v, "MovementSpeedLevel", MovementSpeedLevel);
     Field(v, "CarryLimitLevel", CarryLimitLevel);
+
+    State(v, "Money", _money);
+    State(v, "HoverboardPurchased", _hoverboardPurchased);
+    State(v, "HoverboardActive", _hoverboardActive);
+    std::vector<ResourceTypes> carried;
+    for (const Resource* item : CollectedResources)
+        carried.push_back(item->ResourceType);
+    State(v, "Carried", carried); // bottom first, items still flying to the stack included
+    State(v, "AtStation", _insideResourceProducerTrigger ? _triggeredResourceProducer : nullptr);
+    State(v, "CollectElapsed", _elapsedSinceResourceProducerTriggered);
+    State(v, "AtSite", _insideBuildingSite ? _triggeredBuildingSite : nullptr);
+    State(v, "StandStillElapsed", _buildingSiteTimeElapsedStandingStill);
+    State(v, "BuildProgressElapsed", _buildProgressElapsed);
+    State(v, "DropOffZoneCount", static_cast<std::uint32_t>(_triggeredResourceDropoffZones.size()));
+    State(v, "DropElapsed", _resourceDroppedElapsed);
 }
 
 bool Player::InvokeMethod(std::string_view method)

@@ -10,6 +10,8 @@ void HapticToggler::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "OnImage", OnImage);
     Field(v, "OffImage", OffImage);
+
+    State(v, "Active", _active);
 }
 
 bool HapticToggler::InvokeMethod(std::string_view method)

@@ -45,6 +45,9 @@ void BuildingSite::Reflect(platform::FieldVisitor& v)
     Field(v, "TotalAddedWood", TotalAddedWood);
     Field(v, "IsBuilt", IsBuilt);
     Field(v, "Level", Level);
+
+    State(v, "RemainingWood", _remainingWood);
+    State(v, "Progress", _progress);
 }
 
 platform::ContentProblem BuildingSite::CheckContent() const

@@ -9,6 +9,10 @@ namespace game
 void Trashcan::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "ProgressBarReference", ProgressBarReference);
+
+    State(v, "PlayerInside", _playerIsInsideTheZone);
+    State(v, "TimerEnabled", _timerEnabled);
+    State(v, "TimerElapsed", _timerElapsed);
 }
 
 void Trashcan::SetPlayerIsInsideTheZone(bool value, std::function<void()> onFinished)

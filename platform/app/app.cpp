@@ -8,6 +8,7 @@
 #include "platform/app/input_record.h"
 #include "platform/app/quit_signals.h"
 #include "platform/assets/asset_database.h"
+#include "platform/assets/content_format.h"
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -55,6 +56,31 @@ struct ProcessSettingsScope
         PersistentData::SetFolderOverride({});
     }
 };
+
+/// --format-content and --check-content-format: no scene, no data folder, only the content files.
+int FormatContentFiles(const std::string& program, const AppConfig& config, bool write)
+{
+    const std::filesystem::path contentRoot = FindContentRoot(config);
+    if (contentRoot.empty())
+    {
+        Tell(stderr, fmt::format("{}: no content folder: looked for assets/ next to the executable and in '{}'\n",
+                                 program, config.BuiltInAssetsDir.string()));
+        return ExitBadInput;
+    }
+    const content::FolderFormatResult result = content::FormatContentFolder(contentRoot, write);
+    for (const std::string& file : result.NotCanonical)
+    {
+        if (write)
+            Tell(stdout, fmt::format("formatted {}\n", file));
+        else
+            Tell(stderr, fmt::format("{}: not in the canonical form (run {} --format-content)\n", file, program));
+    }
+    for (const std::string& error : result.Errors)
+        Tell(stderr, fmt::format("{}: {}\n", program, error));
+    if (!result.Errors.empty() || (!write && !result.NotCanonical.empty()))
+        return ExitBadInput;
+    return ExitSuccess;
+}
 
 } // namespace
 
@@ -109,6 +135,9 @@ int Run(int argc, char** argv, const AppConfig& config)
         Tell(stdout, fmt::format("{} {}\n", config.AppName, config.Version));
         return ExitSuccess;
     }
+
+    if (options.Mode == AppMode::FormatContent || options.Mode == AppMode::CheckContentFormat)
+        return FormatContentFiles(program, config, options.Mode == AppMode::FormatContent);
 
     // From here on a quit signal ends the run as a normal quit; one that comes during the load is
     // seen before the first frame.

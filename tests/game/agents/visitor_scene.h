@@ -164,7 +164,7 @@ private:
                 std::string("prefabs/visitor_") + (zone[0] == 'F' ? "forest" : "beach") + ".prefab.json";
             Content.Write(file, std::string(R"({ "name": "Visitor", "components": [
                 { "type": "AIVisitor", "ZoneType": ")") +
-                                    zone + R"(", "AnimationReference": "/Visitor",
+                                    zone + R"(", "AnimationReference": "/",
                   "IdleClip": "clips/idle.clip.json", "WalkClip": "clips/walk.clip.json", "SitClip": "clips/sit.clip.json" },
                 { "type": "NavMeshAgent", "Speed": 4, "Acceleration": 40, "Radius": 0.3, "StoppingDistance": 0.5 },
                 { "type": "ClipAnimation", "Clips": ["clips/idle.clip.json", "clips/walk.clip.json", "clips/sit.clip.json"],
