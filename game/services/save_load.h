@@ -4,7 +4,11 @@
 //
 // Its Start runs after every other Start (execution order), so the handlers of `SaveLoaded` find
 // what their own Starts prepared. Saving is refused until the tutorial is completed. The disk is
-// never touched on the calling frame: `Save` serialises and hands the bytes to a writer thread.
+// never touched on the calling frame: `Save` serialises and hands the bytes to a writer thread, and
+// the controller's frame step logs how the writes went: "Game saved" once the record is on disk, an
+// error for every write that failed (the record stays pending and goes out with the next one), and
+// a note when a pending record reached the disk after failures. Quitting writes what is pending and
+// logs that last outcome too.
 
 #include <memory>
 #include <vector>
@@ -40,6 +44,8 @@ public:
     static SaveData& Data();
     /// Writes the record, unless the tutorial is not completed (then a warning, and no file).
     static void Save();
+    /// How many saves were handed to the writer since the scene started (refused ones not counted).
+    static int SaveRequests();
 
     /// Builds a new record from the file or from defaults and raises SaveLoaded. Start calls it.
     void Load();
@@ -56,14 +62,18 @@ public:
     /// The record matches sites, and stations, to its entries by their index among siblings: all
     /// sites must share one parent and all stations one parent, or the order is not one order.
     platform::ContentProblem CheckContent() const override;
+    void Reflect(platform::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
     void WriteNow();
+    void KeepNewerFileAside();
+    void ReportWrites();
 
     std::unique_ptr<SaveFile> _file; ///< null when the data folder cannot be used
+    int _failedWrites = 0;           ///< failed durable writes since the last one that worked
     static inline platform::ClassValue<SaveLoad*> _active{nullptr}; ///< the controller that loaded the record
 };
 

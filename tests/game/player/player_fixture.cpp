@@ -397,7 +397,12 @@ void PlayerFixture::Tap(glm::vec2 pixel)
 
 int PlayerFixture::SaveCount() const
 {
-    return Logs.Count(platform::LogType::Log, "Game saved");
+    return game::SaveLoad::SaveRequests() - _saveCountBase;
+}
+
+void PlayerFixture::ClearSaveCount()
+{
+    _saveCountBase = game::SaveLoad::SaveRequests();
 }
 
 } // namespace tidewood::test

@@ -34,6 +34,7 @@ protected:
         GetPlayer().SetMoney(money);
         Haptics.Clear();
         Logs.Clear();
+        ClearSaveCount();
         Analytics.Clear();
     }
 };
@@ -162,6 +163,7 @@ TEST_F(PlayerWalletTest, ABuyAfterTheMoneyWentWhileThePanelWasOpenIsRefusedAndGi
     ASSERT_TRUE(BuyButton().Interactable());
     GetPlayer().RemoveMoney(7); // a teleporter the player stands in keeps taking coins
     Logs.Clear();
+    ClearSaveCount();
     Analytics.Clear();
 
     Tap(BuyButtonCentre);
