@@ -183,7 +183,8 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
               false, Dir.Root() / "calm.log", Dir.Root() / "calm.pid");
     ASSERT_EQ(Wait(calmRun), 0) << Text(Dir.Root() / "calm.log");
     const int saves = Count(Text(Dir.Root() / "calm.log"), SavedLine);
-    ASSERT_GE(saves, 1 + int(std::size(TapFrames))) << "the start and every tap save";
+    // The writer gathers saves that come close together, so the taps make at least one more.
+    ASSERT_GE(saves, 2) << "the start and the taps save";
     ASSERT_FALSE(SavedRecord(calm).HapticEnabled) << "three taps turn haptics off";
 
     const std::filesystem::path data = DataFolderWithSave("data");
