@@ -150,9 +150,10 @@ void SaveLoad::KeepNewerFileAside()
     bool alreadyKept = false;
     const platform::FileStatus kept = _file->KeepNewerAside(&keptAs, &alreadyKept);
     if (!kept.Ok)
-        platform::Log::Error("The save holds more than this build reads and no copy of it could be kept, so the next "
-                             "save drops the rest: " +
-                             kept.Message);
+        platform::Log::Error(
+            "The save holds more than this build reads and no copy of it could be kept, so the next "
+            "save drops the rest: " +
+            kept.Message);
     else if (alreadyKept)
         platform::Log::Warning("The save holds more than this build reads; a copy of it is already kept as " +
                                keptAs.string());
@@ -234,9 +235,10 @@ void SaveLoad::OnDestroy()
     _file->Close();
     ReportWrites();
     if (_failedWrites > 0)
-        platform::Log::Error("Quitting with the last progress not saved: {} write{} failed since the last save "
-                             "that reached the disk",
-                             _failedWrites, _failedWrites == 1 ? "" : "s");
+        platform::Log::Error(
+            "Quitting with the last progress not saved: {} write{} failed since the last save "
+            "that reached the disk",
+            _failedWrites, _failedWrites == 1 ? "" : "s");
     _file.reset();
 }
 
