@@ -162,14 +162,14 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
             }
 
     // The table's plot is built: no wood missing, its bar full.
-    const json* tableSite = ComponentAt(dump, "/World/Forest/Sites/TableSite", "BuildingSite");
+    const json* tableSite = ComponentAt(dump, "/World/Sites/TableSite", "BuildingSite");
     ASSERT_NE(tableSite, nullptr);
     EXPECT_TRUE((*tableSite)["IsBuilt"].get<bool>());
     EXPECT_EQ((*tableSite)["state"]["RemainingWood"], 0);
     EXPECT_EQ((*tableSite)["state"]["Progress"], 1.0);
 
     // The wood left over went into the house plot, which counts down what it still needs.
-    const json* houseSite = ComponentAt(dump, "/World/Forest/Sites/HouseSite", "BuildingSite");
+    const json* houseSite = ComponentAt(dump, "/World/Sites/HouseSite", "BuildingSite");
     ASSERT_NE(houseSite, nullptr);
     const int required = (*houseSite)["RequiredWood"];
     const int added = (*houseSite)["TotalAddedWood"];
@@ -208,7 +208,7 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     EXPECT_TRUE(record["BuildingSiteStates"][1]["IsBuilt"].get<bool>());
 
     // The stations kept producing while the player was away.
-    const json* woodcutter = ComponentAt(dump, "/World/Forest/Stations/Woodcutter", "ResourceProducer");
+    const json* woodcutter = ComponentAt(dump, "/World/Stations/Woodcutter", "ResourceProducer");
     ASSERT_NE(woodcutter, nullptr);
     EXPECT_EQ((*woodcutter)["state"]["StackCount"], (*woodcutter)["state"]["ResourceLimit"]);
 }
