@@ -185,6 +185,7 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
               false, Dir.Root() / "calm.log", Dir.Root() / "calm.pid");
     ASSERT_EQ(Wait(calmRun), 0) << Text(Dir.Root() / "calm.log");
     const int saves = Count(Text(Dir.Root() / "calm.log"), SavedLine);
+    // Every save is logged as it is handed over, though the writer gathers those that come close together.
     ASSERT_GE(saves, 1 + int(std::size(TapFrames))) << "the start and every tap save";
     ASSERT_FALSE(SavedRecord(calm).HapticEnabled) << "three taps turn haptics off";
 
