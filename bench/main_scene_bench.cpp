@@ -93,7 +93,7 @@ void BM_MainSceneBusiestFrame(benchmark::State& state)
         if (f->IsHouse())
             f->SetReceivedResourceCount(f->GetCurrentLevelData().RequiredResourceCount);
     auto* player = g.Locator().PlayerInstance;
-    player->GetTransform().SetPosition(g.Scene->Find("/World/Forest/Stations/Woodcutter/Pile")->GetTransform().Position());
+    player->GetTransform().SetPosition(g.Scene->Find("/World/Stations/Woodcutter/Pile")->GetTransform().Position());
     g.Run(1.5f);
     for (auto _ : state)
         g.Scene->Tick(Dt);

@@ -82,15 +82,12 @@ void Player::OnEnable()
             locator->HoverboardPriceText->Value = std::to_string(locator->PlayerDataInstance->HoverboardPrice);
         _initialized = true;
     }
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-    _connections += BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f) { OnBuildingBuilt(id, f); });
-    _connections += CollectedResources.CollectionChanged.Subscribe(
-        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); });
-}
-
-void Player::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
+    KeepWhileEnabled(BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f)
+                                                           { OnBuildingBuilt(id, f); }));
+    KeepWhileEnabled(CollectedResources.CollectionChanged.Subscribe(
+        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); }));
 }
 
 void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 namespace game
 {
 namespace
@@ -68,6 +70,39 @@ void SaveLoad::Start()
     Load();
 }
 
+namespace
+{
+std::string ParentName(const platform::Component& c)
+{
+    const platform::Transform* parent = c.GetTransform().Parent();
+    return parent ? parent->GetGameObject().Path() : std::string("the scene's top level");
+}
+
+/// The first of the scene's `T`s, inactive ones included, whose parent is not the first one's.
+template <class T>
+platform::ContentProblem SharedParentProblem(const platform::Scene& scene, const char* field,
+                                             const char* what)
+{
+    const std::vector<T*> all = scene.FindObjectsOfType<T>(true);
+    for (const T* other : all)
+        if (other->GetTransform().Parent() != all.front()->GetTransform().Parent())
+            return {field,
+                    fmt::format("{} are matched to the save record by their index among siblings, so they "
+                                "must share one parent: {} is under {}, but {} is under {}",
+                                what, all.front()->GetGameObject().Path(), ParentName(*all.front()),
+                                other->GetGameObject().Path(), ParentName(*other))};
+    return {};
+}
+} // namespace
+
+platform::ContentProblem SaveLoad::CheckContent() const
+{
+    if (platform::ContentProblem sites =
+            SharedParentProblem<BuildingSite>(GetScene(), "BuildingSites", "Building sites"))
+        return sites;
+    return SharedParentProblem<ResourceProducer>(GetScene(), "ResourceProducers", "Stations");
+}
+
 int SaveLoad::CompareSiblingIndices(const platform::Component& first, const platform::Component& second)
 {
     return first.GetTransform().SiblingIndex() - second.GetTransform().SiblingIndex();
@@ -76,16 +111,19 @@ int SaveLoad::CompareSiblingIndices(const platform::Component& first, const plat
 void SaveLoad::FindAllBuildingSites()
 {
     BuildingSites = GetScene().FindObjectsOfType<BuildingSite>(true);
-    std::sort(BuildingSites.begin(), BuildingSites.end(),
-              [](const BuildingSite* a, const BuildingSite* b) { return CompareSiblingIndices(*a, *b) < 0; });
+    // Stable: sites that share an index (only under different parents, which content cannot do) keep
+    // the scene's order rather than whatever the sort makes of them.
+    std::stable_sort(BuildingSites.begin(), BuildingSites.end(),
+                     [](const BuildingSite* a, const BuildingSite* b)
+                     { return CompareSiblingIndices(*a, *b) < 0; });
 }
 
 void SaveLoad::FindAllResourceProducers()
 {
     ResourceProducers = GetScene().FindObjectsOfType<ResourceProducer>(true);
-    std::sort(ResourceProducers.begin(), ResourceProducers.end(),
-              [](const ResourceProducer* a, const ResourceProducer* b)
-              { return CompareSiblingIndices(*a, *b) < 0; });
+    std::stable_sort(ResourceProducers.begin(), ResourceProducers.end(),
+                     [](const ResourceProducer* a, const ResourceProducer* b)
+                     { return CompareSiblingIndices(*a, *b) < 0; });
 }
 
 void SaveLoad::Load()

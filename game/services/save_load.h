@@ -54,6 +54,9 @@ public:
     void FlushWrites();
 
     void Reflect(platform::FieldVisitor& v) override;
+    /// The record matches sites, and stations, to its entries by their index among siblings: all
+    /// sites must share one parent and all stations one parent, or the order is not one order.
+    platform::ContentProblem CheckContent() const override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

@@ -222,7 +222,8 @@ ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::
     return reader.Finish();
 }
 
-ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out, const ReplayLimits& limits)
+ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out,
+                        const ReplayLimits& limits)
 {
     out.clear();
     std::ifstream in(path, std::ios::binary);
@@ -230,13 +231,16 @@ ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInpu
         return {fmt::format("{}: cannot read the replay file: {}", path.string(), std::strerror(errno))};
     ReplayReader reader(path.string(), out, limits);
     std::vector<char> chunk(64 * 1024);
+    errno = 0;
     while (in && !reader.Failed())
     {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
     }
+    // A folder opens but cannot be read (EISDIR); a failing disk stops a read half-way.
     if (in.bad() && !reader.Failed())
-        return {fmt::format("{}: reading the replay file failed", path.string())};
+        return {fmt::format("{}: reading the replay file failed: {}", path.string(),
+                            std::strerror(errno != 0 ? errno : EIO))};
     return reader.Finish();
 }
 

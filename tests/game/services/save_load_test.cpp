@@ -40,18 +40,14 @@ public:
 
     void OnEnable() override
     {
-        _connections += SaveLoad::SaveLoaded.Subscribe(
+        KeepWhileEnabled(SaveLoad::SaveLoaded.Subscribe(
             [this](SaveData&, bool found)
             {
                 ++Raised;
                 FileFound = found;
-            });
+            }));
     }
-    void OnDisable() override { _connections.Clear(); }
     void Start() override { StartedBeforeLoad = Raised == 0; }
-
-private:
-    platform::Connections _connections;
 };
 
 class SaveLoadTest : public tidewood::test::SceneFixture

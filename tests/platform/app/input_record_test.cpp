@@ -3,6 +3,7 @@
 #include "support/temp_content.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -211,6 +212,15 @@ TEST(InputRecord, AMissingReplayFileIsReported)
     platform::ReplayStatus s = platform::ReadReplay("/nonexistent/folder/rec.jsonl", back);
     ASSERT_FALSE(s.Ok());
     EXPECT_NE(s.Error.find("/nonexistent/folder/rec.jsonl: cannot read the replay file"), std::string::npos);
+}
+
+TEST(InputRecord, AFolderGivenAsAReplayIsReportedWithTheReason)
+{
+    tidewood::test::TempContent dir;
+    std::vector<FrameInput> back;
+    platform::ReplayStatus s = platform::ReadReplay(dir.Root(), back);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_EQ(s.Error, dir.Root().string() + ": reading the replay file failed: " + std::strerror(EISDIR));
 }
 
 TEST(InputRecord, TheRecorderLeavesEveryFrameOnDiskAsItGoes)
