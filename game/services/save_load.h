@@ -61,10 +61,10 @@ public:
     /// Blocks until every save handed over is on disk (tests, quitting).
     void FlushWrites();
 
+    void Reflect(platform::FieldVisitor& v) override;
     /// The record matches sites, and stations, to its entries by their index among siblings: all
     /// sites must share one parent and all stations one parent, or the order is not one order.
     platform::ContentProblem CheckContent() const override;
-    void Reflect(platform::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

@@ -115,8 +115,28 @@ std::string Replay(std::span<const Leg> legs)
     return out.str();
 }
 
+/// The dump entry of the only component of `type` whose scene field `key` is `value` (any, when
+/// `key` is empty), or null. Found by what it is rather than by path, so the
+/// scene's layout may change.
+const json* TheOne(const json& dump, std::string_view type, std::string_view key = {}, const json& value = {})
+{
+    const json* found = nullptr;
+    for (const json& o : dump["objects"])
+        for (const json& c : o["components"])
+            if (c["type"] == type && (key.empty() || c[std::string(key)] == value))
+            {
+                if (found)
+                {
+                    ADD_FAILURE() << "more than one " << type << " " << key << " " << value;
+                    return nullptr;
+                }
+                found = &c;
+            }
+    return found;
+}
+
 /// The dump entry of the first component of `type` on the object at `path`, or null.
-const json* ComponentAt(const json& dump, std::string_view path, std::string_view type)
+const json* ComponentAt(const json& dump, const json& path, std::string_view type)
 {
     for (const json& o : dump["objects"])
         if (o["path"] == path)
@@ -162,14 +182,14 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
             }
 
     // The table's plot is built: no wood missing, its bar full.
-    const json* tableSite = ComponentAt(dump, "/World/Sites/TableSite", "BuildingSite");
+    const json* tableSite = TheOne(dump, "BuildingSite", "BuildingType", "TableForest");
     ASSERT_NE(tableSite, nullptr);
     EXPECT_TRUE((*tableSite)["IsBuilt"].get<bool>());
     EXPECT_EQ((*tableSite)["state"]["RemainingWood"], 0);
     EXPECT_EQ((*tableSite)["state"]["Progress"], 1.0);
 
     // The wood left over went into the house plot, which counts down what it still needs.
-    const json* houseSite = ComponentAt(dump, "/World/Sites/HouseSite", "BuildingSite");
+    const json* houseSite = TheOne(dump, "BuildingSite", "BuildingType", "HouseForest");
     ASSERT_NE(houseSite, nullptr);
     const int required = (*houseSite)["RequiredWood"];
     const int added = (*houseSite)["TotalAddedWood"];
@@ -178,17 +198,17 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     EXPECT_NEAR((*houseSite)["state"]["Progress"].get<double>(), double(added) / required, 1e-6);
 
     // The table took its food, was used and is waiting for the next round.
-    const json* facility = ComponentAt(dump, "/TableForest_objects/TableForest", "Facility");
+    const json* facility = TheOne(dump, "Facility", "Type", "TableForest");
     ASSERT_NE(facility, nullptr);
     EXPECT_TRUE((*facility)["state"]["AppearTimeHasPassed"].get<bool>());
     EXPECT_FALSE((*facility)["state"]["BeingUsed"].get<bool>());
     EXPECT_GT((*facility)["state"]["BeingUsedElapsed"].get<double>(), table["UsageDuration"].get<double>() - 1e-3);
-    const json* money = ComponentAt(dump, "/TableForest_objects/TableForest/MoneyStack", "MoneyStack");
+    const json* money = ComponentAt(dump, (*facility)["MoneyStackReference"], "MoneyStack");
     ASSERT_NE(money, nullptr);
     EXPECT_EQ((*money)["state"]["MoneyCount"], 0) << "every banknote picked up";
 
     // The wallet holds the round's income: half as many banknotes, two money each.
-    const json* player = ComponentAt(dump, "/World/Player", "Player");
+    const json* player = TheOne(dump, "Player");
     ASSERT_NE(player, nullptr);
     const int income = table["IncomePerUsage"];
     EXPECT_EQ((*player)["state"]["Money"], income / 2 * 2);
@@ -199,7 +219,7 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
         EXPECT_EQ(item, "Burger");
     EXPECT_EQ((*player)["state"]["AtStation"], nullptr);
     // The save record, which the next save would write, agrees.
-    const json* saveLoad = ComponentAt(dump, "/Services", "SaveLoad");
+    const json* saveLoad = TheOne(dump, "SaveLoad");
     ASSERT_NE(saveLoad, nullptr);
     const json& record = (*saveLoad)["state"]["Record"];
     EXPECT_EQ(record["PlayerMoney"], (*player)["state"]["Money"]);
@@ -208,7 +228,7 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     EXPECT_TRUE(record["BuildingSiteStates"][1]["IsBuilt"].get<bool>());
 
     // The stations kept producing while the player was away.
-    const json* woodcutter = ComponentAt(dump, "/World/Stations/Woodcutter", "ResourceProducer");
+    const json* woodcutter = TheOne(dump, "ResourceProducer", "ResourceType", "Wood");
     ASSERT_NE(woodcutter, nullptr);
     EXPECT_EQ((*woodcutter)["state"]["StackCount"], (*woodcutter)["state"]["ResourceLimit"]);
 }
