@@ -18,13 +18,10 @@ void ResourceExpectingFacilityList::Reflect(platform::FieldVisitor& v)
 
 void ResourceExpectingFacilityList::OnEnable()
 {
-    _connections += Facility::ExpectingResources.Subscribe([this](Facility* f) { OnExpectingResources(f); });
-    _connections += Facility::SatisfiedResources.Subscribe([this](Facility* f) { OnSatisfiedResources(f); });
-}
-
-void ResourceExpectingFacilityList::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        Facility::ExpectingResources.Subscribe([this](Facility* f) { OnExpectingResources(f); }));
+    KeepWhileEnabled(
+        Facility::SatisfiedResources.Subscribe([this](Facility* f) { OnSatisfiedResources(f); }));
 }
 
 bool ResourceExpectingFacilityList::IsTrackedFacilityType(FacilityTypes type) const

@@ -58,6 +58,9 @@ void Player::Reflect(platform::FieldVisitor& v)
     State(v, "BuildProgressElapsed", _buildProgressElapsed);
     State(v, "DropOffZoneCount", static_cast<std::uint32_t>(_triggeredResourceDropoffZones.size()));
     State(v, "DropElapsed", _resourceDroppedElapsed);
+    State(v, "ArmWeight", _currentArmWeight);
+    State(v, "LookAtWeight", _currentLookAtWeight);
+    State(v, "RunSmokeElapsed", _createRunSmokeElapsed);
 }
 
 bool Player::InvokeMethod(std::string_view method)
@@ -82,15 +85,12 @@ void Player::OnEnable()
             locator->HoverboardPriceText->Value = std::to_string(locator->PlayerDataInstance->HoverboardPrice);
         _initialized = true;
     }
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-    _connections += BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f) { OnBuildingBuilt(id, f); });
-    _connections += CollectedResources.CollectionChanged.Subscribe(
-        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); });
-}
-
-void Player::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
+    KeepWhileEnabled(BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f)
+                                                           { OnBuildingBuilt(id, f); }));
+    KeepWhileEnabled(CollectedResources.CollectionChanged.Subscribe(
+        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); }));
 }
 
 void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)

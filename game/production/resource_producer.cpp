@@ -63,15 +63,10 @@ void ResourceProducer::OnEnable()
     case ResourceTypes::Money:
         break;
     }
-    _connections +=
-        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
     if (hadPile)
         RefreshStackCountText();
-}
-
-void ResourceProducer::OnDisable()
-{
-    _connections.Clear();
 }
 
 void ResourceProducer::OnSaveLoaded(SaveData&, bool)

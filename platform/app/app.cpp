@@ -63,8 +63,9 @@ int FormatContentFiles(const std::string& program, const AppConfig& config, bool
     const std::filesystem::path contentRoot = FindContentRoot(config);
     if (contentRoot.empty())
     {
-        Tell(stderr, fmt::format("{}: no content folder: looked for assets/ next to the executable and in '{}'\n",
-                                 program, config.BuiltInAssetsDir.string()));
+        Tell(stderr,
+             fmt::format("{}: no content folder: looked for assets/ next to the executable and in '{}'\n",
+                         program, config.BuiltInAssetsDir.string()));
         return ExitBadInput;
     }
     const content::FolderFormatResult result = content::FormatContentFolder(contentRoot, write);
@@ -73,7 +74,8 @@ int FormatContentFiles(const std::string& program, const AppConfig& config, bool
         if (write)
             Tell(stdout, fmt::format("formatted {}\n", file));
         else
-            Tell(stderr, fmt::format("{}: not in the canonical form (run {} --format-content)\n", file, program));
+            Tell(stderr,
+                 fmt::format("{}: not in the canonical form (run {} --format-content)\n", file, program));
     }
     for (const std::string& error : result.Errors)
         Tell(stderr, fmt::format("{}: {}\n", program, error));

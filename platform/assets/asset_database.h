@@ -3,8 +3,9 @@
 // `assets/` folder), once each, and keeps them for its own lifetime.
 //
 // Bad content never crashes. Every kind of fault (malformed JSON, unknown component type, unknown
-// field, wrong value type, dangling reference, missing file, a path naming two objects) stops the
-// load with one `ContentError` naming the file, the object path and the field.
+// field, wrong value type, dangling reference, missing file, a path naming two objects, a number
+// past its type, a text or a nesting past the limits below) stops the load with one `ContentError`
+// naming the file, the object path and the field.
 //
 // File shapes (JSON, comments allowed):
 //   scene:  { "objects": [ object, ... ] }
@@ -75,6 +76,11 @@ private:
 class AssetDatabase
 {
 public:
+    // Limits of what a content file may hold; past them the load stops as bad content. They keep a
+    // slip (a pasted blob, a generated file gone wrong) from costing every frame or the stack.
+    static constexpr std::size_t MaxStringLength = 1024; ///< bytes in any text: names, tags, paths, values
+    static constexpr int MaxObjectDepth = 64;            ///< levels of nesting from a scene root, prefabs included
+
     explicit AssetDatabase(std::filesystem::path root);
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;

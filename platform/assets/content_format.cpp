@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace platform::content
 {
@@ -36,9 +35,9 @@ struct Node
         Array,
     };
     Kind Type = Kind::Scalar;
-    std::string Text;                      ///< scalars and numbers, canonical
-    std::vector<Item> Items;               ///< objects and arrays
-    std::vector<std::string> EndComments;  ///< comments before the closing bracket
+    std::string Text;                     ///< scalars and numbers, canonical
+    std::vector<Item> Items;              ///< objects and arrays
+    std::vector<std::string> EndComments; ///< comments before the closing bracket
 };
 
 struct ParseError
@@ -459,10 +458,24 @@ FolderFormatResult FormatContentFolder(const std::filesystem::path& root, bool w
         result.NotCanonical.push_back(name);
         if (!write)
             continue;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << formatted.Text;
-        if (!out.flush())
+        // Beside the file, then over it: a full disk or a crash leaves the designer's file whole.
+        std::filesystem::path temporary = file;
+        temporary += ".formatting";
+        bool written = false;
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << formatted.Text;
+            written = static_cast<bool>(out.flush());
+        }
+        std::error_code renamed;
+        if (written)
+            std::filesystem::rename(temporary, file, renamed);
+        if (!written || renamed)
+        {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
             result.Errors.push_back(name + ": cannot be written");
+        }
     }
     return result;
 }

@@ -24,6 +24,14 @@ struct ContentException
     ContentError Error;
 };
 
+/// `j` as a float; false when it is not a number or does not fit one (1e39, -3e40): a field that
+/// is infinite would poison every position or timer it touches.
+[[nodiscard]] bool ToFiniteFloat(const nlohmann::json& j, float& out);
+/// Content text as a message quotes it: cut short past a line's worth, so a runaway value stays readable.
+std::string Shown(std::string_view text);
+/// The fault with `text` when it is longer than AssetDatabase::MaxStringLength, or "".
+std::string TextTooLong(std::string_view text);
+
 /// Where a value came from, for messages.
 struct Location
 {

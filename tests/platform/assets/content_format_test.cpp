@@ -1,12 +1,11 @@
+#include "platform/assets/content_format.h"
+#include "support/file_fixtures.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
-
-#include "platform/assets/content_format.h"
-#include "support/file_fixtures.h"
+#include <sstream>
 
 namespace
 {
@@ -37,30 +36,33 @@ TEST_P(ContentFormatTest, WritesTheOneCanonicalTextAndThatTextIsAlreadyCanonical
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentFormatTest,
     ::testing::Values(
-        FormatCase{"VectorsStayOnOneLineAndFloatsTakeTheirShortestText",
-                   "{\n\"Size\": [\n 0.49500000000000005,\n 1.0,\n 2.5e-1\n], \"Count\": 300, \"Tiny\": 0.000001}",
-                   "{\n  \"Size\": [0.495, 1, 0.25],\n  \"Count\": 300,\n  \"Tiny\": 0.000001\n}\n"},
-        FormatCase{"LadderStepsOneALineAndChildrenAlwaysOpen",
-                   R"({ "name": "A", "Ladder": [ { "Value": 1.2, "Price": 0 }, { "Value": 1, "Price": 50 } ], "children": [] })",
-                   "{\n"
-                   "  \"name\": \"A\",\n"
-                   "  \"Ladder\": [\n"
-                   "    { \"Value\": 1.2, \"Price\": 0 },\n"
-                   "    { \"Value\": 1, \"Price\": 50 }\n"
-                   "  ],\n"
-                   "  \"children\": []\n"
-                   "}\n"},
-        FormatCase{"AnObjectTooLongForTheLineOpensUp",
-                   R"({ "components": [ { "type": "MeshRenderer", "Shape": "Cylinder", "Color": "#8B5A2B" } ] })",
-                   "{\n"
-                   "  \"components\": [\n"
-                   "    {\n"
-                   "      \"type\": \"MeshRenderer\",\n"
-                   "      \"Shape\": \"Cylinder\",\n"
-                   "      \"Color\": \"#8B5A2B\"\n"
-                   "    }\n"
-                   "  ]\n"
-                   "}\n"},
+        FormatCase{
+            "VectorsStayOnOneLineAndFloatsTakeTheirShortestText",
+            "{\n\"Size\": [\n 0.49500000000000005,\n 1.0,\n 2.5e-1\n], \"Count\": 300, \"Tiny\": 0.000001}",
+            "{\n  \"Size\": [0.495, 1, 0.25],\n  \"Count\": 300,\n  \"Tiny\": 0.000001\n}\n"},
+        FormatCase{
+            "LadderStepsOneALineAndChildrenAlwaysOpen",
+            R"({ "name": "A", "Ladder": [ { "Value": 1.2, "Price": 0 }, { "Value": 1, "Price": 50 } ], "children": [] })",
+            "{\n"
+            "  \"name\": \"A\",\n"
+            "  \"Ladder\": [\n"
+            "    { \"Value\": 1.2, \"Price\": 0 },\n"
+            "    { \"Value\": 1, \"Price\": 50 }\n"
+            "  ],\n"
+            "  \"children\": []\n"
+            "}\n"},
+        FormatCase{
+            "AnObjectTooLongForTheLineOpensUp",
+            R"({ "components": [ { "type": "MeshRenderer", "Shape": "Cylinder", "Color": "#8B5A2B" } ] })",
+            "{\n"
+            "  \"components\": [\n"
+            "    {\n"
+            "      \"type\": \"MeshRenderer\",\n"
+            "      \"Shape\": \"Cylinder\",\n"
+            "      \"Color\": \"#8B5A2B\"\n"
+            "    }\n"
+            "  ]\n"
+            "}\n"},
         FormatCase{"CommentsStayBeforeWhatTheyDescribe",
                    "// a house\n{ \"a\": 1, // the first\n  /* the second */ \"b\": [1, 2] }\n",
                    "// a house\n"
@@ -105,7 +107,8 @@ TEST(ContentFormat, AFolderCheckNamesTheFilesOutOfFormAndTouchesNothingWhileWrit
     std::ofstream(folder / "prefabs/b.prefab.json") << "{\"name\":\"B\",\"Size\":[1.0,2.0,3.0]}";
     std::ofstream(folder / "broken.json") << "{ \"name\": ";
     std::ofstream(folder / "notes.txt") << "not content";
-    auto read = [&](const char* name) {
+    auto read = [&](const char* name)
+    {
         std::stringstream s;
         s << std::ifstream(folder / name).rdbuf();
         return s.str();
@@ -122,6 +125,25 @@ TEST(ContentFormat, AFolderCheckNamesTheFilesOutOfFormAndTouchesNothingWhileWrit
     EXPECT_EQ(read("prefabs/b.prefab.json"), "{\n  \"name\": \"B\",\n  \"Size\": [1, 2, 3]\n}\n");
     EXPECT_EQ(read("broken.json"), "{ \"name\": ");
     EXPECT_TRUE(FormatContentFolder(folder.Path(), false).NotCanonical.empty());
+}
+
+TEST(ContentFormat, AFileThatCannotBeRewrittenIsReportedAndKeptWhole)
+{
+    tidewood::test::TempFolder folder;
+    const std::string written = "{\"name\":\"B\"}";
+    std::ofstream(folder / "b.prefab.json") << written;
+    tidewood::test::ReadOnlyFolder readOnly(folder.Path());
+    if (!readOnly.Works())
+        GTEST_SKIP() << "this user can write into a read-only folder";
+
+    FolderFormatResult result = FormatContentFolder(folder.Path(), true);
+    EXPECT_EQ(result.NotCanonical, std::vector<std::string>{"b.prefab.json"});
+    ASSERT_EQ(result.Errors, std::vector<std::string>{"b.prefab.json: cannot be written"});
+    std::stringstream s;
+    s << std::ifstream(folder / "b.prefab.json").rdbuf();
+    EXPECT_EQ(s.str(), written);
+    readOnly.MakeWritable();
+    EXPECT_EQ(tidewood::test::FolderEntries(folder.Path()), std::vector<std::string>{"b.prefab.json"});
 }
 
 } // namespace

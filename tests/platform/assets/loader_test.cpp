@@ -241,10 +241,27 @@ TEST_P(BadContentTest, StopsWithOneMessageNamingFileObjectAndField)
         Write(path, text);
     LoadStatus status = Load();
     ASSERT_FALSE(status.Ok());
-    EXPECT_EQ(status.Message().substr(0, GetParam().Expected.size()), GetParam().Expected) << status.Message();
+    EXPECT_EQ(status.Message().substr(0, GetParam().Expected.size()), GetParam().Expected)
+        << status.Message().substr(0, 400);
 }
 
 const char* const Scene1 = "main.scene.json";
+
+/// A scene whose one object chain is `levels` deep.
+std::string NestedScene(int levels)
+{
+    std::string s = R"({ "objects": [ )";
+    for (int i = 0; i < levels; ++i)
+        s += R"({ "name": "N", "children": [ )";
+    for (int i = 0; i < levels; ++i)
+        s += "] }";
+    return s + "] }";
+}
+
+std::string SceneWithLabel(const std::string& label)
+{
+    return R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Label": ")" + label + R"(" } ] } ] })";
+}
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, BadContentTest,
     ::testing::Values(
@@ -323,7 +340,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"PrefabContainingItself",
                    {{Scene1, R"({ "objects": [ { "prefab": "loop.json" } ] })"},
                     {"loop.json", R"({ "name": "L", "children": [ { "prefab": "loop.json" } ] })"}},
-                   "main.scene.json: prefab: cannot use \"loop.json\": loop.json: /L: prefab: cannot use \"loop.json\": loop.json: contains itself"}),
+                   "main.scene.json: prefab: cannot use \"loop.json\": loop.json: /L: prefab: cannot use \"loop.json\": loop.json: contains itself"},
+        BadContent{"NumberPastADouble",
+                   {{Scene1, "{ \"objects\": [ { \"name\": \"A\",\n \"components\": [ { \"type\": \"Probe\", \"Speed\": 1e999 } ] } ] }"}},
+                   "main.scene.json: malformed JSON at line 2, column 46: [json.exception.out_of_range.406] number overflow"},
+        BadContent{"NumberPastAFloat",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Speed": -1e39 } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Speed: -1e+39 does not fit a float"},
+        BadContent{"VectorElementPastAFloat",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Offset": [0, 1e300, 0] } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Offset: element 1 (1e+300) does not fit a float"},
+        BadContent{"CurveKeyPastAFloat",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Curve": [[0, 1], [1, 4e38]] } ] } ] })"}},
+                   "main.scene.json: /A: Probe.Curve: key 1: 4e+38 does not fit a float"},
+        BadContent{"PositionPastAFloat",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [0, 0, 1e39] } } ] })"}},
+                   "main.scene.json: /A: transform.position: element 2 (1e+39) does not fit a float"},
+        BadContent{"ScalePastAFloat", {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "scale": 1e39 } } ] })"}},
+                   "main.scene.json: /A: transform.scale: 1e+39 does not fit a float"},
+        BadContent{"TextPastTheLimit", {{Scene1, SceneWithLabel(std::string(AssetDatabase::MaxStringLength + 1, 'x'))}},
+                   "main.scene.json: /A: Probe.Label: text of 1025 bytes is longer than the 1024"},
+        BadContent{"NamePastTheLimit",
+                   {{Scene1, R"({ "objects": [ { "name": ")" + std::string(5000, 'n') + R"(" } ] })"}},
+                   "main.scene.json: name: text of 5000 bytes"},
+        BadContent{"NestedPastTheLimit", {{Scene1, NestedScene(AssetDatabase::MaxObjectDepth + 1)}},
+                   "main.scene.json: /N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/"
+                   "N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N: children: objects nest more than 64 levels deep"},
+        BadContent{"NestedTwentyThousandLevels", {{Scene1, NestedScene(20000)}}, "main.scene.json: /N/N/N/N/N/N/N/N/"}),
     [](const ::testing::TestParamInfo<BadContent>& p) { return std::string(p.param.Name); });
 
 } // namespace
