@@ -7,12 +7,13 @@
 // Flights/Parented/2000 does the same with every flight ending as a child of the pivot, as the
 // stack moves do.
 //
-// One iteration is one frame of 1/60 s (Scene::Tick), timed by the wall clock. Counters:
-//   per_object   wall time of the frame divided by the 2,000 flights
+// One iteration is one frame of 1/60 s (Scene::Tick), timed by the wall clock (UseRealTime). Counters:
+//   per_frame_us, per_object_ns   wall time of a frame, and that per flight (bench/wall_clock.h)
 //   arrivals     flights that ended, per frame
 //   allocations  calls of operator new per frame (counted by the hook below), 0 on a steady path
 //   build/release/bench/flight_bench
 
+#include "bench/wall_clock.h"
 #include "game/production/resource.h"
 #include "game/register.h"
 #include "platform/app/app.h"
@@ -162,18 +163,19 @@ void BM_Flights(benchmark::State& state, bool doParent)
     const long long arrivalsBefore = rig.Arrivals;
     g_allocations = 0;
     g_countAllocations = true;
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         rig.Scene->Tick(Dt);
         benchmark::ClobberMemory();
     }
     g_countAllocations = false;
+    clock.Report(state, count); // after the count: the counters' map allocates
 
     for (const game::Resource* item : rig.Items)
         if (!item->Moving())
             state.SkipWithError("a log stopped flying");
     using benchmark::Counter;
-    state.counters["per_object"] = Counter(count, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["arrivals"] =
         Counter(static_cast<double>(rig.Arrivals - arrivalsBefore), Counter::kAvgIterations);
     state.counters["allocations"] =

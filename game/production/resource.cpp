@@ -98,7 +98,8 @@ void Resource::StartMoveToTarget(platform::Transform* target, bool doParent, con
     _positionOffset = positionOffset;
     _moveDuration = duration;
     _doParent = doParent;
-    _movementCursor = _heightCursor = _scaleCursor = 0; // a new flight reads its curves from the start
+    // The curves may have been tuned since the last flight.
+    _movementSegment = _heightSegment = _scaleSegment = {};
     _moving = true;
 }
 
@@ -117,17 +118,18 @@ void Resource::Update()
     // The target may move (the player's stack pivot): the end point is worked out every frame. The
     // offset goes through the target's whole chain of rotations and scales, as a child's local
     // position does, so the last flying frame and the parented rest are the same point.
-    const glm::vec3 end = _moveToTarget->TransformPoint(_positionOffset);
-    const float a = std::clamp(MovementCurve.Evaluate(t, _movementCursor), 0.0f, 1.0f);
-    const float h = HeightCurve.Evaluate(t, _heightCursor) * HeightScale;
+    glm::vec3 end;
+    glm::quat targetRotation;
+    _moveToTarget->WorldPointAndRotation(_positionOffset, end, targetRotation);
+    const float a = std::clamp(MovementCurve.Evaluate(t, _movementSegment), 0.0f, 1.0f);
+    const float h = HeightCurve.Evaluate(t, _heightSegment) * HeightScale;
     glm::vec3 position = _startPosition + (end - _startPosition) * a;
     position.y += h;
-    const glm::quat rotation =
-        platform::NLerp(_startRotation, _moveToTarget->Rotation(), std::clamp(t, 0.0f, 1.0f));
+    const glm::quat rotation = platform::NLerp(_startRotation, targetRotation, std::clamp(t, 0.0f, 1.0f));
 
     platform::Transform& self = GetTransform();
     self.SetPositionAndRotation(position, rotation);
-    const float s = 1.0f + ScaleCurve.Evaluate(t, _scaleCursor) * ScaleMagnitude;
+    const float s = 1.0f + ScaleCurve.Evaluate(t, _scaleSegment) * ScaleMagnitude;
     self.SetLocalScale(glm::vec3(s));
 
     if (_moveElapsed > _moveDuration)

@@ -92,10 +92,11 @@ private:
     bool _moving = false;
     bool _doParent = false;
     FinishList _onFinished;
-    // Where each curve's last segment was: the next frame's t is in it or the one after.
-    std::size_t _movementCursor = 0;
-    std::size_t _heightCursor = 0;
-    std::size_t _scaleCursor = 0;
+    // Each curve's current segment, copied in: a flight spends most frames inside one segment of
+    // each, and reads it from here instead of from the keys. Emptied at each start.
+    platform::CurveSegment _movementSegment;
+    platform::CurveSegment _heightSegment;
+    platform::CurveSegment _scaleSegment;
 };
 
 } // namespace game

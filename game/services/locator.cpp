@@ -158,11 +158,12 @@ Locator* Locator::Instance()
 {
     if (_instanceSet)
         return _instance;
-    _instance = platform::Scene::HasCurrent() ? platform::Scene::Current().FindObjectOfType<Locator>() : nullptr;
+    _instance =
+        platform::Scene::HasCurrent() ? platform::Scene::Current().FindObjectOfType<Locator>() : nullptr;
     if (!_instance.Get())
     {
-        platform::Log::Error(
-            "No instance of component `Locator` is present in the scene, it must be placed and set-up to be used");
+        platform::Log::Error("No instance of component `Locator` is present in the scene, it must be placed "
+                             "and set-up to be used");
         return nullptr;
     }
     _instanceSet = true;

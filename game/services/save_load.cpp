@@ -55,7 +55,8 @@ void SaveLoad::Save()
         return;
     }
     controller->WriteNow();
-    platform::Log::Info("Game saved");
+    // "Game saved" follows once the writer has the record on disk (see ReportWrites).
+    platform::Log::Info(SavingMessage);
 }
 
 void SaveLoad::WriteNow()
@@ -154,6 +155,7 @@ void SaveLoad::Load()
             break;
         case SaveReadStatus::ReadTrimmed:
             platform::Log::Warning(read.Message);
+            KeepNewerFileAside();
             found = true;
             break;
         case SaveReadStatus::Damaged:
@@ -179,6 +181,25 @@ void SaveLoad::Load()
     g_data = std::make_shared<SaveData>(std::move(data));
     platform::Log::Info(found ? "Game loaded" : "No save file found");
     SaveLoaded.Raise(Data(), found);
+}
+
+void SaveLoad::KeepNewerFileAside()
+{
+    // What this build drops is likely a newer build's progress; the first save would replace it.
+    std::filesystem::path keptAs;
+    bool alreadyKept = false;
+    const platform::FileStatus kept = _file->KeepNewerAside(&keptAs, &alreadyKept);
+    if (!kept.Ok)
+        platform::Log::Error(
+            "The save holds more than this build reads and no copy of it could be kept, so the next "
+            "save drops the rest: " +
+            kept.Message);
+    else if (alreadyKept)
+        platform::Log::Warning("The save holds more than this build reads; a copy of it is already kept as " +
+                               keptAs.string());
+    else
+        platform::Log::Warning("The save holds more than this build reads; a copy of it was kept as " +
+                               keptAs.string() + " before the next save replaces it");
 }
 
 namespace
@@ -213,24 +234,51 @@ bool SaveLoad::TryFindResourceProducerUpgradeStateFromSaveData(const ResourcePro
 
 void SaveLoad::Update()
 {
+    ReportWrites();
+}
+
+void SaveLoad::ReportWrites()
+{
     if (!_file)
         return;
-    for (const auto& failure : _file->TakeWriteFailures())
-        platform::Log::Error(failure.Message);
+    for (const auto& report : _file->TakeWriteReports())
+    {
+        if (!report.Ok)
+        {
+            ++_failedWrites;
+            platform::Log::Error(report.Message);
+            continue;
+        }
+        if (_failedWrites > 0)
+            platform::Log::Info("The pending save reached the disk after {} failed write{}", _failedWrites,
+                                _failedWrites == 1 ? "" : "s");
+        _failedWrites = 0;
+        platform::Log::Info(SavedMessage);
+    }
 }
 
 void SaveLoad::FlushWrites()
 {
     if (_file)
         _file->Flush();
-    Update();
+    ReportWrites();
 }
 
 void SaveLoad::OnDestroy()
 {
-    // The writer's destructor makes pending bytes durable; drop our claim on the record first.
+    // Drop our claim on the record first, then make what is pending durable and say how it went:
+    // a last write that fails must not go unnoticed.
     if (_active.Get() == this)
         _active = nullptr;
+    if (!_file)
+        return;
+    _file->Close();
+    ReportWrites();
+    if (_failedWrites > 0)
+        platform::Log::Error(
+            "Quitting with the last progress not saved: {} write{} failed since the last save "
+            "that reached the disk",
+            _failedWrites, _failedWrites == 1 ? "" : "s");
     _file.reset();
 }
 

@@ -14,6 +14,11 @@ namespace
 // goes; one scene plays at a time.
 Scene* g_current = nullptr;
 
+// How far ahead the update walk asks for components (far enough to cover a miss to memory and its
+// page walk), and the cache line it assumes.
+constexpr std::size_t UpdatePrefetchDistance = 64;
+constexpr std::size_t CacheLineBytes = 64;
+
 class PhaseTimer
 {
 public:
@@ -281,6 +286,14 @@ void Scene::RunUpdates(bool late)
         // Index loop: components added during the walk land at the end and have not started.
         for (std::size_t i = 0; i < list.size(); ++i)
         {
+            // Components lie all over the heap: ask for one a few places ahead now, so that a
+            // scene far larger than the caches still pays per component what a small one does.
+            if (i + UpdatePrefetchDistance < list.size())
+            {
+                const char* ahead = reinterpret_cast<const char*>(list[i + UpdatePrefetchDistance]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + CacheLineBytes); // its own fields may start on the next line
+            }
             Component* c = list[i];
             if (!c->_activeAndEnabled || !c->_started || c->_destroyed)
                 continue;

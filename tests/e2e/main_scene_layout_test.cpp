@@ -56,7 +56,11 @@ public:
 
     bool Added(const std::string& path) const
     {
-        return std::find(_added.begin(), _added.end(), path) != _added.end();
+        // An added object brings its children with it, as a renamed one does.
+        for (const std::string& added : _added)
+            if (path == added || (path.size() > added.size() && path.starts_with(added) && path[added.size()] == '/'))
+                return true;
+        return false;
     }
 
 private:

@@ -397,7 +397,7 @@ void PlayerFixture::Tap(glm::vec2 pixel)
 
 int PlayerFixture::SaveCount() const
 {
-    return Logs.Count(platform::LogType::Log, "Game saved");
+    return Logs.Count(platform::LogType::Log, game::SaveLoad::SavingMessage);
 }
 
 } // namespace tidewood::test

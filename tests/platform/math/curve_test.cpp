@@ -68,7 +68,7 @@ TEST(CurveTest, LinearConstantEmptyAndSteppedCurves)
     EXPECT_EQ(step.Evaluate(1.5f), 5.0f);
 }
 
-TEST(CurveTest, AReaderWithACursorGetsTheSameBitsAsASearchInEitherDirection)
+TEST(CurveTest, AReaderWithACachedSegmentGetsTheSameBitsAsASearchInEitherDirection)
 {
     // Twelve keys (past the short-curve scan, so the plain look-up searches), one of them a step.
     AnimationCurve curve;
@@ -86,12 +86,21 @@ TEST(CurveTest, AReaderWithACursorGetsTheSameBitsAsASearchInEitherDirection)
     times.push_back(2.3f); // a jump across most of the keys
     times.push_back(0.01f);
 
-    std::size_t cursor = 0;
+    CurveSegment segment;
     for (const float time : times)
-        EXPECT_EQ(curve.Evaluate(time, cursor), curve.Evaluate(time)) << "at " << time;
-    std::size_t farOff = 1000; // any cursor is valid, even one past the keys
-    EXPECT_EQ(curve.Evaluate(1.3f, farOff), curve.Evaluate(1.3f));
-    std::size_t none = 0;
+        EXPECT_EQ(curve.Evaluate(time, segment), curve.Evaluate(time)) << "at " << time;
+
+    // The first key holds its own value even when the cache holds the segment after it.
+    CurveSegment first;
+    EXPECT_EQ(curve.Evaluate(0.125f, first), curve.Evaluate(0.125f));
+    EXPECT_EQ(curve.Evaluate(0.0f, first), curve.Keys.front().Value);
+    // A cache filled from other keys is refilled once emptied.
+    AnimationCurve retuned = curve;
+    for (Keyframe& key : retuned.Keys)
+        key.Value += 1.0f;
+    segment = {};
+    EXPECT_EQ(retuned.Evaluate(1.3f, segment), retuned.Evaluate(1.3f));
+    CurveSegment none;
     EXPECT_EQ(AnimationCurve{}.Evaluate(0.5f, none), 0.0f);
     const AnimationCurve single{{{1.0f, 3.0f, 0.0f, 0.0f}}};
     EXPECT_EQ(single.Evaluate(2.0f, none), 3.0f);
