@@ -2,11 +2,10 @@
 // What the dump says a component's play state is, for tests that check state the way a script
 // outside the game would.
 
-#include <string_view>
+#include "platform/core/scene.h"
 
 #include <nlohmann/json.hpp>
-
-#include "platform/core/scene.h"
+#include <string_view>
 
 namespace tidewood::test
 {
