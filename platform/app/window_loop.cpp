@@ -160,6 +160,8 @@ int RunWindowLoop(FrameSession& session)
             }
         }
         window.Swap();
+        if (frame == 1)
+            Log::Info("First frame on screen {:.0f} ms after start", MillisecondsSinceStart());
 
         const double wait = pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()));
         if (wait > 0.0)
