@@ -31,6 +31,10 @@ void MoneyStack::Reflect(platform::FieldVisitor& v)
     Field(v, "XCount", XCount);
     Field(v, "ZCount", ZCount);
     Field(v, "GlowRenderer", GlowRenderer);
+
+    State(v, "MoneyCount", static_cast<std::uint32_t>(MoneyList.size()));
+    State(v, "BeingCollected", _moneyIsBeingCollected);
+    State(v, "CollectionElapsed", _moneyCollectionElapsed);
 }
 
 platform::ContentProblem MoneyStack::CheckContent() const

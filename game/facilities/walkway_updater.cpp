@@ -9,12 +9,8 @@ namespace game
 
 void WalkwayUpdater::OnEnable()
 {
-    _connections += BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f) { OnBuildingBuilt(id, f); });
-}
-
-void WalkwayUpdater::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f)
+                                                           { OnBuildingBuilt(id, f); }));
 }
 
 void WalkwayUpdater::OnBuildingBuilt(std::int32_t, Facility*)

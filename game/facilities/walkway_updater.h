@@ -18,12 +18,9 @@ public:
     TIDEWOOD_COMPONENT(WalkwayUpdater)
 
     void OnEnable() override;
-    void OnDisable() override;
 
 private:
     void OnBuildingBuilt(std::int32_t instanceId, Facility* facility);
-
-    platform::Connections _connections;
 };
 
 } // namespace game

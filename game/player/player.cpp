@@ -7,6 +7,8 @@
 
 #include "game/player/joystick.h"
 #include "game/production/building_site.h"
+#include "game/production/resource.h"
+#include "game/production/resource_producer.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
@@ -41,6 +43,24 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "BuildProgressInterval", BuildProgressInterval);
     Field(v, "MovementSpeedLevel", MovementSpeedLevel);
     Field(v, "CarryLimitLevel", CarryLimitLevel);
+
+    State(v, "Money", _money);
+    State(v, "HoverboardPurchased", _hoverboardPurchased);
+    State(v, "HoverboardActive", _hoverboardActive);
+    std::vector<ResourceTypes> carried;
+    for (const Resource* item : CollectedResources)
+        carried.push_back(item->ResourceType);
+    State(v, "Carried", carried); // bottom first, items still flying to the stack included
+    State(v, "AtStation", _insideResourceProducerTrigger ? _triggeredResourceProducer : nullptr);
+    State(v, "CollectElapsed", _elapsedSinceResourceProducerTriggered);
+    State(v, "AtSite", _insideBuildingSite ? _triggeredBuildingSite : nullptr);
+    State(v, "StandStillElapsed", _buildingSiteTimeElapsedStandingStill);
+    State(v, "BuildProgressElapsed", _buildProgressElapsed);
+    State(v, "DropOffZoneCount", static_cast<std::uint32_t>(_triggeredResourceDropoffZones.size()));
+    State(v, "DropElapsed", _resourceDroppedElapsed);
+    State(v, "ArmWeight", _currentArmWeight);
+    State(v, "LookAtWeight", _currentLookAtWeight);
+    State(v, "RunSmokeElapsed", _createRunSmokeElapsed);
 }
 
 bool Player::InvokeMethod(std::string_view method)
@@ -65,15 +85,12 @@ void Player::OnEnable()
             locator->HoverboardPriceText->Value = std::to_string(locator->PlayerDataInstance->HoverboardPrice);
         _initialized = true;
     }
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-    _connections += BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f) { OnBuildingBuilt(id, f); });
-    _connections += CollectedResources.CollectionChanged.Subscribe(
-        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); });
-}
-
-void Player::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
+    KeepWhileEnabled(BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f)
+                                                           { OnBuildingBuilt(id, f); }));
+    KeepWhileEnabled(CollectedResources.CollectionChanged.Subscribe(
+        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); }));
 }
 
 void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)

@@ -10,6 +10,8 @@ void HapticToggler::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "OnImage", OnImage);
     Field(v, "OffImage", OffImage);
+
+    State(v, "Active", _active);
 }
 
 bool HapticToggler::InvokeMethod(std::string_view method)
@@ -31,12 +33,8 @@ void HapticToggler::SetActive(bool value)
 
 void HapticToggler::OnEnable()
 {
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-}
-
-void HapticToggler::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
 }
 
 void HapticToggler::OnSaveLoaded(SaveData& data, bool saveFileFound)

@@ -45,6 +45,9 @@ void BuildingSite::Reflect(platform::FieldVisitor& v)
     Field(v, "TotalAddedWood", TotalAddedWood);
     Field(v, "IsBuilt", IsBuilt);
     Field(v, "Level", Level);
+
+    State(v, "RemainingWood", _remainingWood);
+    State(v, "Progress", _progress);
 }
 
 platform::ContentProblem BuildingSite::CheckContent() const
@@ -62,43 +65,20 @@ void BuildingSite::OnValidate()
 
 GameObjectPool* BuildingSite::PoolFor(std::uint8_t level) const
 {
-    const Locator& locator = *Locator::Instance();
-    switch (BuildingType)
-    {
-    case FacilityTypes::HouseBeach:
-        return locator.PoolHouseBeach.at(level);
-    case FacilityTypes::HouseForest:
-        return locator.PoolHouseForest.at(level);
-    case FacilityTypes::TableBeach:
-        return locator.PoolTableBeach;
-    case FacilityTypes::TableForest:
-        return locator.PoolTableForest;
-    }
-    return nullptr;
+    return Locator::Instance()->Zone(ZoneOf(BuildingType)).FacilityPool(BuildingType, level);
 }
 
 std::uint8_t BuildingSite::MaxLevel() const
 {
     // A save from a build with more house levels must still load: the level is held to what this
     // build has, pools and tuning alike.
-    const Locator& locator = *Locator::Instance();
-    std::size_t levels = 1;
-    switch (BuildingType)
+    std::size_t levels = 1; // one table kind per zone, one pool
+    if (IsHouse(BuildingType))
     {
-    case FacilityTypes::HouseBeach:
-        levels = locator.PoolHouseBeach.size();
-        if (locator.BeachData)
-            levels = std::min(levels, locator.BeachData->HouseData.size());
-        break;
-    case FacilityTypes::HouseForest:
-        levels = locator.PoolHouseForest.size();
-        if (locator.ForestData)
-            levels = std::min(levels, locator.ForestData->HouseData.size());
-        break;
-    case FacilityTypes::TableBeach:
-    case FacilityTypes::TableForest:
-        levels = 1; // one table kind per zone, one pool
-        break;
+        const ZoneRecord zone = Locator::Instance()->Zone(ZoneOf(BuildingType));
+        levels = zone.HousePools.size();
+        if (zone.Data)
+            levels = std::min(levels, zone.Data->HouseData.size());
     }
     return static_cast<std::uint8_t>(levels == 0 ? 0 : std::min<std::size_t>(levels - 1, 255));
 }
@@ -110,13 +90,8 @@ void BuildingSite::Awake()
 
 void BuildingSite::OnEnable()
 {
-    _connections +=
-        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-}
-
-void BuildingSite::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
 }
 
 void BuildingSite::SetRemainingWood(std::uint16_t value)

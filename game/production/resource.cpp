@@ -71,6 +71,10 @@ void Resource::Reflect(platform::FieldVisitor& v)
     Field(v, "RendererInstance", RendererInstance);
     Field(v, "ScaleAnimatorInstance", ScaleAnimatorInstance);
     Field(v, "RendererBoundsScale", RendererBoundsScale);
+
+    State(v, "Moving", _moving);
+    State(v, "MoveElapsed", _moveElapsed);
+    State(v, "MoveDuration", _moveDuration);
 }
 
 void Resource::Awake()

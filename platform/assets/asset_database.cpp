@@ -17,6 +17,9 @@ namespace platform
 using nlohmann::json;
 using content::ContentException;
 using content::JsonFieldReader;
+using content::Shown;
+using content::TextTooLong;
+using content::ToFiniteFloat;
 using content::Location;
 using content::PendingRef;
 
@@ -35,7 +38,12 @@ std::string ContentError::ToString() const
 class ContentBuilder
 {
 public:
-    ContentBuilder(AssetDatabase& db, Scene& scene, std::string file) : _db(db), _scene(scene), _file(std::move(file)) {}
+    /// `prefabUnit`: the file is a prefab, whose references start at its root ("/" is the root itself,
+    /// "/Pile" its child), so a variant or an instance may rename the root without breaking them.
+    ContentBuilder(AssetDatabase& db, Scene& scene, std::string file, bool prefabUnit)
+        : _db(db), _scene(scene), _file(std::move(file)), _prefabUnit(prefabUnit)
+    {
+    }
 
     /// Builds one object (and its children) dormant under `parent`. `filePath` is the object's path
     /// inside the file, for messages.
@@ -43,6 +51,7 @@ public:
     {
         if (!j.is_object())
             Fail(parentFilePath, "", "an object entry must be a JSON object");
+        CheckDepth(parent, parentFilePath);
         if (auto p = j.find("prefab"); p != j.end())
             return BuildPrefabInstance(j, *p, parent, parentFilePath, top);
 
@@ -61,7 +70,7 @@ public:
         {
             static constexpr std::string_view known[] = {"name", "tag", "active", "transform", "components", "children"};
             if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
-                Fail(path, it.key(), "unknown field");
+                Fail(path, Shown(it.key()), "unknown field");
         }
         if (auto c = j.find("components"); c != j.end())
             BuildComponents(*c, go, path, false);
@@ -78,7 +87,7 @@ public:
             std::vector<GameObject*> found = FindInUnit(ref.Path);
             const std::string& where = ref.Field;
             if (found.empty())
-                throw ContentException{{_file, RefOwner(ref), where, "no object at \"" + ref.Path + "\""}};
+                throw ContentException{{_file, RefOwner(ref), where, "no object at \"" + ref.Path + "\"" + Hint(ref.Path)}};
             if (found.size() > 1)
                 throw ContentException{
                     {_file, RefOwner(ref), where,
@@ -107,6 +116,8 @@ public:
     }
 
     const std::vector<std::pair<std::string, GameObject*>>& Roots() const { return _roots; }
+    /// Nesting limits count from `floor` down instead of from the scene root.
+    void CountDepthBelow(const Transform* floor) { _depthFloor = floor; }
 
 private:
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& field, std::string message) const
@@ -121,7 +132,24 @@ private:
             return fallback;
         if (!it->is_string())
             Fail(path, key, "expected a string");
+        if (std::string tooLong = TextTooLong(it->get_ref<const std::string&>()); !tooLong.empty())
+            Fail(path, key, std::move(tooLong));
         return it->get<std::string>();
+    }
+
+    /// Refuses an object nested deeper than MaxObjectDepth below a scene root: every walk of the
+    /// hierarchy (activation, paths, world transforms) recurses, and a runaway file must not take
+    /// the stack with it.
+    void CheckDepth(const Transform* parent, const std::string& parentFilePath) const
+    {
+        int depth = 1;
+        for (const Transform* t = parent; t && t != _depthFloor; t = t->Parent())
+            if (++depth > AssetDatabase::MaxObjectDepth)
+                Fail(parentFilePath.size() > 200 ? "..." + parentFilePath.substr(parentFilePath.size() - 200)
+                                                 : parentFilePath,
+                     "children",
+                     "objects nest more than " + std::to_string(AssetDatabase::MaxObjectDepth) +
+                         " levels deep (prefabs included)");
     }
 
     void ApplyCommon(const json& j, GameObject& go, const std::string& path)
@@ -130,6 +158,8 @@ private:
         {
             if (!t->is_string())
                 Fail(path, "tag", "expected a string");
+            if (std::string tooLong = TextTooLong(t->get_ref<const std::string&>()); !tooLong.empty())
+                Fail(path, "tag", std::move(tooLong));
             go.SetTag(t->get<std::string>());
         }
         if (auto a = j.find("active"); a != j.end())
@@ -150,20 +180,27 @@ private:
             auto it = t.find(key);
             if (it == t.end())
                 return false;
+            float s = 0.0f;
             if (allowScalar && it->is_number())
             {
-                out = glm::vec3(it->get<float>());
+                if (!ToFiniteFloat(*it, s))
+                    Fail(path, std::string("transform.") + key, it->dump() + " does not fit a float");
+                out = glm::vec3(s);
                 return true;
             }
             if (!it->is_array() || it->size() != 3 ||
                 !std::all_of(it->begin(), it->end(), [](const json& e) { return e.is_number(); }))
                 Fail(path, std::string("transform.") + key, "expected an array of 3 numbers");
-            out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+            for (int i = 0; i < 3; ++i)
+                if (!ToFiniteFloat((*it)[static_cast<std::size_t>(i)], out[i]))
+                    Fail(path, std::string("transform.") + key,
+                         "element " + std::to_string(i) + " (" + (*it)[static_cast<std::size_t>(i)].dump() +
+                             ") does not fit a float");
             return true;
         };
         for (auto it = t.begin(); it != t.end(); ++it)
             if (it.key() != "position" && it.key() != "rotation" && it.key() != "scale")
-                Fail(path, "transform." + it.key(), "unknown field");
+                Fail(path, "transform." + Shown(it.key()), "unknown field");
         Transform& tr = go.GetTransform();
         glm::vec3 v;
         if (vec3("position", v, false))
@@ -186,6 +223,8 @@ private:
             if (t == c.end() || !t->is_string())
                 Fail(path, "components", "each component needs a \"type\" string");
             const std::string type = t->get<std::string>();
+            if (std::string tooLong = TextTooLong(type); !tooLong.empty())
+                Fail(path, "components", std::move(tooLong));
             Component* component = nullptr;
             if (patchExisting)
             {
@@ -229,12 +268,15 @@ private:
         if (!prefabPath.is_string())
             Fail(parentFilePath, "prefab", "expected a prefab path such as \"prefabs/wood.prefab.json\"");
         const std::string file = prefabPath.get<std::string>();
+        if (std::string tooLong = TextTooLong(file); !tooLong.empty())
+            Fail(parentFilePath, "prefab", std::move(tooLong));
         const Prefab* prefab = nullptr;
         LoadStatus status = _db.Load(file, prefab);
         if (!status.Ok())
             Fail(parentFilePath, "prefab", "cannot use \"" + file + "\": " + status.Message());
 
-        ContentBuilder inner(_db, _scene, prefab->AssetPath());
+        ContentBuilder inner(_db, _scene, prefab->AssetPath(), true);
+        inner._depthFloor = _depthFloor;
         GameObject& go = inner.BuildObject(prefab->Root(), parent, "");
         inner.ResolveReferences();
 
@@ -245,46 +287,122 @@ private:
             _roots.push_back({name, &go});
         for (auto it = j.begin(); it != j.end(); ++it)
         {
-            static constexpr std::string_view known[] = {"prefab", "name", "tag", "active", "transform", "components", "children"};
+            static constexpr std::string_view known[] = {"prefab",     "name",     "tag",      "active",
+                                                         "transform", "components", "children", "overrides"};
             if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
-                Fail(path, it.key(), "unknown field");
+                Fail(path, Shown(it.key()), "unknown field");
         }
         ApplyCommon(j, go, path);
         if (auto c = j.find("components"); c != j.end())
             BuildComponents(*c, go, path, true);
         if (auto c = j.find("children"); c != j.end())
             BuildChildren(*c, go, path);
+        if (auto o = j.find("overrides"); o != j.end())
+            ApplyOverrides(*o, go, path, file);
         return go;
     }
 
-    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    /// Patches objects inside a prefab instance, each named by its path below the instance root
+    /// ("Model/Roof"): its tag, active flag, transform and components (patched by type, or added),
+    /// and children added under it.
+    void ApplyOverrides(const json& list, GameObject& instance, const std::string& path,
+                        const std::string& prefabFile)
     {
-        std::vector<std::string_view> names;
-        std::string_view rest = path;
-        while (!rest.empty())
+        if (!list.is_array())
+            Fail(path, "overrides", "expected an array of { \"path\": \"Child/Grandchild\", ... } entries");
+        for (std::size_t i = 0; i < list.size(); ++i)
         {
-            const auto slash = rest.find('/');
-            const std::string_view n = rest.substr(0, slash);
-            if (!n.empty())
-                names.push_back(n);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            const json& o = list[i];
+            const std::string where = "overrides[" + std::to_string(i) + "]";
+            if (!o.is_object())
+                Fail(path, where, "expected an object with a \"path\"");
+            auto p = o.find("path");
+            if (p == o.end() || !p->is_string() || p->get<std::string>().empty())
+                Fail(path, where + ".path",
+                     "each override names the object it changes by its path below the instance, such as "
+                     "\"Model/Roof\"");
+            const std::string relative = p->get<std::string>();
+            if (relative.front() == '/' || relative.back() == '/')
+                Fail(path, where + ".path",
+                     "\"" + relative +
+                         "\" should be a path below the instance, such as \"Model/Roof\", without a leading "
+                         "or trailing '/'");
+            for (auto it = o.begin(); it != o.end(); ++it)
+            {
+                static constexpr std::string_view known[] = {"path",      "tag",        "active",
+                                                             "transform", "components", "children"};
+                if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
+                    Fail(path, where + "." + it.key(), "unknown field");
+            }
+            const std::vector<GameObject*> level = Below({&instance}, relative);
+            if (level.empty())
+                Fail(path, where + ".path", "\"" + prefabFile + "\" has no object at \"" + relative + "\"");
+            if (level.size() > 1)
+                Fail(path, where + ".path",
+                     "\"" + relative + "\" names " + std::to_string(level.size()) + " objects in \"" +
+                         prefabFile + "\"");
+            GameObject& target = *level.front();
+            const std::string targetPath = path + "/" + relative;
+            ApplyCommon(o, target, targetPath);
+            if (auto c = o.find("components"); c != o.end())
+                BuildComponents(*c, target, targetPath, true);
+            if (auto c = o.find("children"); c != o.end())
+                BuildChildren(*c, target, targetPath);
         }
-        std::vector<GameObject*> level;
-        if (names.empty())
-            return level;
-        for (auto& [name, root] : _roots)
-            if (name == names[0])
-                level.push_back(root);
-        for (std::size_t i = 1; i < names.size() && !level.empty(); ++i)
+    }
+
+    /// For a reference that finds nothing: the likely slip of writing a prefab's root name first.
+    std::string Hint(const std::string& refPath) const
+    {
+        if (!_prefabUnit || _roots.empty())
+            return "";
+        const std::string rootPrefix = "/" + _roots.front().first;
+        if (refPath == rootPrefix || refPath.rfind(rootPrefix + "/", 0) == 0)
+            return "; paths inside a prefab start at its root: write \"/" +
+                   refPath.substr(std::min(refPath.size(), rootPrefix.size() + 1)) + "\"";
+        return "";
+    }
+
+    /// Every object at `relative` ("Model/Roof") below one of `level`; empty names (doubled or
+    /// leading slashes) are skipped.
+    static std::vector<GameObject*> Below(std::vector<GameObject*> level, std::string_view relative)
+    {
+        while (!relative.empty() && !level.empty())
         {
+            const auto slash = relative.find('/');
+            const std::string_view name = relative.substr(0, slash);
+            relative = slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
+            if (name.empty())
+                continue;
             std::vector<GameObject*> next;
             for (GameObject* go : level)
                 for (Transform* child : go->GetTransform().Children())
-                    if (child->GetGameObject().Name() == names[i])
+                    if (child->GetGameObject().Name() == name)
                         next.push_back(&child->GetGameObject());
             level = std::move(next);
         }
         return level;
+    }
+
+    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    {
+        std::string_view rest = path;
+        while (rest.starts_with('/'))
+            rest.remove_prefix(1);
+        // A prefab has one root, and "/" is that root whatever it is called.
+        if (_prefabUnit)
+            return _roots.empty() ? std::vector<GameObject*>{} : Below({_roots.front().second}, rest);
+        // A scene's path starts with one of its top objects' names.
+        const auto slash = rest.find('/');
+        const std::string_view top = rest.substr(0, slash);
+        std::vector<GameObject*> level;
+        if (top.empty())
+            return level;
+        for (auto& [name, root] : _roots)
+            if (name == top)
+                level.push_back(root);
+        return Below(std::move(level),
+                     slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1));
     }
 
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
@@ -307,8 +425,12 @@ private:
     AssetDatabase& _db;
     Scene& _scene;
     std::string _file;
+    bool _prefabUnit;
     std::vector<std::pair<std::string, GameObject*>> _roots; ///< top-level objects, by their name in the file
     std::vector<PendingRef> _refs;
+    /// Nesting is counted up to here: a copy made in play counts from where it is put, as its prefab
+    /// was checked on its own when it loaded.
+    const Transform* _depthFloor = nullptr;
 };
 
 namespace
@@ -325,6 +447,21 @@ bool ReadFile(const std::filesystem::path& path, std::string& out)
     return true;
 }
 
+/// "line L, column C" of byte `position` (0-based) in `text`.
+std::string LineOf(const std::string& text, std::size_t position)
+{
+    const std::size_t end = std::min(position, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < end; ++i)
+        if (text[i] == '\n')
+        {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
+}
+
 json ParseFile(const std::filesystem::path& root, const std::string& relative)
 {
     std::string text;
@@ -336,7 +473,18 @@ json ParseFile(const std::filesystem::path& root, const std::string& relative)
     }
     catch (const json::parse_error& e)
     {
-        throw ContentException{{relative, "", "", std::string("malformed JSON: ") + e.what()}};
+        throw ContentException{{relative, "", "", std::string("malformed JSON: ") + e.what()}}; // names the line
+    }
+    catch (const json::exception& e)
+    {
+        // A number past a double ("1e999") is the library's out_of_range, thrown without a position;
+        // the number's own text, quoted in the message, finds the line.
+        std::string where;
+        const std::string what = e.what();
+        if (auto open = what.rfind(" '"); open != std::string::npos && what.back() == '\'')
+            if (auto at = text.find(what.substr(open + 2, what.size() - open - 3)); at != std::string::npos)
+                where = " at " + LineOf(text, at);
+        throw ContentException{{relative, "", "", "malformed JSON" + where + ": " + what}};
     }
 }
 
@@ -401,7 +549,7 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             prefab->_assetPath = path;
             // Try the prefab out once so that a fault shows at load, never at Instantiate.
             ScratchScene scratch;
-            ContentBuilder builder(*this, scratch.Get(), path);
+            ContentBuilder builder(*this, scratch.Get(), path, true);
             builder.BuildObject(*root, nullptr, "");
             builder.ResolveReferences();
             builder.Validate();
@@ -455,8 +603,8 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
             throw ContentException{{path, "", "objects", "a scene file is an object with an \"objects\" array"}};
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "objects")
-                throw ContentException{{path, "", it.key(), "unknown field"}};
-        ContentBuilder builder(*this, scene, path);
+                throw ContentException{{path, "", Shown(it.key()), "unknown field"}};
+        ContentBuilder builder(*this, scene, path, false);
         for (const json& object : root["objects"])
             builder.BuildObject(object, nullptr, "");
         builder.ResolveReferences();
@@ -480,7 +628,8 @@ namespace
 GameObject& Build(const Prefab& prefab, Transform* parent, bool live)
 {
     Scene& scene = parent ? parent->GetGameObject().GetScene() : Scene::Current();
-    ContentBuilder builder(prefab.Database(), scene, prefab.AssetPath());
+    ContentBuilder builder(prefab.Database(), scene, prefab.AssetPath(), true);
+    builder.CountDepthBelow(parent);
     try
     {
         GameObject& go = builder.BuildObject(prefab.Root(), parent, "");

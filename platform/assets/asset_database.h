@@ -3,8 +3,9 @@
 // `assets/` folder), once each, and keeps them for its own lifetime.
 //
 // Bad content never crashes. Every kind of fault (malformed JSON, unknown component type, unknown
-// field, wrong value type, dangling reference, missing file, a path naming two objects) stops the
-// load with one `ContentError` naming the file, the object path and the field.
+// field, wrong value type, dangling reference, missing file, a path naming two objects, a number
+// past its type, a text or a nesting past the limits below) stops the load with one `ContentError`
+// naming the file, the object path and the field.
 //
 // File shapes (JSON, comments allowed):
 //   scene:  { "objects": [ object, ... ] }
@@ -16,11 +17,16 @@
 //   prefab instance inside a scene or prefab:
 //           { "prefab": "prefabs/player.prefab.json", "name": ..., "active": ..., "transform": ...,
 //             "components": [ ...patch fields of the instance root's component of that type, or add... ],
-//             "children": [ ...added under the instance root... ] }
+//             "children": [ ...added under the instance root... ],
+//             "overrides": [ { "path": "Model/Roof", "active": ..., "transform": ..., "components": [...],
+//                              "children": [...] }, ... ] }
+//   prefab variant: a prefab file whose top object is itself a prefab instance, so it holds only
+//           what differs from its base.
 //   data asset: { "type": "PlayerData", ...fields }
-// References: objects and components by absolute path from the top of the file that holds the
-// reference ("/World/Forest/Woodcutter"); the component type comes from the field. Assets and prefabs
-// by path relative to the content root ("prefabs/wood.prefab.json").
+// References: objects and components by path from the top of the file that holds the reference;
+// the component type comes from the field. In a scene the path starts with a top object's name
+// ("/World/Forest/Woodcutter"); in a prefab "/" is the prefab's root, whatever it is named, and
+// "/Pile" its child. Assets and prefabs by path relative to the content root ("prefabs/wood.prefab.json").
 
 #include <filesystem>
 #include <map>
@@ -70,6 +76,11 @@ private:
 class AssetDatabase
 {
 public:
+    // Limits of what a content file may hold; past them the load stops as bad content. They keep a
+    // slip (a pasted blob, a generated file gone wrong) from costing every frame or the stack.
+    static constexpr std::size_t MaxStringLength = 1024; ///< bytes in any text: names, tags, paths, values
+    static constexpr int MaxObjectDepth = 64;            ///< levels of nesting from a scene root, prefabs included
+
     explicit AssetDatabase(std::filesystem::path root);
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;

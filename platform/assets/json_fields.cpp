@@ -51,6 +51,33 @@ int HexDigit(char c)
 }
 } // namespace
 
+bool ToFiniteFloat(const json& j, float& out)
+{
+    if (!j.is_number())
+        return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+std::string Shown(std::string_view text)
+{
+    constexpr std::size_t MaxShown = 60;
+    if (text.size() <= MaxShown)
+        return std::string(text);
+    return fmt::format("{}... ({} bytes)", text.substr(0, MaxShown), text.size());
+}
+
+std::string TextTooLong(std::string_view text)
+{
+    if (text.size() <= AssetDatabase::MaxStringLength)
+        return {};
+    return fmt::format("text of {} bytes is longer than the {} a content text may hold (\"{}\")", text.size(),
+                       AssetDatabase::MaxStringLength, Shown(text));
+}
+
 JsonFieldReader::JsonFieldReader(AssetDatabase& db, const json& source, Location location, std::string fieldPrefix,
                                  std::vector<PendingRef>& refs, bool elementMode)
     : _db(db), _source(source), _location(std::move(location)), _prefix(std::move(fieldPrefix)), _refs(refs),
@@ -92,8 +119,15 @@ void JsonFieldReader::CheckAllConsumed(std::initializer_list<std::string_view> i
         const std::string& key = it.key();
         if (std::find(ignored.begin(), ignored.end(), key) != ignored.end())
             continue;
-        if (std::find(_consumed.begin(), _consumed.end(), key) == _consumed.end())
-            Fail(key, "unknown field");
+        if (std::find(_consumed.begin(), _consumed.end(), key) != _consumed.end())
+            continue;
+        // A dump pasted back into content, or a designer trying to start a run half-played: both
+        // would otherwise read as a misspelling.
+        if (key == StateKey)
+            Fail(key, "is play state as the dump writes it; content cannot set it");
+        if (std::find(_stateNames.begin(), _stateNames.end(), key) != _stateNames.end())
+            Fail(Shown(key), "is play state, which the game keeps; content cannot set it");
+        Fail(Shown(key), "unknown field");
     }
 }
 
@@ -154,7 +188,8 @@ void JsonFieldReader::Value(std::string_view name, float& v)
     {
         if (!j->is_number())
             Fail(name, "expected a number, found " + TypeOf(*j));
-        v = j->get<float>();
+        if (!ToFiniteFloat(*j, v))
+            Fail(name, fmt::format("{} does not fit a float", j->dump()));
     }
 }
 
@@ -164,6 +199,8 @@ void JsonFieldReader::Value(std::string_view name, std::string& v)
     {
         if (!j->is_string())
             Fail(name, "expected a string, found " + TypeOf(*j));
+        if (std::string tooLong = TextTooLong(j->get_ref<const std::string&>()); !tooLong.empty())
+            Fail(name, std::move(tooLong));
         v = j->get<std::string>();
     }
 }
@@ -180,7 +217,8 @@ template <int N> void JsonFieldReader::FloatVector(std::string_view name, float*
         const json& e = (*j)[static_cast<std::size_t>(i)];
         if (!e.is_number())
             Fail(name, fmt::format("element {} should be a number, found {}", i, TypeOf(e)));
-        out[i] = e.get<float>();
+        if (!ToFiniteFloat(e, out[i]))
+            Fail(name, fmt::format("element {} ({}) does not fit a float", i, e.dump()));
     }
 }
 
@@ -204,7 +242,7 @@ void JsonFieldReader::Value(std::string_view name, glm::vec4& v)
         Lookup(name);
         const std::string s = j->get<std::string>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-            Fail(name, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+            Fail(name, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + Shown(s) + "\"");
         float c[4] = {0, 0, 0, 1};
         for (std::size_t i = 0; i < (s.size() - 1) / 2; ++i)
         {
@@ -260,12 +298,11 @@ void JsonFieldReader::Value(std::string_view name, AnimationCurve& v)
         if (!k.is_array() || (k.size() != 2 && k.size() != 4) ||
             !std::all_of(k.begin(), k.end(), [](const json& e) { return e.is_number(); }))
             Fail(name, fmt::format("key {} should be [time, value] or [time, value, inTangent, outTangent]", i));
-        Keyframe key{k[0].get<float>(), k[1].get<float>(), 0.0f, 0.0f};
-        if (k.size() == 4)
-        {
-            key.InTangent = k[2].get<float>();
-            key.OutTangent = k[3].get<float>();
-        }
+        float parts[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::size_t p = 0; p < k.size(); ++p)
+            if (!ToFiniteFloat(k[p], parts[p]))
+                Fail(name, fmt::format("key {}: {} does not fit a float", i, k[p].dump()));
+        Keyframe key{parts[0], parts[1], parts[2], parts[3]};
         if (!curve.Keys.empty() && key.Time < curve.Keys.back().Time)
             Fail(name, fmt::format("key {} comes before the key above it; keys must be in time order", i));
         curve.Keys.push_back(key);
@@ -292,7 +329,7 @@ void JsonFieldReader::Enum(std::string_view name, std::int32_t& v, std::span<con
         std::string known;
         for (const EnumEntry& e : names)
             known += (known.empty() ? "" : ", ") + std::string(e.Name);
-        Fail(name, "\"" + s + "\" is not one of " + known);
+        Fail(name, "\"" + Shown(s) + "\" is not one of " + known);
     }
     if (j->is_number_integer())
     {
@@ -321,6 +358,8 @@ JsonFieldReader::Reference JsonFieldReader::ReadReference(std::string_view name,
     if (!j->is_string())
         Fail(name, "expected " + std::string(expected) + ", found " + TypeOf(*j));
     path = j->get<std::string>();
+    if (std::string tooLong = TextTooLong(path); !tooLong.empty())
+        Fail(name, std::move(tooLong));
     return Reference::Path;
 }
 
@@ -335,7 +374,7 @@ void JsonFieldReader::ObjectRef(std::string_view name, const ObjectRefSlot& slot
         return;
     }
     if (path.empty() || path[0] != '/')
-        Fail(name, "object paths start with '/', found \"" + path + "\"");
+        Fail(name, "object paths start with '/', found \"" + Shown(path) + "\"");
     _refs.push_back({slot, path, FieldName(name), _location.ObjectPath});
 }
 
@@ -385,6 +424,11 @@ void JsonFieldReader::Struct(std::string_view name, const std::function<void(Fie
     JsonFieldReader inner(_db, *j, _location, FieldName(name), _refs, false);
     body(inner);
     inner.CheckAllConsumed();
+}
+
+void JsonFieldReader::StateField(std::string_view name, const std::function<void(FieldVisitor&)>&)
+{
+    _stateNames.emplace_back(name);
 }
 
 // --- Writing -------------------------------------------------------------------------------------
@@ -462,6 +506,14 @@ void JsonFieldWriter::Struct(std::string_view name, const std::function<void(Fie
     JsonFieldWriter w(obj, false);
     body(w);
     Put(name, std::move(obj));
+}
+void JsonFieldWriter::StateField(std::string_view, const std::function<void(FieldVisitor&)>& body)
+{
+    json& state = _out[std::string(StateKey)];
+    if (!state.is_object())
+        state = json::object();
+    JsonFieldWriter w(state, false);
+    body(w);
 }
 
 } // namespace platform::content

@@ -14,11 +14,23 @@
 namespace platform::content
 {
 
+/// The member of a written object that holds its play state (see `State` in fields.h). Tools that
+/// compare dumps with content skip it by this name.
+inline constexpr std::string_view StateKey = "state";
+
 /// Thrown inside the loader only; the database turns it into a LoadStatus at its boundary.
 struct ContentException
 {
     ContentError Error;
 };
+
+/// `j` as a float; false when it is not a number or does not fit one (1e39, -3e40): a field that
+/// is infinite would poison every position or timer it touches.
+[[nodiscard]] bool ToFiniteFloat(const nlohmann::json& j, float& out);
+/// Content text as a message quotes it: cut short past a line's worth, so a runaway value stays readable.
+std::string Shown(std::string_view text);
+/// The fault with `text` when it is longer than AssetDatabase::MaxStringLength, or "".
+std::string TextTooLong(std::string_view text);
 
 /// Where a value came from, for messages.
 struct Location
@@ -63,6 +75,8 @@ public:
     void AssetRef(std::string_view name, const AssetRefSlot& slot) override;
     void Array(std::string_view name, const ArraySlot& slot) override;
     void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
+    /// Never reads: only notes the name, so that content naming play state is told why it cannot.
+    void StateField(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
 
     [[noreturn]] void Fail(std::string_view name, std::string message) const;
 
@@ -87,6 +101,7 @@ private:
     std::vector<PendingRef>& _refs;
     bool _elementMode;
     std::vector<std::string> _consumed;
+    std::vector<std::string> _stateNames; ///< play state the declaration named; never read
 };
 
 /// Writes declared fields into a JSON object (or, in element mode, as one value).
@@ -112,6 +127,8 @@ public:
     void AssetRef(std::string_view name, const AssetRefSlot& slot) override;
     void Array(std::string_view name, const ArraySlot& slot) override;
     void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
+    /// Writes play state into the object's "state" member, apart from its scene fields.
+    void StateField(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
 
     static nlohmann::json Vec3(const glm::vec3& v);
 

@@ -9,6 +9,7 @@
 //       Field(v, "Target", Target);           // Transform*, GameObject*, SomeComponent*: object paths
 //       Field(v, "Data", Data);               // const SomeAsset*: asset file paths
 //       Field(v, "Prefabs", Prefabs);         // std::vector<...> of any of these; records with Reflect
+//       State(v, "Money", _money);            // play state: dumped under "state", never read from content
 //   }
 
 #include <concepts>
@@ -116,6 +117,14 @@ public:
     virtual void Array(std::string_view name, const ArraySlot& slot) = 0;
     /// A nested record: `body` visits its fields.
     virtual void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) = 0;
+    /// Read-only play state, declared with `State`: `body` visits a copy of it as one field of the
+    /// same name. Skipped unless a visitor asks for it, so no loader, clip or inspector edit can
+    /// reach play state; the dump writes it under the component's "state" key.
+    virtual void StateField(std::string_view name, const std::function<void(FieldVisitor&)>& body)
+    {
+        (void)name;
+        (void)body;
+    }
 };
 
 template <class T>
@@ -199,6 +208,17 @@ template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
                       "a reference field needs the complete type it points to: include that type's header");
         v.Value(name, field);
     }
+}
+
+/// Declares one read-only piece of play state (money, levels reached, timers, counts): the value
+/// that the game changes as it plays, shown by the dump and never read from content. Takes the
+/// value by copy, so a count or an accessor's result can be declared as well as a member.
+template <class T> void State(FieldVisitor& v, std::string_view name, const T& value)
+{
+    v.StateField(name, [&value, name](FieldVisitor& sv) {
+        T copy = value;
+        Field(sv, name, copy);
+    });
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/core/scene.h"
 
+#include "platform/core/log.h"
+
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -76,6 +78,13 @@ void Scene::MakeCurrent()
 // The frame. Each phase is one line; nothing else decides what runs when.
 void Scene::Tick(float unscaledDelta)
 {
+    // A frame inside a frame would run every phase again under the walkers of the outer one.
+    assert(!_ticking && "Scene::Tick was called from inside a frame; only the loop (FrameRunner) may tick");
+    if (_ticking)
+    {
+        Log::Error("Scene::Tick was called from inside a frame; the call is ignored");
+        return;
+    }
     MakeCurrent();
     _ticking = true;
     _clock.Advance(unscaledDelta);        // advance time
