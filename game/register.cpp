@@ -11,6 +11,8 @@
 #include "game/production/resource.h"
 #include "game/production/scale_animator.h"
 #include "game/zones/trashcan.h"
+#include "game/zones/upgrade_widgets.h"
+#include "game/zones/upgrade_zone.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
@@ -53,6 +55,10 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<AIVisitor>();
     components.Add<VisitorQueue>();
     components.Add<Trashcan>();
+    components.Add<UpgradeZone>();
+    components.Add<UpgradeRow>();
+    components.Add<HouseCard>();
+    components.Add<UpgradePanel>();
     components.Add<WalkwayUpdater>();
 }
 

@@ -11,6 +11,7 @@
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
 #include "game/zones/trashcan.h"
+#include "game/zones/upgrade_zone.h"
 #include "platform/physics/collider.h"
 
 namespace game
@@ -57,6 +58,10 @@ void Player::OnTriggerEnter(platform::Collider& other)
     {
         zone.GetComponent<MoneyStack>()->StartGettingMoneyFromStack();
     }
+    else if (zone.CompareTag("upgrade_zone"))
+    {
+        zone.GetComponent<UpgradeZone>()->SetPlayerIsInsideTheZone(true);
+    }
 }
 
 void Player::OnTriggerExit(platform::Collider& other)
@@ -91,6 +96,10 @@ void Player::OnTriggerExit(platform::Collider& other)
     else if (zone.CompareTag("money_stack"))
     {
         zone.GetComponent<MoneyStack>()->StopGettingMoneyFromStack();
+    }
+    else if (zone.CompareTag("upgrade_zone"))
+    {
+        zone.GetComponent<UpgradeZone>()->SetPlayerIsInsideTheZone(false);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/production/building_site.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/save_load.h"
+#include "game/zones/upgrade_widgets.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
@@ -255,9 +256,36 @@ void Locator::Reflect(platform::FieldVisitor& v)
     Field(v, "BeachVisitorPool", BeachVisitorPool);
     Field(v, "ForestVisitorPool", ForestVisitorPool);
     Field(v, "UIBuyHoverboardPanel", UIBuyHoverboardPanel);
+    Field(v, "UIPlayerUpgradePanel", UIPlayerUpgradePanel);
+    Field(v, "UIChefUpgradePanel", UIChefUpgradePanel);
+    Field(v, "UIBarristaUpgradePanel", UIBarristaUpgradePanel);
+    Field(v, "UIWoodcutterUpgradePanel", UIWoodcutterUpgradePanel);
+    Field(v, "UIHelperUpgradePanel", UIHelperUpgradePanel);
+    Field(v, "UIForestHelperPurchasePanel", UIForestHelperPurchasePanel);
+    Field(v, "UIBeachHelperPurchasePanel", UIBeachHelperPurchasePanel);
+    Field(v, "UIForestHouseUpgradePanel", UIForestHouseUpgradePanel);
+    Field(v, "UIBeachHouseUpgradePanel", UIBeachHouseUpgradePanel);
     Field(v, "MoneyText", MoneyText);
     Field(v, "PurchaseHoverboardButton", PurchaseHoverboardButton);
     Field(v, "HoverboardPriceText", HoverboardPriceText);
+    Field(v, "PlayerMovementSpeed", PlayerMovementSpeed);
+    Field(v, "PlayerCarryLimit", PlayerCarryLimit);
+    Field(v, "ChefSpeed", ChefSpeed);
+    Field(v, "ChefCapacity", ChefCapacity);
+    Field(v, "BarristaSpeed", BarristaSpeed);
+    Field(v, "BarristaCapacity", BarristaCapacity);
+    Field(v, "WoodcutterSpeed", WoodcutterSpeed);
+    Field(v, "WoodcutterCapacity", WoodcutterCapacity);
+    Field(v, "HelperMovementSpeed", HelperMovementSpeed);
+    Field(v, "HelperCarryLimit", HelperCarryLimit);
+    Field(v, "ForestHelperPriceText", ForestHelperPriceText);
+    Field(v, "ForestHelperBuyButton", ForestHelperBuyButton);
+    Field(v, "BeachHelperPriceText", BeachHelperPriceText);
+    Field(v, "BeachHelperBuyButton", BeachHelperBuyButton);
+    Field(v, "ForestHouse1Card", ForestHouse1Card);
+    Field(v, "ForestHouse2Card", ForestHouse2Card);
+    Field(v, "BeachHouse1Card", BeachHouse1Card);
+    Field(v, "BeachHouse2Card", BeachHouse2Card);
 }
 
 } // namespace game

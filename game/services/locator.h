@@ -31,6 +31,8 @@ class Joystick;
 class Player;
 class ResourceExpectingFacilityList;
 class SaveLoad;
+class HouseCard;
+class UpgradeRow;
 
 /// One zone's share of the locator: what the game looks up by zone. A view of the locator's
 /// fields, valid while the locator lives; made on each call, so it never goes stale.
@@ -88,11 +90,41 @@ public:
 
     // Panels.
     platform::GameObject* UIBuyHoverboardPanel = nullptr; ///< shown by the hoverboard button
+    // The purchase panels the upgrade zones open, each shown by the zone kinds that sell its rows.
+    platform::GameObject* UIPlayerUpgradePanel = nullptr;
+    platform::GameObject* UIChefUpgradePanel = nullptr;
+    platform::GameObject* UIBarristaUpgradePanel = nullptr;
+    platform::GameObject* UIWoodcutterUpgradePanel = nullptr; ///< shared by both zones' woodcutters
+    platform::GameObject* UIHelperUpgradePanel = nullptr;     ///< shared by both zones' hired helpers
+    platform::GameObject* UIForestHelperPurchasePanel = nullptr;
+    platform::GameObject* UIBeachHelperPurchasePanel = nullptr;
+    platform::GameObject* UIForestHouseUpgradePanel = nullptr;
+    platform::GameObject* UIBeachHouseUpgradePanel = nullptr;
 
     // Widgets.
     platform::Text* MoneyText = nullptr; ///< the player's money
     platform::Button* PurchaseHoverboardButton = nullptr;
     platform::Text* HoverboardPriceText = nullptr;
+    // Upgrade rows: each row prefab wires its own fill bar, level and price texts and buy button.
+    UpgradeRow* PlayerMovementSpeed = nullptr;
+    UpgradeRow* PlayerCarryLimit = nullptr;
+    UpgradeRow* ChefSpeed = nullptr;
+    UpgradeRow* ChefCapacity = nullptr;
+    UpgradeRow* BarristaSpeed = nullptr;
+    UpgradeRow* BarristaCapacity = nullptr;
+    UpgradeRow* WoodcutterSpeed = nullptr;
+    UpgradeRow* WoodcutterCapacity = nullptr;
+    UpgradeRow* HelperMovementSpeed = nullptr;
+    UpgradeRow* HelperCarryLimit = nullptr;
+    platform::Text* ForestHelperPriceText = nullptr;
+    platform::Button* ForestHelperBuyButton = nullptr;
+    platform::Text* BeachHelperPriceText = nullptr;
+    platform::Button* BeachHelperBuyButton = nullptr;
+    // House cards: card 1 offers house level 1, card 2 level 2.
+    HouseCard* ForestHouse1Card = nullptr;
+    HouseCard* ForestHouse2Card = nullptr;
+    HouseCard* BeachHouse1Card = nullptr;
+    HouseCard* BeachHouse2Card = nullptr;
 
     /// The scene's locator, found on first use among active objects and cached until the next
     /// scene load. Null (with an error logged) while the scene has none; the next call searches again.

@@ -43,6 +43,20 @@ public:
                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
         for (const json& added : map.at("added"))
             _added.push_back(added.get<std::string>());
+        if (auto fields = map.find("addedFields"); fields != map.end())
+            for (auto& [type, names] : fields->items())
+                for (const json& name : names)
+                    _addedFields.emplace_back(type, name.get<std::string>());
+    }
+
+    /// `now` without the fields its type gained since the dump was kept, where `before` lacks them.
+    json WithoutAddedFields(const json& before, json now) const
+    {
+        const std::string type = now.value("type", "");
+        for (const auto& [fieldType, field] : _addedFields)
+            if (fieldType == type && !before.contains(field))
+                now.erase(field);
+        return now;
     }
 
     std::string Apply(const std::string& path) const
@@ -66,6 +80,7 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> _renamed;
     std::vector<std::string> _added;
+    std::vector<std::pair<std::string, std::string>> _addedFields; ///< component type, field
 };
 
 bool Near(float a, float b)
@@ -171,7 +186,7 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
         ASSERT_EQ(oldComponents.size(), components.size())
             << where << ": components " << oldComponents.dump() << " became " << components.dump();
         for (std::size_t i = 0; i < oldComponents.size(); ++i)
-            EXPECT_EQ(Difference(oldComponents[i], components[i], renames,
+            EXPECT_EQ(Difference(oldComponents[i], renames.WithoutAddedFields(oldComponents[i], components[i]), renames,
                                  where + ": " + oldComponents[i].value("type", "?")),
                       "");
     }

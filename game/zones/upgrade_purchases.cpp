@@ -1,0 +1,456 @@
+// The upgrade zone's panels and purchases: what each panel shows and what each buy button does.
+// Every purchase charges the price from the tuning, changes the bought thing, stores it in the save
+// record, saves and sends its design event. A click whose price the wallet no longer covers, or
+// that aims past the top of a ladder (a stale panel), is refused and changes nothing.
+
+#include "game/agents/ai_visitor.h"
+#include "game/data/tuning.h"
+#include "game/facilities/facility.h"
+#include "game/facilities/money_stack.h"
+#include "game/player/joystick.h"
+#include "game/player/player.h"
+#include "game/presentation/analytics_integration.h"
+#include "game/production/building_site.h"
+#include "game/production/resource_producer.h"
+#include "game/services/game_object_pool.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "game/zones/facility_upgrades.h"
+#include "game/zones/helper_hiring.h"
+#include "game/zones/upgrade_widgets.h"
+#include "game/zones/upgrade_zone.h"
+#include "platform/core/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+
+#include <cctype>
+#include <string>
+
+namespace game
+{
+namespace
+{
+std::string LowerCaseName(UpgradeZoneTypes type)
+{
+    std::string name(platform::EnumName(type));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+Player& ThePlayer()
+{
+    return *Locator::Instance()->PlayerInstance;
+}
+
+/// The next level's price of `ladder` at `level` when the wallet covers it; none at the top of the
+/// ladder or when the money is short.
+template <class T> std::optional<std::uint32_t> AffordableNextPrice(const std::vector<UpgradeData<T>>& ladder,
+                                                                     std::uint8_t level)
+{
+    if (Ladder<T>::IsMax(ladder, level))
+        return std::nullopt;
+    const std::uint32_t price = Ladder<T>::NextPrice(ladder, level);
+    if (!ThePlayer().CanAfford(price))
+        return std::nullopt;
+    return price;
+}
+
+void GiveJoystickBack()
+{
+    if (Joystick* stick = Locator::Instance()->JoystickInstance)
+        stick->Enabled = true;
+}
+
+const char* ZoneWord(ZoneTypes zone)
+{
+    return zone == ZoneTypes::Beach ? "beach" : "forest";
+}
+} // namespace
+
+// --- Panels ----------------------------------------------------------------------------------------
+
+void UpgradeZone::InitializePlayerUpgradePanel(bool interpolation)
+{
+    const Locator& locator = *Locator::Instance();
+    const Player& player = ThePlayer();
+    const PlayerData& tuning = *locator.PlayerDataInstance;
+    if (locator.PlayerMovementSpeed)
+        (void)locator.PlayerMovementSpeed->Show(tuning.MovementSpeed, player.MovementSpeedLevel, player.Money(),
+                                                interpolation);
+    if (locator.PlayerCarryLimit)
+        (void)locator.PlayerCarryLimit->Show(tuning.CarryLimit, player.CarryLimitLevel, player.Money(), interpolation);
+}
+
+void UpgradeZone::InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capacityRow, bool interpolation)
+{
+    const ResourceProducer& station = *ResourceProducerReference;
+    const ZoneData& tuning = *station.ZoneDataReference;
+    const std::uint32_t money = ThePlayer().Money();
+    auto show = [&](UpgradeRow* row, const auto& ladder, std::uint8_t level) -> std::optional<std::uint32_t> {
+        if (!row)
+            return std::nullopt;
+        return row->Show(ladder, level, money, interpolation);
+    };
+    switch (station.ResourceType)
+    {
+    case ResourceTypes::Burger:
+        _intervalPrice = show(speedRow, tuning.BurgerProductionInterval, station.IntervalLevel());
+        _capacityPrice = show(capacityRow, tuning.BurgerProductionLimit, station.CapacityLevel());
+        break;
+    case ResourceTypes::Cocktail:
+        _intervalPrice = show(speedRow, tuning.CocktailProductionInterval, station.IntervalLevel());
+        _capacityPrice = show(capacityRow, tuning.CocktailProductionLimit, station.CapacityLevel());
+        break;
+    default:
+        _intervalPrice = show(speedRow, tuning.WoodProductionInterval, station.IntervalLevel());
+        _capacityPrice = show(capacityRow, tuning.WoodProductionLimit, station.CapacityLevel());
+        break;
+    }
+}
+
+void UpgradeZone::InitializeChefUpgradePanel(bool interpolation)
+{
+    const Locator& locator = *Locator::Instance();
+    InitializeStationPanel(locator.ChefSpeed, locator.ChefCapacity, interpolation);
+}
+
+void UpgradeZone::InitializeBarristaUpgradePanel(bool interpolation)
+{
+    const Locator& locator = *Locator::Instance();
+    InitializeStationPanel(locator.BarristaSpeed, locator.BarristaCapacity, interpolation);
+}
+
+void UpgradeZone::InitializeWoodcutterUpgradePanel(bool interpolation)
+{
+    const Locator& locator = *Locator::Instance();
+    InitializeStationPanel(locator.WoodcutterSpeed, locator.WoodcutterCapacity, interpolation);
+}
+
+void UpgradeZone::InitializeHelperUpgradePanel(bool interpolation)
+{
+    const Locator& locator = *Locator::Instance();
+    const HelperRecord helper = HelperRecord::Of(SaveLoad::Data(), HelperZone());
+    const std::uint32_t money = ThePlayer().Money();
+    if (locator.HelperMovementSpeed)
+        (void)locator.HelperMovementSpeed->Show(_associatedZoneData->HelperMovementSpeed, helper.MovementSpeedLevel,
+                                                money, interpolation);
+    if (locator.HelperCarryLimit)
+        (void)locator.HelperCarryLimit->Show(_associatedZoneData->HelperCarryLimit, helper.CarryLimitLevel, money,
+                                             interpolation);
+}
+
+void UpgradeZone::InitializeHelperPurchasePanel(platform::Text* priceText, platform::Button* buyButton)
+{
+    const std::uint32_t price = _associatedZoneData->HelperPurchasePrice;
+    if (priceText)
+        priceText->Value = std::to_string(price);
+    if (buyButton)
+        buyButton->SetInteractable(ThePlayer().CanAfford(price));
+}
+
+void UpgradeZone::InitializeForestHelperPurchasePanel()
+{
+    const Locator& locator = *Locator::Instance();
+    InitializeHelperPurchasePanel(locator.ForestHelperPriceText, locator.ForestHelperBuyButton);
+}
+
+void UpgradeZone::InitializeBeachHelperPurchasePanel()
+{
+    const Locator& locator = *Locator::Instance();
+    InitializeHelperPurchasePanel(locator.BeachHelperPriceText, locator.BeachHelperBuyButton);
+}
+
+void UpgradeZone::InitializeHouseUpgradePanel()
+{
+    const Locator& locator = *Locator::Instance();
+    const bool beach = Type == UpgradeZoneTypes::BeachHouse;
+    HouseCard* card1 = beach ? locator.BeachHouse1Card : locator.ForestHouse1Card;
+    HouseCard* card2 = beach ? locator.BeachHouse2Card : locator.ForestHouse2Card;
+    const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
+    const std::uint32_t money = ThePlayer().Money();
+
+    // Level 0 offers both levels (level 2 straight away at its full price); level 1 only level 2.
+    const std::uint8_t level = HouseReference->Level;
+    if (level == 0)
+    {
+        if (card1)
+            card1->GetGameObject().SetActive(true);
+        if (card2)
+            card2->GetGameObject().SetActive(true);
+    }
+    else if (level == 1 && card1)
+    {
+        card1->GetGameObject().SetActive(false);
+        if (card2)
+            card2->GetGameObject().SetActive(true);
+    }
+    if (card1)
+    {
+        BindHouseCard(card1->BuyButton, 1, money, levels);
+    }
+    if (card2)
+    {
+        BindHouseCard(card2->BuyButton, 2, money, levels);
+    }
+}
+
+void UpgradeZone::BindHouseCard(platform::Button* button, std::uint8_t level, std::uint32_t money,
+                                const std::vector<FacilityData>& levels)
+{
+    button->OnClick.RemoveAllListeners();
+    button->OnClick.AddListener([this, level] { OnPurchaseHouseButton(level); });
+    button->SetInteractable(level < levels.size() && money >= levels[level].Price);
+}
+
+// --- Purchases -------------------------------------------------------------------------------------
+
+void UpgradeZone::RefusePurchase(void (UpgradeZone::*refill)(bool))
+{
+    platform::Log::Warning("Not enough money");
+    (this->*refill)(false);
+}
+
+void UpgradeZone::OnPurchasePlayerMovementSpeedUpgradeButton()
+{
+    Player& player = ThePlayer();
+    const auto price = AffordableNextPrice(Locator::Instance()->PlayerDataInstance->MovementSpeed,
+                                           player.MovementSpeedLevel);
+    if (!price)
+        return RefusePurchase(&UpgradeZone::InitializePlayerUpgradePanel);
+    player.RemoveMoney(*price);
+    player.MovementSpeedLevel = static_cast<std::uint8_t>(player.MovementSpeedLevel + 1);
+    SaveLoad::Data().PlayerMovementSpeedLevel = player.MovementSpeedLevel;
+    SaveLoad::Save();
+    InitializePlayerUpgradePanel(true);
+    AnalyticsIntegration::SendEvent("purchase:player:movement_speed_upgrade", player.MovementSpeedLevel);
+}
+
+void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
+{
+    Player& player = ThePlayer();
+    const auto price =
+        AffordableNextPrice(Locator::Instance()->PlayerDataInstance->CarryLimit, player.CarryLimitLevel);
+    if (!price)
+        return RefusePurchase(&UpgradeZone::InitializePlayerUpgradePanel);
+    player.RemoveMoney(*price);
+    player.CarryLimitLevel = static_cast<std::uint8_t>(player.CarryLimitLevel + 1);
+    SaveLoad::Data().PlayerCarryCapacityLevel = player.CarryLimitLevel;
+    SaveLoad::Save();
+    InitializePlayerUpgradePanel(true);
+    AnalyticsIntegration::SendEvent("purchase:player:carry_limit_upgrade", player.CarryLimitLevel);
+}
+
+void UpgradeZone::OnPurchaseChefSpeedUpgradeButton()
+{
+    PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false, &UpgradeZone::InitializeChefUpgradePanel);
+}
+
+void UpgradeZone::OnPurchaseChefCapacityUpgradeButton()
+{
+    PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true, &UpgradeZone::InitializeChefUpgradePanel);
+}
+
+void UpgradeZone::OnPurchaseBarristaSpeedUpgradeButton()
+{
+    PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false,
+                                    &UpgradeZone::InitializeBarristaUpgradePanel);
+}
+
+void UpgradeZone::OnPurchaseBarristaCapacityUpgradeButton()
+{
+    PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true,
+                                    &UpgradeZone::InitializeBarristaUpgradePanel);
+}
+
+void UpgradeZone::OnPurchaseWoodcutterSpeedUpgradeButton()
+{
+    PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false,
+                                    &UpgradeZone::InitializeWoodcutterUpgradePanel);
+}
+
+void UpgradeZone::OnPurchaseWoodcutterCapacityUpgradeButton()
+{
+    PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true,
+                                    &UpgradeZone::InitializeWoodcutterUpgradePanel);
+}
+
+void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purchaseInterval, bool purchaseCapacity,
+                                                  void (UpgradeZone::*refill)(bool))
+{
+    // The remembered price is gone at the top of the ladder; the wallet may have emptied since.
+    const std::optional<std::uint32_t>& remembered = purchaseInterval ? _intervalPrice : _capacityPrice;
+    Player& player = ThePlayer();
+    if (!remembered || !player.CanAfford(price))
+        return RefusePurchase(refill);
+
+    ResourceProducer& station = *ResourceProducerReference;
+    player.RemoveMoney(price);
+    const std::string kind = "purchase:" + LowerCaseName(Type);
+    if (purchaseInterval)
+    {
+        station.SetIntervalLevel(static_cast<std::uint8_t>(station.IntervalLevel() + 1));
+        AnalyticsIntegration::SendEvent(kind + ":speed_upgrade", station.IntervalLevel());
+    }
+    if (purchaseCapacity)
+    {
+        station.SetCapacityLevel(static_cast<std::uint8_t>(station.CapacityLevel() + 1));
+        AnalyticsIntegration::SendEvent(kind + ":capacity_upgrade", station.CapacityLevel());
+    }
+    ResourceProducerUpgradeState* state = nullptr;
+    if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(station, state))
+    {
+        state->IntervalLevel = station.IntervalLevel();
+        state->CapacityLevel = station.CapacityLevel();
+        SaveLoad::Save();
+    }
+    else
+    {
+        platform::Log::Error("This resource producer upgrade state is not added to the save data, could not be found");
+    }
+    if (refill)
+        (this->*refill)(true);
+}
+
+void UpgradeZone::OnPurchaseHelperButton()
+{
+    const std::uint32_t price = _associatedZoneData->HelperPurchasePrice;
+    HelperRecord helper = HelperRecord::Of(SaveLoad::Data(), HelperZone());
+    Player& player = ThePlayer();
+    // A second click on a stale panel must not charge twice for one helper.
+    if (helper.Purchased || !player.CanAfford(price))
+    {
+        platform::Log::Warning(helper.Purchased ? "The helper is already hired" : "Not enough money");
+        if (Type == UpgradeZoneTypes::BeachHelper)
+            InitializeBeachHelperPurchasePanel();
+        else
+            InitializeForestHelperPurchasePanel();
+        return;
+    }
+    helper.Purchased = true;
+    player.RemoveMoney(price);
+    if (_uiUpgradePanel)
+        _uiUpgradePanel->SetActive(false);
+    GiveJoystickBack();
+    if (HireMeCalloutReference)
+        HireMeCalloutReference->SetActive(false);
+    AnalyticsIntegration::SendEvent(std::string("purchase:helper:") + ZoneWord(HelperZone()), 1.0f);
+    SaveLoad::Save();
+    HelperHiring::HelperHired.Raise(HelperZone());
+}
+
+void UpgradeZone::OnPurchaseHelperMovementSpeedUpgradeButton()
+{
+    HelperRecord helper = HelperRecord::Of(SaveLoad::Data(), HelperZone());
+    const auto price = AffordableNextPrice(_associatedZoneData->HelperMovementSpeed, helper.MovementSpeedLevel);
+    if (!price)
+        return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
+    ThePlayer().RemoveMoney(*price);
+    helper.MovementSpeedLevel = static_cast<std::uint8_t>(helper.MovementSpeedLevel + 1);
+    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) +
+                                        "_helper:movement_speed_upgrade",
+                                    helper.MovementSpeedLevel);
+    SaveLoad::Save();
+    HelperHiring::HelperUpgraded.Raise(HelperZone());
+    InitializeHelperUpgradePanel(true);
+}
+
+void UpgradeZone::OnPurchaseHelperCarryLimitUpgradeButton()
+{
+    HelperRecord helper = HelperRecord::Of(SaveLoad::Data(), HelperZone());
+    const auto price = AffordableNextPrice(_associatedZoneData->HelperCarryLimit, helper.CarryLimitLevel);
+    if (!price)
+        return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
+    ThePlayer().RemoveMoney(*price);
+    helper.CarryLimitLevel = static_cast<std::uint8_t>(helper.CarryLimitLevel + 1);
+    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) + "_helper:carry_limit_upgrade",
+                                    helper.CarryLimitLevel);
+    SaveLoad::Save();
+    HelperHiring::HelperUpgraded.Raise(HelperZone());
+    InitializeHelperUpgradePanel(true);
+}
+
+void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
+{
+    const bool beach = Type == UpgradeZoneTypes::BeachHouse;
+    const ZoneTypes zone = beach ? ZoneTypes::Beach : ZoneTypes::Forest;
+    const Locator& locator = *Locator::Instance();
+    const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
+    const ZoneRecord record = locator.Zone(zone);
+    Facility* house = HouseReference;
+    Player& player = ThePlayer();
+    // A stale panel may offer a level the house already has, one past the pools, or one the
+    // wallet no longer covers: nothing is replaced and nothing charged.
+    if (!house || !house->IsActiveAndEnabled() || levelBeingPurchased <= house->Level ||
+        levelBeingPurchased >= levels.size() || levelBeingPurchased >= record.HousePools.size() ||
+        !player.CanAfford(levels[levelBeingPurchased].Price))
+    {
+        platform::Log::Warning("Not enough money");
+        InitializeHouseUpgradePanel();
+        return;
+    }
+
+    // 1. What lies on the old house goes over to the new one. A use that is running (visitors
+    //    inside, or coming out) is paid now: the replaced house would never finish it. Its visitors
+    //    come out and leave.
+    const glm::vec3 position = house->GetTransform().Position();
+    const glm::quat rotation = house->GetTransform().Rotation();
+    MoneyStack* oldStack = house->MoneyStackReference;
+    auto moneyCount = static_cast<std::uint32_t>(oldStack->MoneyList.size());
+    if (house->BeingUsed() || house->BeingEvacuated())
+    {
+        moneyCount += house->GetCurrentLevelData().IncomePerUsage / 2;
+        for (int i = 0; i < house->CurrentVisitorCount && record.VisitorPool && record.VisitorExitPoint; ++i)
+        {
+            platform::GameObject* visitor = record.VisitorPool->EnableOrCreateObject();
+            visitor->GetTransform().SetPosition(house->PathfindingTarget->Position());
+            visitor->GetComponent<AIVisitor>()->GoToExit();
+        }
+    }
+    oldStack->EmptyStack();
+
+    // 2.-3. The old house goes back to its pool; visitors on their way to it turn to the exit.
+    BuildingSite* site = house->BuiltFrom;
+    house->Recycle();
+    FacilityUpgrades::FacilityUpgraded.Raise(house);
+
+    // 4.-5.
+    GameObjectPool* pool = record.HousePools[levelBeingPurchased];
+    player.RemoveMoney(levels[levelBeingPurchased].Price);
+
+    // 6. The new house stands where the old one stood, on the same site.
+    platform::GameObject* built = pool->EnableOrCreateObject();
+    Facility* newHouse = built->GetComponent<Facility>();
+    HouseReference = newHouse;
+    newHouse->BuiltFrom = site;
+    newHouse->Level = levelBeingPurchased;
+    newHouse->Pool = pool;
+    built->GetTransform().SetPosition(position);
+    built->GetTransform().SetRotation(rotation);
+    if (site)
+        site->Level = levelBeingPurchased;
+
+    // 7.
+    newHouse->MoneyStackReference->AddMoneyToStack(moneyCount);
+
+    // 8.
+    BuildingSiteState* state = nullptr;
+    if (site && locator.SaveLoadInstance->TryFindBuildingSiteStateFromSaveData(*site, state))
+    {
+        state->Level = levelBeingPurchased;
+        state->IsBuilt = true;
+        SaveLoad::Save();
+    }
+    else
+    {
+        platform::Log::Error("This building site is not added to the save data, could not be found");
+    }
+
+    // 9.-10.
+    if (_uiUpgradePanel)
+        _uiUpgradePanel->SetActive(false);
+    GiveJoystickBack();
+    AnalyticsIntegration::SendEvent(std::string("purchase:house_upgrade:") + ZoneWord(zone), levelBeingPurchased);
+}
+
+} // namespace game

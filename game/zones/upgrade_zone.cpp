@@ -1,0 +1,294 @@
+#include "game/zones/upgrade_zone.h"
+
+#include "game/facilities/facility.h"
+#include "game/player/joystick.h"
+#include "game/presentation/haptic_feedback.h"
+#include "game/production/progress_bar.h"
+#include "game/production/resource_producer.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "game/zones/helper_hiring.h"
+#include "game/zones/upgrade_widgets.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/ui/button.h"
+
+namespace game
+{
+namespace
+{
+bool IsStationKind(UpgradeZoneTypes type)
+{
+    return type == UpgradeZoneTypes::Chef || type == UpgradeZoneTypes::Barrista ||
+           type == UpgradeZoneTypes::ForestWoodcutter || type == UpgradeZoneTypes::BeachWoodcutter;
+}
+
+bool IsHouseKind(UpgradeZoneTypes type)
+{
+    return type == UpgradeZoneTypes::ForestHouse || type == UpgradeZoneTypes::BeachHouse;
+}
+
+bool IsHelperKind(UpgradeZoneTypes type)
+{
+    return type == UpgradeZoneTypes::ForestHelper || type == UpgradeZoneTypes::BeachHelper;
+}
+
+/// Replaces whatever a shared button ran before: the click belongs to the zone whose panel is open.
+template <class F> void Rebind(platform::Button* button, F&& purchase)
+{
+    if (!button)
+        return;
+    button->OnClick.RemoveAllListeners();
+    button->OnClick.AddListener(std::forward<F>(purchase));
+}
+
+/// A panel the locator lacks is a scene set-up error: said once per opening, and nothing opens.
+platform::GameObject* Required(platform::GameObject* panel, const char* field)
+{
+    if (!panel)
+        platform::Log::Error(std::string("The locator has no ") + field + "; the upgrade zone cannot open its panel");
+    return panel;
+}
+} // namespace
+
+void UpgradeZone::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "Type", Type);
+    Field(v, "HouseReference", HouseReference);
+    Field(v, "ResourceProducerReference", ResourceProducerReference);
+    Field(v, "ProgressBarReference", ProgressBarReference);
+    Field(v, "HireMeCalloutReference", HireMeCalloutReference);
+
+    State(v, "PlayerIsInsideTheZone", _timer.PlayerInside());
+    State(v, "TimerEnabled", _timer.Enabled());
+    State(v, "TimerElapsed", _timer.Elapsed());
+}
+
+platform::ContentProblem UpgradeZone::CheckContent() const
+{
+    if (!ProgressBarReference)
+        return {"ProgressBarReference", "needs the zone's bar"};
+    if (IsStationKind(Type) && !ResourceProducerReference)
+        return {"ResourceProducerReference", "a station's zone needs the station it upgrades"};
+    if (IsHouseKind(Type) && !HouseReference)
+        return {"HouseReference", "a house's zone needs the house it upgrades"};
+    if (ResourceProducerReference)
+    {
+        const ResourceTypes made = ResourceProducerReference->ResourceType;
+        const ResourceTypes sold = Type == UpgradeZoneTypes::Chef       ? ResourceTypes::Burger
+                                   : Type == UpgradeZoneTypes::Barrista ? ResourceTypes::Cocktail
+                                                                        : ResourceTypes::Wood;
+        if (IsStationKind(Type) && made != sold)
+            return {"ResourceProducerReference", "the station makes " + std::string(platform::EnumName(made)) +
+                                                     ", not what a " + std::string(platform::EnumName(Type)) +
+                                                     " zone upgrades"};
+    }
+    return {};
+}
+
+void UpgradeZone::OnEnable()
+{
+    KeepWhileEnabled(SaveLoad::SaveLoaded.Subscribe([this](SaveData& data, bool found) { OnSaveLoaded(data, found); }));
+}
+
+void UpgradeZone::OnDisable()
+{
+    // A house's zone goes back to its pool with the house; handed out again, it starts empty.
+    _timer.StopAndReset();
+}
+
+void UpgradeZone::SetPlayerIsInsideTheZone(bool value)
+{
+    _timer.SetPlayerInside(value);
+}
+
+void UpgradeZone::StopAndResetTimer()
+{
+    _timer.StopAndReset();
+}
+
+void UpgradeZone::Update()
+{
+    if (_timer.Advance(platform::Time::DeltaTime()) != ZoneTimerOutcome::Filled)
+        return;
+    StopAndResetTimer();
+    InitializeAndShowUpgradePanel();
+    // Frozen only under a panel that opened: nothing else would give the joystick back.
+    if (Joystick* stick = Locator::Instance()->JoystickInstance; stick && _uiUpgradePanel)
+        stick->Enabled = false;
+}
+
+bool UpgradeZone::HelperPurchased() const
+{
+    return HelperRecord::Of(SaveLoad::Data(), HelperZone()).Purchased;
+}
+
+void UpgradeZone::Start()
+{
+    const Locator& locator = *Locator::Instance();
+    _associatedZoneData = ZoneOf(Type) == ZoneTypes::Beach ? locator.BeachData : locator.ForestData;
+
+    switch (Type)
+    {
+    case UpgradeZoneTypes::Player:
+        if (!PlayerUpgradeUISetup)
+        {
+            // These purchases use no state of the zone, so one binding serves every player zone.
+            if (locator.PlayerMovementSpeed)
+                locator.PlayerMovementSpeed->BuyButton->OnClick.AddListener(
+                    [this] { OnPurchasePlayerMovementSpeedUpgradeButton(); });
+            if (locator.PlayerCarryLimit)
+                locator.PlayerCarryLimit->BuyButton->OnClick.AddListener(
+                    [this] { OnPurchasePlayerCarryLimitUpgradeButton(); });
+            PlayerUpgradeUISetup = true;
+        }
+        break;
+    case UpgradeZoneTypes::Chef:
+        if (!ChefUISetup)
+        {
+            BindStationButtons(locator.ChefSpeed, locator.ChefCapacity);
+            ChefUISetup = true;
+        }
+        break;
+    case UpgradeZoneTypes::Barrista:
+        if (!BarristaUISetup)
+        {
+            BindStationButtons(locator.BarristaSpeed, locator.BarristaCapacity);
+            BarristaUISetup = true;
+        }
+        break;
+    case UpgradeZoneTypes::ForestHelper:
+        if (locator.ForestHelperBuyButton)
+            locator.ForestHelperBuyButton->OnClick.AddListener([this] { OnPurchaseHelperButton(); });
+        break;
+    case UpgradeZoneTypes::BeachHelper:
+        if (locator.BeachHelperBuyButton)
+            locator.BeachHelperBuyButton->OnClick.AddListener([this] { OnPurchaseHelperButton(); });
+        break;
+    case UpgradeZoneTypes::ForestHouse:
+    case UpgradeZoneTypes::BeachHouse: {
+        const bool beach = Type == UpgradeZoneTypes::BeachHouse;
+        platform::ClassValue<bool>& done = beach ? BeachHouseUISetup : ForestHouseUISetup;
+        if (done)
+            break;
+        HouseCard* card1 = beach ? locator.BeachHouse1Card : locator.ForestHouse1Card;
+        HouseCard* card2 = beach ? locator.BeachHouse2Card : locator.ForestHouse2Card;
+        const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
+        if (card1 && levels.size() > 1)
+            card1->ShowLevel(levels[1]);
+        if (card2 && levels.size() > 2)
+            card2->ShowLevel(levels[2]);
+        done = true;
+        break;
+    }
+    case UpgradeZoneTypes::ForestWoodcutter:
+    case UpgradeZoneTypes::BeachWoodcutter:
+        break; // bound at each opening: the two woodcutter zones share one panel
+    }
+}
+
+void UpgradeZone::BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityRow)
+{
+    const bool chef = Type == UpgradeZoneTypes::Chef;
+    const bool barrista = Type == UpgradeZoneTypes::Barrista;
+    if (speedRow)
+        Rebind(speedRow->BuyButton, [this, chef, barrista] {
+            if (chef)
+                OnPurchaseChefSpeedUpgradeButton();
+            else if (barrista)
+                OnPurchaseBarristaSpeedUpgradeButton();
+            else
+                OnPurchaseWoodcutterSpeedUpgradeButton();
+        });
+    if (capacityRow)
+        Rebind(capacityRow->BuyButton, [this, chef, barrista] {
+            if (chef)
+                OnPurchaseChefCapacityUpgradeButton();
+            else if (barrista)
+                OnPurchaseBarristaCapacityUpgradeButton();
+            else
+                OnPurchaseWoodcutterCapacityUpgradeButton();
+        });
+}
+
+void UpgradeZone::InitializeAndShowUpgradePanel()
+{
+    PlayHaptic(platform::HapticKind::Selection);
+    const Locator& locator = *Locator::Instance();
+    platform::GameObject* panel = nullptr;
+    switch (Type)
+    {
+    case UpgradeZoneTypes::Player:
+        panel = Required(locator.UIPlayerUpgradePanel, "UIPlayerUpgradePanel");
+        if (panel)
+            InitializePlayerUpgradePanel(false);
+        break;
+    case UpgradeZoneTypes::Chef:
+        panel = Required(locator.UIChefUpgradePanel, "UIChefUpgradePanel");
+        if (panel)
+            InitializeChefUpgradePanel(false);
+        break;
+    case UpgradeZoneTypes::Barrista:
+        panel = Required(locator.UIBarristaUpgradePanel, "UIBarristaUpgradePanel");
+        if (panel)
+            InitializeBarristaUpgradePanel(false);
+        break;
+    case UpgradeZoneTypes::ForestHelper:
+    case UpgradeZoneTypes::BeachHelper:
+        if (HelperPurchased())
+        {
+            panel = Required(locator.UIHelperUpgradePanel, "UIHelperUpgradePanel");
+            if (!panel)
+                break;
+            InitializeHelperUpgradePanel(false);
+            if (locator.HelperMovementSpeed)
+                Rebind(locator.HelperMovementSpeed->BuyButton, [this] { OnPurchaseHelperMovementSpeedUpgradeButton(); });
+            if (locator.HelperCarryLimit)
+                Rebind(locator.HelperCarryLimit->BuyButton, [this] { OnPurchaseHelperCarryLimitUpgradeButton(); });
+        }
+        else if (Type == UpgradeZoneTypes::ForestHelper)
+        {
+            panel = Required(locator.UIForestHelperPurchasePanel, "UIForestHelperPurchasePanel");
+            if (panel)
+                InitializeForestHelperPurchasePanel();
+        }
+        else
+        {
+            panel = Required(locator.UIBeachHelperPurchasePanel, "UIBeachHelperPurchasePanel");
+            if (panel)
+                InitializeBeachHelperPurchasePanel();
+        }
+        break;
+    case UpgradeZoneTypes::ForestHouse:
+        panel = Required(locator.UIForestHouseUpgradePanel, "UIForestHouseUpgradePanel");
+        if (panel)
+            InitializeHouseUpgradePanel();
+        break;
+    case UpgradeZoneTypes::BeachHouse:
+        panel = Required(locator.UIBeachHouseUpgradePanel, "UIBeachHouseUpgradePanel");
+        if (panel)
+            InitializeHouseUpgradePanel();
+        break;
+    case UpgradeZoneTypes::ForestWoodcutter:
+    case UpgradeZoneTypes::BeachWoodcutter:
+        panel = Required(locator.UIWoodcutterUpgradePanel, "UIWoodcutterUpgradePanel");
+        if (!panel)
+            break;
+        InitializeWoodcutterUpgradePanel(false);
+        BindStationButtons(locator.WoodcutterSpeed, locator.WoodcutterCapacity);
+        break;
+    }
+    _uiUpgradePanel = panel;
+    if (panel)
+        panel->SetActive(true);
+}
+
+void UpgradeZone::OnSaveLoaded(SaveData& data, bool saveFileFound)
+{
+    // Without a save file the call-out keeps the state it was placed with.
+    if (!saveFileFound || !IsHelperKind(Type) || !HireMeCalloutReference)
+        return;
+    HireMeCalloutReference->SetActive(!HelperRecord::Of(data, HelperZone()).Purchased);
+}
+
+} // namespace game

@@ -1,0 +1,181 @@
+// Buys upgrades in the real main scene with pointer input only, from a save with money and the
+// tutorial done: the player's zone sells a speed level, the chef's zone more capacity, the helper's
+// zone the helper. Then the game starts again from the file it wrote and every purchase is there.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "game/data/save_data.h"
+#include "game/data/tuning.h"
+#include "game/player/joystick.h"
+#include "game/player/player.h"
+#include "game/production/resource_producer.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "game/zones/upgrade_widgets.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "support/game_fixture.h"
+
+namespace
+{
+using game::Locator;
+
+class UpgradePurchasesTest : public tidewood::test::GameFixture
+{
+protected:
+    static constexpr float Dt = 1.0f / 32.0f;
+    static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
+    static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
+
+    game::Player& ThePlayer() { return *Locator::Instance()->PlayerInstance; }
+    glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
+    bool Shown(const char* path) { return GetScene().Find(path)->ActiveSelf(); }
+
+    void StartGame()
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadMainScene());
+        Step(2, Dt);
+    }
+
+    /// Lets go of the stick and runs frames until `done` holds; false after `limit` seconds.
+    bool WaitUntil(const std::function<bool()>& done, float limit)
+    {
+        for (float t = 0.0f; t < limit; t += Dt)
+        {
+            if (done())
+                return true;
+            Pointer(false, DragOrigin.x, DragOrigin.y);
+            Step(1, Dt);
+        }
+        return done();
+    }
+
+    /// Drags the stick toward each waypoint in turn until the player stands within `radius` of it.
+    bool WalkTo(std::initializer_list<glm::vec3> waypoints, float radius = 0.4f)
+    {
+        Pointer(false, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+        Pointer(true, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+        for (const glm::vec3& target : waypoints)
+        {
+            bool reached = false;
+            for (float t = 0.0f; t < 30.0f && !reached; t += Dt)
+            {
+                const glm::vec3 p = ThePlayer().GetTransform().Position();
+                glm::vec2 d{target.x - p.x, target.z - p.z};
+                const float distance = glm::length(d);
+                if (distance < radius)
+                {
+                    reached = true;
+                    break;
+                }
+                const float reach = DragPixels * std::min(1.0f, distance / 1.5f + 0.2f);
+                d = d / distance * reach;
+                Pointer(true, DragOrigin.x + d.x, DragOrigin.y - d.y); // screen y grows downwards
+                Step(1, Dt);
+            }
+            if (!reached)
+            {
+                const glm::vec3 p = ThePlayer().GetTransform().Position();
+                ADD_FAILURE() << "stuck at (" << p.x << ", " << p.z << ") on the way to (" << target.x << ", "
+                              << target.z << ")";
+                return false;
+            }
+        }
+        Pointer(false, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+        return true;
+    }
+
+    /// A finger press and release on the middle of a widget.
+    void Tap(const platform::Component& widget)
+    {
+        const glm::vec2 c = widget.GetGameObject().GetComponent<platform::UiRect>()->ScreenRect().Center();
+        Pointer(true, c.x, c.y);
+        Step(1, Dt);
+        Pointer(false, c.x, c.y);
+        Step(1, Dt);
+    }
+    void Tap(const char* path) { Tap(*GetScene().Find(path)->GetComponent<platform::UiRect>()); }
+
+    /// Walks onto a zone, waits for its panel, and checks the stick is frozen under it.
+    void OpenByWalking(const char* panel, std::initializer_list<glm::vec3> way)
+    {
+        ASSERT_TRUE(WalkTo(way));
+        ASSERT_TRUE(WaitUntil([&] { return Shown(panel); }, 2.0f)) << panel;
+        const glm::vec3 before = ThePlayer().GetTransform().Position();
+        Pointer(true, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+        Pointer(true, DragOrigin.x + DragPixels, DragOrigin.y);
+        Step(8, Dt);
+        EXPECT_LT(glm::length(ThePlayer().GetTransform().Position() - before), 1e-3f) << "frozen under " << panel;
+        Pointer(false, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+    }
+};
+
+TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndKeptAcrossARestart)
+{
+    game::SaveData earlier = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+    earlier.OnboardingCompleted = true;
+    earlier.PlayerMoney = 2000;
+    const std::vector<std::uint8_t> bytes = game::SerializeSaveData(earlier);
+    std::ofstream(DataFolder() / "save.vorn", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    StartGame();
+    const Locator& locator = *Locator::Instance();
+    const game::PlayerData& player = *locator.PlayerDataInstance;
+    const game::ZoneData& forest = *locator.ForestData;
+    std::uint32_t money = 2000;
+
+    // The player's own zone: one speed level.
+    const glm::vec3 playerZone = At("/World/Forest/UpgradeZones/Player");
+    ASSERT_NO_FATAL_FAILURE(OpenByWalking("/UI/PlayerUpgradePanel", {playerZone}));
+    Tap(*locator.PlayerMovementSpeed->BuyButton);
+    money -= player.MovementSpeed[1].Price;
+    EXPECT_EQ(ThePlayer().Money(), money);
+    EXPECT_EQ(ThePlayer().MovementSpeedLevel, 1);
+    EXPECT_EQ(locator.PlayerMovementSpeed->LevelText->Value, "2");
+    Tap("/UI/PlayerUpgradePanel/Card/CloseButton");
+    EXPECT_FALSE(Shown("/UI/PlayerUpgradePanel"));
+    EXPECT_TRUE(locator.JoystickInstance->Enabled);
+
+    // The chef's zone: one capacity level.
+    const glm::vec3 chefZone = At("/World/Forest/UpgradeZones/Chef");
+    ASSERT_NO_FATAL_FAILURE(
+        OpenByWalking("/UI/ChefUpgradePanel", {{chefZone.x, 0.0f, playerZone.z}, chefZone}));
+    Tap(*locator.ChefCapacity->BuyButton);
+    money -= forest.BurgerProductionLimit[1].Price;
+    EXPECT_EQ(ThePlayer().Money(), money);
+    EXPECT_EQ(GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
+    Tap("/UI/ChefUpgradePanel/Card/CloseButton");
+
+    // The helper's zone: hiring closes the panel by itself.
+    const glm::vec3 helperZone = At("/World/Forest/UpgradeZones/Helper");
+    ASSERT_NO_FATAL_FAILURE(OpenByWalking("/UI/ForestHelperPurchasePanel", {helperZone}));
+    Tap(*locator.ForestHelperBuyButton);
+    money -= forest.HelperPurchasePrice;
+    EXPECT_EQ(ThePlayer().Money(), money);
+    EXPECT_FALSE(Shown("/UI/ForestHelperPurchasePanel"));
+    EXPECT_TRUE(locator.JoystickInstance->Enabled);
+    EXPECT_FALSE(Shown("/World/Forest/UpgradeZones/Helper/HireMe"));
+    locator.SaveLoadInstance->FlushWrites();
+
+    // Quit and start again from the file.
+    ResetScene();
+    StartGame();
+    EXPECT_EQ(ThePlayer().Money(), money);
+    EXPECT_EQ(ThePlayer().MovementSpeedLevel, 1);
+    EXPECT_EQ(GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
+    EXPECT_TRUE(game::SaveLoad::Data().ForestHelperPurchased);
+    EXPECT_FALSE(Shown("/World/Forest/UpgradeZones/Helper/HireMe"));
+}
+
+} // namespace
