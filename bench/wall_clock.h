@@ -17,11 +17,26 @@ public:
     /// Start it right before the benchmark loop.
     WallClock() : _start(std::chrono::steady_clock::now()) {}
 
+    /// Leave out what a benchmark does between its measured frames (restoring a state), next to
+    /// state.PauseTiming() and state.ResumeTiming().
+    void Pause()
+    {
+        _banked += std::chrono::steady_clock::now() - _start;
+        _paused = true;
+    }
+    void Resume()
+    {
+        _start = std::chrono::steady_clock::now();
+        _paused = false;
+    }
+
     /// Call right after the loop. `objects` is how many objects one iteration works on [>= 0];
     /// 0 leaves out the per-object figure.
     void Report(benchmark::State& state, double objects) const
     {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+        const auto running = _paused ? std::chrono::steady_clock::duration::zero()
+                                     : std::chrono::steady_clock::now() - _start;
+        const double seconds = std::chrono::duration<double>(_banked + running).count();
         const double iterations = static_cast<double>(state.iterations());
         if (iterations <= 0.0)
             return;
@@ -32,6 +47,8 @@ public:
 
 private:
     std::chrono::steady_clock::time_point _start;
+    std::chrono::steady_clock::duration _banked{0}; ///< measured before the last pause
+    bool _paused = false;
 };
 
 } // namespace tidewood::bench

@@ -15,8 +15,9 @@ void WalkwayUpdater::OnEnable()
 
 void WalkwayUpdater::OnBuildingBuilt(std::int32_t, Facility*)
 {
-    // The new facility is active by now, so its solid colliders are cut out; agents are re-placed.
-    if (!GetScene().System<platform::NavigationSystem>().Bake().Ok())
+    // The new facility is active by now, so its solid colliders are cut out. Only the tiles around
+    // it are built again, so the frame of the build keeps its pace.
+    if (!GetScene().System<platform::NavigationSystem>().Rebuild().Ok())
         platform::Log::Warning("The walkways could not be updated for the new building");
 }
 

@@ -58,6 +58,9 @@ void Player::Reflect(platform::FieldVisitor& v)
     State(v, "BuildProgressElapsed", _buildProgressElapsed);
     State(v, "DropOffZoneCount", static_cast<std::uint32_t>(_triggeredResourceDropoffZones.size()));
     State(v, "DropElapsed", _resourceDroppedElapsed);
+    State(v, "ArmWeight", _currentArmWeight);
+    State(v, "LookAtWeight", _currentLookAtWeight);
+    State(v, "RunSmokeElapsed", _createRunSmokeElapsed);
 }
 
 bool Player::InvokeMethod(std::string_view method)

@@ -18,7 +18,6 @@ namespace
 // The record lives for the process and is replaced whole at each load; a reset gives a clean one
 // to the next scene (and test).
 platform::ClassValue<std::shared_ptr<SaveData>> g_data{nullptr};
-platform::ClassValue<int> g_saveRequests{0};
 } // namespace
 
 SaveLoad::SaveLoad() = default;
@@ -56,12 +55,8 @@ void SaveLoad::Save()
         return;
     }
     controller->WriteNow();
-    g_saveRequests = g_saveRequests.Get() + 1;
-}
-
-int SaveLoad::SaveRequests()
-{
-    return g_saveRequests.Get();
+    // "Game saved" follows once the writer has the record on disk (see ReportWrites).
+    platform::Log::Info(SavingMessage);
 }
 
 void SaveLoad::WriteNow()
@@ -195,9 +190,10 @@ void SaveLoad::KeepNewerFileAside()
     bool alreadyKept = false;
     const platform::FileStatus kept = _file->KeepNewerAside(&keptAs, &alreadyKept);
     if (!kept.Ok)
-        platform::Log::Error("The save holds more than this build reads and no copy of it could be kept, so the next "
-                             "save drops the rest: " +
-                             kept.Message);
+        platform::Log::Error(
+            "The save holds more than this build reads and no copy of it could be kept, so the next "
+            "save drops the rest: " +
+            kept.Message);
     else if (alreadyKept)
         platform::Log::Warning("The save holds more than this build reads; a copy of it is already kept as " +
                                keptAs.string());
@@ -257,7 +253,7 @@ void SaveLoad::ReportWrites()
             platform::Log::Info("The pending save reached the disk after {} failed write{}", _failedWrites,
                                 _failedWrites == 1 ? "" : "s");
         _failedWrites = 0;
-        platform::Log::Info("Game saved");
+        platform::Log::Info(SavedMessage);
     }
 }
 
@@ -279,9 +275,10 @@ void SaveLoad::OnDestroy()
     _file->Close();
     ReportWrites();
     if (_failedWrites > 0)
-        platform::Log::Error("Quitting with the last progress not saved: {} write{} failed since the last save "
-                             "that reached the disk",
-                             _failedWrites, _failedWrites == 1 ? "" : "s");
+        platform::Log::Error(
+            "Quitting with the last progress not saved: {} write{} failed since the last save "
+            "that reached the disk",
+            _failedWrites, _failedWrites == 1 ? "" : "s");
     _file.reset();
 }
 

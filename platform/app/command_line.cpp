@@ -214,7 +214,7 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
 
     // Combinations.
     if ((out.Mode == AppMode::FormatContent || out.Mode == AppMode::CheckContentFormat) && args.size() > 1)
-        return {"--format-content and --check-content-format work on the content alone: give no other switch"};
+        return {"--format-content and --check-content-format take no other switch"};
     if (out.Mode == AppMode::Headless && out.Frames == 0 && out.ReplayPath.empty())
         return {"--headless needs --frames N (or --replay FILE, which gives the number of frames)"};
     if (!out.ScreenshotPath.empty() && out.Mode == AppMode::Headless)

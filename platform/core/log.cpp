@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -69,7 +68,8 @@ int RotateLogFiles(const std::string& path)
 // a symbolic link included, so nothing but a new file of ours is ever written.
 int CreateLogFile(const std::string& path, int& error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     error = fd < 0 ? errno : 0;
     return fd;
 }
@@ -101,17 +101,18 @@ public:
         }
         if (const int error = RotateLogFiles(path); error != 0)
         {
-            problem = fmt::format("cannot move the last run's log '{}' aside to keep it: {}; this run logs to the "
-                                  "terminal only",
-                                  path, Reason(error));
+            problem =
+                fmt::format("cannot move the last run's log '{}' aside to keep it: {}; this run logs to the "
+                            "terminal only",
+                            path, Reason(error));
             return nullptr;
         }
         int error = 0;
         const int fd = CreateLogFile(path, error);
         if (fd < 0)
         {
-            problem = fmt::format("cannot write the log file '{}': {}; this run logs to the terminal only", path,
-                                  Reason(error));
+            problem = fmt::format("cannot write the log file '{}': {}; this run logs to the terminal only",
+                                  path, Reason(error));
             return nullptr;
         }
         return std::make_shared<LogFileSink>(path, fd);
@@ -227,7 +228,8 @@ bool Log::SetFile(const std::string& path)
         {
             if (std::shared_ptr<LogFileSink> file = LogFileSink::Open(path, problem))
             {
-                file->set_formatter(std::make_unique<spdlog::pattern_formatter>("[%Y-%m-%d %H:%M:%S.%e] [%l] %v"));
+                file->set_formatter(
+                    std::make_unique<spdlog::pattern_formatter>("[%Y-%m-%d %H:%M:%S.%e] [%l] %v"));
                 feed.File = std::move(file);
             }
         }

@@ -133,10 +133,11 @@ ReadFileResult ReadWholeFile(const fs::path& path, std::size_t maxBytes)
         if (errno == ENOENT)
             return result;
         result.Outcome = ReadFileOutcome::Failed;
-        result.Message = errno == ELOOP ? fmt::format("could not open '{}': it is a symbolic link, which is not "
-                                                      "followed",
-                                                      path.string())
-                                        : fmt::format("could not open '{}': {}", path.string(), Reason(errno));
+        result.Message = errno == ELOOP
+                             ? fmt::format("could not open '{}': it is a symbolic link, which is not "
+                                           "followed",
+                                           path.string())
+                             : fmt::format("could not open '{}': {}", path.string(), Reason(errno));
         return result;
     }
 

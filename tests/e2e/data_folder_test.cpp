@@ -2,17 +2,16 @@
 // log goes, a leftover of a killed run that carries the game's own process id, and a save from a
 // newer build. Each run ends with the game exiting cleanly, the log kept and nothing on disk lost.
 
+#include "support/file_fixtures.h"
+#include "support/game_process.h"
+
 #include <filesystem>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include <grp.h>
-#include <gtest/gtest.h>
-
-#include "support/file_fixtures.h"
-#include "support/game_process.h"
 
 namespace
 {
@@ -59,7 +58,8 @@ protected:
     GameRun Play(const GameRunOptions& options = {}, const std::string& seed = "1")
     {
         return tidewood::test::RunGame(
-            {"--headless", "--frames", "60", "--seed", seed, "--data-dir", Data.string()}, Folder.Path(), options);
+            {"--headless", "--frames", "60", "--seed", seed, "--data-dir", Data.string()}, Folder.Path(),
+            options);
     }
 
     TempFolder Folder;
@@ -76,7 +76,8 @@ TEST_F(DataFolder, AFolderTheGameCannotWriteStillPlaysLogsToTheTerminalAndKeepsT
     {
         // Root writes anywhere: play as a user without write rights on the folder instead.
         ::chmod(Folder.Path().c_str(), 0755);
-        options.BeforeExec = [] { return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0; };
+        options.BeforeExec = []
+        { return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0; };
     }
     else
         ::chmod(Data.c_str(), 0555);

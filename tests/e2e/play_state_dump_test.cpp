@@ -3,23 +3,22 @@
 // shows what play changed, each component's play state under its "state" key. And no content file
 // can set that state.
 
+#include "platform/app/input_record.h"
+#include "support/file_fixtures.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <span>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <span>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
-
-#include "platform/app/input_record.h"
-#include "support/file_fixtures.h"
+#include <vector>
 
 namespace
 {
@@ -53,26 +52,26 @@ constexpr Leg Wait(int frames)
 // or two either way does not matter. The stations' counters stand behind their piles: walks to and
 // from a pile go by a point in front of it.
 const Leg FirstLoop[] = {
-    Walk(42, -4.6f, 4.4f),     // to the woodcutter's pile
-    Wait(240),                 // a full carry of wood
-    Walk(18, 2.56f, -0.56f),   // out in front of the woodcutter
-    Walk(83, 6.8f, 10.7f),     // onto the table plot, which takes all of it
+    Walk(42, -4.6f, 4.4f),   // to the woodcutter's pile
+    Wait(240),               // a full carry of wood
+    Walk(18, 2.56f, -0.56f), // out in front of the woodcutter
+    Walk(83, 6.8f, 10.7f),   // onto the table plot, which takes all of it
     Wait(120),
     Walk(83, -6.76f, -10.65f), // back in front of the woodcutter
     Walk(18, -2.6f, 0.6f),     // to its pile
     Wait(60),
     Walk(18, 2.55f, -0.59f),
-    Walk(83, 6.8f, 10.7f),     // the table plot again: it builds and puts the player at its exit
+    Walk(83, 6.8f, 10.7f), // the table plot again: it builds and puts the player at its exit
     Wait(120),
-    Walk(66, -9.6f, 3.0f),     // the left-over wood goes into the house plot
+    Walk(66, -9.6f, 3.0f), // the left-over wood goes into the house plot
     Wait(90),
-    Walk(83, 6.74f, -10.68f),  // in front of the chef
-    Walk(18, 2.61f, 0.59f),    // to the chef's pile
+    Walk(83, 6.74f, -10.68f), // in front of the chef
+    Walk(18, 2.61f, 0.59f),   // to the chef's pile
     Wait(150),
-    Walk(18, -2.54f, -0.59f),  // out in front of the chef
-    Walk(60, 0.41f, 9.1f),     // onto the table's drop-off; the visitors sit, eat and pay
+    Walk(18, -2.54f, -0.59f), // out in front of the chef
+    Walk(60, 0.41f, 9.1f),    // onto the table's drop-off; the visitors sit, eat and pay
     Wait(300),
-    Walk(32, 4.8f, 0.03f),     // onto the table's money
+    Walk(32, 4.8f, 0.03f), // onto the table's money
     Wait(90),
 };
 
@@ -82,7 +81,8 @@ std::string Replay(std::span<const Leg> legs)
     constexpr float Reach = 60.0f;              ///< a near-full stick at the default window
     std::ostringstream out;
     std::int64_t frame = 0;
-    auto put = [&](bool down, glm::vec2 at) {
+    auto put = [&](bool down, glm::vec2 at)
+    {
         platform::FrameInput f;
         f.Dt = 1.0f / 30.0f;
         f.Pointer.Down = down;
@@ -115,8 +115,28 @@ std::string Replay(std::span<const Leg> legs)
     return out.str();
 }
 
+/// The dump entry of the only component of `type` whose scene field `key` is `value` (any, when
+/// `key` is empty), or null. Found by what it is rather than by path, so the
+/// scene's layout may change.
+const json* TheOne(const json& dump, std::string_view type, std::string_view key = {}, const json& value = {})
+{
+    const json* found = nullptr;
+    for (const json& o : dump["objects"])
+        for (const json& c : o["components"])
+            if (c["type"] == type && (key.empty() || c[std::string(key)] == value))
+            {
+                if (found)
+                {
+                    ADD_FAILURE() << "more than one " << type << " " << key << " " << value;
+                    return nullptr;
+                }
+                found = &c;
+            }
+    return found;
+}
+
 /// The dump entry of the first component of `type` on the object at `path`, or null.
-const json* ComponentAt(const json& dump, std::string_view path, std::string_view type)
+const json* ComponentAt(const json& dump, const json& path, std::string_view type)
 {
     for (const json& o : dump["objects"])
         if (o["path"] == path)
@@ -133,7 +153,8 @@ protected:
     int Run(const std::string& switches)
     {
         const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --data-dir " +
-                                    (Dir / "data").string() + " " + switches + " 2> " + (Dir / "err.txt").string();
+                                    (Dir / "data").string() + " " + switches + " 2> " +
+                                    (Dir / "err.txt").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -147,8 +168,9 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     ASSERT_EQ(Run("--replay " + (Dir / "loop.jsonl").string() + " --dump " + (Dir / "dump.json").string()), 0)
         << Read(Dir / "err.txt");
     const json dump = json::parse(Read(Dir / "dump.json"));
-    const json tuning = json::parse(Read(std::filesystem::path(TIDEWOOD_ASSETS_DIR) / "data/forest.zone.json"),
-                                    nullptr, true, /*ignore_comments=*/true);
+    const json tuning =
+        json::parse(Read(std::filesystem::path(TIDEWOOD_ASSETS_DIR) / "data/forest.zone.json"), nullptr, true,
+                    /*ignore_comments=*/true);
     const json& table = tuning["TableData"][0];
 
     // Play state sits apart: never a scene field's twin.
@@ -162,14 +184,14 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
             }
 
     // The table's plot is built: no wood missing, its bar full.
-    const json* tableSite = ComponentAt(dump, "/World/Sites/TableSite", "BuildingSite");
+    const json* tableSite = TheOne(dump, "BuildingSite", "BuildingType", "TableForest");
     ASSERT_NE(tableSite, nullptr);
     EXPECT_TRUE((*tableSite)["IsBuilt"].get<bool>());
     EXPECT_EQ((*tableSite)["state"]["RemainingWood"], 0);
     EXPECT_EQ((*tableSite)["state"]["Progress"], 1.0);
 
     // The wood left over went into the house plot, which counts down what it still needs.
-    const json* houseSite = ComponentAt(dump, "/World/Sites/HouseSite", "BuildingSite");
+    const json* houseSite = TheOne(dump, "BuildingSite", "BuildingType", "HouseForest");
     ASSERT_NE(houseSite, nullptr);
     const int required = (*houseSite)["RequiredWood"];
     const int added = (*houseSite)["TotalAddedWood"];
@@ -178,17 +200,18 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     EXPECT_NEAR((*houseSite)["state"]["Progress"].get<double>(), double(added) / required, 1e-6);
 
     // The table took its food, was used and is waiting for the next round.
-    const json* facility = ComponentAt(dump, "/TableForest_objects/TableForest", "Facility");
+    const json* facility = TheOne(dump, "Facility", "Type", "TableForest");
     ASSERT_NE(facility, nullptr);
     EXPECT_TRUE((*facility)["state"]["AppearTimeHasPassed"].get<bool>());
     EXPECT_FALSE((*facility)["state"]["BeingUsed"].get<bool>());
-    EXPECT_GT((*facility)["state"]["BeingUsedElapsed"].get<double>(), table["UsageDuration"].get<double>() - 1e-3);
-    const json* money = ComponentAt(dump, "/TableForest_objects/TableForest/MoneyStack", "MoneyStack");
+    EXPECT_GT((*facility)["state"]["BeingUsedElapsed"].get<double>(),
+              table["UsageDuration"].get<double>() - 1e-3);
+    const json* money = ComponentAt(dump, (*facility)["MoneyStackReference"], "MoneyStack");
     ASSERT_NE(money, nullptr);
     EXPECT_EQ((*money)["state"]["MoneyCount"], 0) << "every banknote picked up";
 
     // The wallet holds the round's income: half as many banknotes, two money each.
-    const json* player = ComponentAt(dump, "/World/Player", "Player");
+    const json* player = TheOne(dump, "Player");
     ASSERT_NE(player, nullptr);
     const int income = table["IncomePerUsage"];
     EXPECT_EQ((*player)["state"]["Money"], income / 2 * 2);
@@ -199,7 +222,7 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
         EXPECT_EQ(item, "Burger");
     EXPECT_EQ((*player)["state"]["AtStation"], nullptr);
     // The save record, which the next save would write, agrees.
-    const json* saveLoad = ComponentAt(dump, "/Services", "SaveLoad");
+    const json* saveLoad = TheOne(dump, "SaveLoad");
     ASSERT_NE(saveLoad, nullptr);
     const json& record = (*saveLoad)["state"]["Record"];
     EXPECT_EQ(record["PlayerMoney"], (*player)["state"]["Money"]);
@@ -208,7 +231,7 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     EXPECT_TRUE(record["BuildingSiteStates"][1]["IsBuilt"].get<bool>());
 
     // The stations kept producing while the player was away.
-    const json* woodcutter = ComponentAt(dump, "/World/Stations/Woodcutter", "ResourceProducer");
+    const json* woodcutter = TheOne(dump, "ResourceProducer", "ResourceType", "Wood");
     ASSERT_NE(woodcutter, nullptr);
     EXPECT_EQ((*woodcutter)["state"]["StackCount"], (*woodcutter)["state"]["ResourceLimit"]);
 }

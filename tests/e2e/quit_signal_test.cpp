@@ -4,7 +4,8 @@
 //
 // The saves come from the haptic toggle: the start writes the record once, and three taps in the
 // next frames toggle it three times, all within the writer's one-second interval. The signal goes
-// as soon as the log shows the last of them, so only the quit can have put it on disk.
+// as soon as the log shows the last of them handed to the writer, so only the quit can have put it
+// on disk.
 
 #include "game/data/save_data.h"
 #include "game/services/save_load.h"
@@ -30,7 +31,8 @@
 namespace
 {
 
-constexpr const char* SavedLine = "Game saved";
+/// Logged as a save is handed to the writer; "Game saved" only follows once it is on disk.
+const std::string SavedLine(game::SaveLoad::SavingMessage);
 constexpr int TapFrames[] = {10, 20, 30};
 /// Long enough that no build runs it out before the signal comes (the signal follows the taps by
 /// milliseconds; a headless release build runs about a hundred thousand frames in a second), short
@@ -183,8 +185,8 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
               false, Dir.Root() / "calm.log", Dir.Root() / "calm.pid");
     ASSERT_EQ(Wait(calmRun), 0) << Text(Dir.Root() / "calm.log");
     const int saves = Count(Text(Dir.Root() / "calm.log"), SavedLine);
-    // The writer gathers saves that come close together, so the taps make at least one more.
-    ASSERT_GE(saves, 2) << "the start and the taps save";
+    // Every save is logged as it is handed over, though the writer gathers those that come close together.
+    ASSERT_GE(saves, 1 + int(std::size(TapFrames))) << "the start and every tap save";
     ASSERT_FALSE(SavedRecord(calm).HapticEnabled) << "three taps turn haptics off";
 
     const std::filesystem::path data = DataFolderWithSave("data");
@@ -217,7 +219,11 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
 
     EXPECT_EQ(Wait(run), 0) << Text(log);
     const std::string said = Text(log);
-    EXPECT_NE(said.find(std::string("Quitting on ") + c.Name), std::string::npos) << said;
+    const std::size_t quitting = said.find(std::string("Quitting on ") + c.Name);
+    EXPECT_NE(quitting, std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(game::SaveLoad::SavedMessage), quitting), std::string::npos)
+        << "the log tells that the pending save reached the disk:\n"
+        << said;
     const game::SaveData saved = SavedRecord(data);
     EXPECT_FALSE(saved.HapticEnabled) << "the last tap's save reached the disk";
     EXPECT_EQ(saved.PlayerMoney, 123u);

@@ -1,18 +1,6 @@
 // The player cannot leave the world: every zone's walkable ground is fenced by colliders the
 // character mover cannot pass, and the navigation mesh stays inside that fence.
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include <DetourNavMesh.h>
-#include <fmt/format.h>
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "platform/app/input_record.h"
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/nav_mesh_surface.h"
@@ -21,6 +9,17 @@
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 #include "support/game_process.h"
+
+#include <DetourNavMesh.h>
+#include <cmath>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -31,7 +30,7 @@ using tidewood::test::TempFolder;
 struct Ground
 {
     glm::vec3 Centre{0.0f};
-    float Yaw = 0.0f;        ///< radians
+    float Yaw = 0.0f;         ///< radians
     glm::vec2 HalfSize{0.0f}; ///< metres, after scale
 
     glm::vec2 Local(glm::vec3 p) const
@@ -66,9 +65,11 @@ TEST_F(ZoneBoundaryTest, TheMoverStopsAtTheEdgeOfEveryZoneAndTheNavigationMeshSt
     platform::NavigationSystem& navigation = GetScene().System<platform::NavigationSystem>();
     ASSERT_TRUE(navigation.EnsureBaked());
 
-    const std::vector<platform::NavMeshSurface*> surfaces = GetScene().FindObjectsOfType<platform::NavMeshSurface>(true);
+    const std::vector<platform::NavMeshSurface*> surfaces =
+        GetScene().FindObjectsOfType<platform::NavMeshSurface>(true);
     ASSERT_FALSE(surfaces.empty());
-    const std::vector<platform::CharacterMover*> movers = GetScene().FindObjectsOfType<platform::CharacterMover>(true);
+    const std::vector<platform::CharacterMover*> movers =
+        GetScene().FindObjectsOfType<platform::CharacterMover>(true);
     ASSERT_EQ(movers.size(), 1u) << "the player's";
     platform::CharacterMover& mover = *movers[0];
     platform::Transform& body = mover.GetTransform();
@@ -81,8 +82,9 @@ TEST_F(ZoneBoundaryTest, TheMoverStopsAtTheEdgeOfEveryZoneAndTheNavigationMeshSt
         const Ground ground{t.Position(), glm::radians(t.EulerAngles().y),
                             0.5f * surface->Size * glm::vec2(scale.x, scale.z)};
         SCOPED_TRACE(surface->GetGameObject().Name());
-        if (ground.Outside(start) > 0.0f)
-            continue; // another zone's; the player starts in one
+        // The player starts in one zone; the walks through any other start at its ground's centre.
+        const glm::vec3 from =
+            ground.Outside(start) > 0.0f ? glm::vec3(ground.Centre.x, start.y, ground.Centre.z) : start;
 
         // Sixteen ways out, each far past the edge: the walls hold the mover at the edge and slide it
         // along into the corners.
@@ -93,13 +95,13 @@ TEST_F(ZoneBoundaryTest, TheMoverStopsAtTheEdgeOfEveryZoneAndTheNavigationMeshSt
         {
             const float angle = 2.0f * 3.14159265f * float(d) / float(Directions);
             const glm::vec3 direction(std::sin(angle), 0.0f, std::cos(angle));
-            body.SetPosition(start);
+            body.SetPosition(from);
             for (float walked = 0.0f; walked < Distance; walked += Step)
                 mover.Move(direction * Step);
             const glm::vec3 end = body.Position();
             EXPECT_LE(ground.Outside(end), Reach(mover))
                 << fmt::format("walking at {} degrees ended at ({}, {})", 360 * d / Directions, end.x, end.z);
-            farthest = std::max(farthest, glm::length(end - start));
+            farthest = std::max(farthest, glm::length(end - from));
         }
         EXPECT_GT(farthest, 10.0f) << "the walks must have gone somewhere";
         body.SetPosition(start);
@@ -130,8 +132,9 @@ TEST(ZoneBoundaryExecutable, HoldingTheStickForThirtySecondsNeverWalksThePlayerO
     {
         const char* Name;
         glm::vec2 Stick; ///< screen direction the finger drags, y down
-    } cases[] = {{"up", {0, -1}}, {"up and left", {-1, -1}}, {"up and right", {1, -1}}, {"down", {0, 1}},
-                 {"down and left", {-1, 1}}, {"left", {-1, 0}}, {"right", {1, 0}}};
+    } cases[] = {{"up", {0, -1}},  {"up and left", {-1, -1}},  {"up and right", {1, -1}},
+                 {"down", {0, 1}}, {"down and left", {-1, 1}}, {"left", {-1, 0}},
+                 {"right", {1, 0}}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.Name);
@@ -150,10 +153,10 @@ TEST(ZoneBoundaryExecutable, HoldingTheStickForThirtySecondsNeverWalksThePlayerO
                 out << platform::FormatFrameRecord(i, f) << "\n";
             }
         }
-        const tidewood::test::GameRun run = tidewood::test::RunGame(
-            {"--headless", "--replay", replay.string(), "--data-dir", (folder / "data").string(), "--dump",
-             dump.string()},
-            folder.Path());
+        const tidewood::test::GameRun run =
+            tidewood::test::RunGame({"--headless", "--replay", replay.string(), "--data-dir",
+                                     (folder / "data").string(), "--dump", dump.string()},
+                                    folder.Path());
         ASSERT_EQ(run.Status, 0) << run.Stderr;
 
         const nlohmann::json state = nlohmann::json::parse(tidewood::test::ReadText(dump));
@@ -166,9 +169,10 @@ TEST(ZoneBoundaryExecutable, HoldingTheStickForThirtySecondsNeverWalksThePlayerO
             for (const nlohmann::json& component : object["components"])
             {
                 if (component["type"] == "NavMeshSurface")
-                    grounds.push_back({at, glm::radians(float(object["rotation"][1])),
-                                       0.5f * glm::vec2(float(component["Size"][0]) * float(object["scale"][0]),
-                                                        float(component["Size"][1]) * float(object["scale"][2]))});
+                    grounds.push_back(
+                        {at, glm::radians(float(object["rotation"][1])),
+                         0.5f * glm::vec2(float(component["Size"][0]) * float(object["scale"][0]),
+                                          float(component["Size"][1]) * float(object["scale"][2]))});
                 if (component["type"] == "CharacterMover")
                 {
                     player = at;

@@ -12,9 +12,9 @@ namespace tidewood::test
 
 struct GameRun
 {
-    int Status = -1;           ///< exit status; -1 when the process did not exit normally
-    bool Started = true;       ///< false when the child's `BeforeExec` step failed (the game never ran)
-    std::string Stderr;        ///< everything the game wrote to its standard error (its terminal log)
+    int Status = -1;     ///< exit status; -1 when the process did not exit normally
+    bool Started = true; ///< false when the child's `BeforeExec` step failed (the game never ran)
+    std::string Stderr;  ///< everything the game wrote to its standard error (its terminal log)
 };
 
 struct GameRunOptions

@@ -397,12 +397,7 @@ void PlayerFixture::Tap(glm::vec2 pixel)
 
 int PlayerFixture::SaveCount() const
 {
-    return game::SaveLoad::SaveRequests() - _saveCountBase;
-}
-
-void PlayerFixture::ClearSaveCount()
-{
-    _saveCountBase = game::SaveLoad::SaveRequests();
+    return Logs.Count(platform::LogType::Log, game::SaveLoad::SavingMessage);
 }
 
 } // namespace tidewood::test

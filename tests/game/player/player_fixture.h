@@ -96,9 +96,8 @@ protected:
     void Drag(glm::vec2 from, glm::vec2 to, int frames = 1, float dt = DefaultDt);
     /// A press and a release on one pixel, a frame each.
     void Tap(glm::vec2 pixel);
-    /// Saves handed to the writer since the scene started or since ClearSaveCount (refused ones not counted).
+    /// Saves handed to the writer since the log capture was last cleared (refused ones not counted).
     int SaveCount() const;
-    void ClearSaveCount();
 
     static constexpr glm::vec2 StickCentre{270.0f, 600.0f}; ///< pixels, open ground for the joystick
     static constexpr glm::vec2 HoverboardButtonCentre{450.0f, 885.0f}; ///< pixels
@@ -114,7 +113,6 @@ private:
 
     game::Player* _player = nullptr;
     game::Joystick* _joystick = nullptr;
-    int _saveCountBase = 0;
 };
 
 } // namespace tidewood::test

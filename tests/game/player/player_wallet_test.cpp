@@ -34,7 +34,6 @@ protected:
         GetPlayer().SetMoney(money);
         Haptics.Clear();
         Logs.Clear();
-        ClearSaveCount();
         Analytics.Clear();
     }
 };
@@ -163,7 +162,6 @@ TEST_F(PlayerWalletTest, ABuyAfterTheMoneyWentWhileThePanelWasOpenIsRefusedAndGi
     ASSERT_TRUE(BuyButton().Interactable());
     GetPlayer().RemoveMoney(7); // a teleporter the player stands in keeps taking coins
     Logs.Clear();
-    ClearSaveCount();
     Analytics.Clear();
 
     Tap(BuyButtonCentre);

@@ -287,7 +287,8 @@ TEST_F(SaveLoadTest, EveryFailedWriteIsAnErrorAndOnlyWritesThatReachedTheDiskSay
     _controller->FlushWrites();
     sites[0]->AddWood();
     _controller->FlushWrites();
-    auto errors = [&] {
+    auto errors = [&]
+    {
         int count = 0;
         for (const auto& e : Logs.Entries())
             count += e.Type == LogType::Error && e.Message.find("could not save") != std::string::npos;

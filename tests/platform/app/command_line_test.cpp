@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--headless --screenshot shot.png --frames 3", "cannot be combined with --headless"},
         BadCase{"--headless --replay a.jsonl --dt 0.25", "--dt cannot be combined with --replay"},
         BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"},
-        BadCase{"--format-content --data-dir /tmp/d", "work on the content alone"},
-        BadCase{"--check-content-format --format-content", "work on the content alone"}),
+        BadCase{"--format-content --data-dir /tmp/d", "take no other switch"},
+        BadCase{"--check-content-format --format-content", "take no other switch"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Args); });
 
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)

@@ -1,15 +1,14 @@
 // The log file: it keeps the runs before this one, never writes through a link, stays within its
 // size, and a folder that cannot take it leaves the game logging to the terminal and the feed.
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "platform/core/log.h"
 #include "support/file_fixtures.h"
 #include "support/game_process.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -58,7 +57,8 @@ TEST(LogFile, EachStartKeepsTheLogsOfTheLastFewRuns)
     {
         const std::string name = n == 0 ? path : path + "." + std::to_string(n);
         const std::string text = ReadText(name);
-        EXPECT_NE(text.find("run " + std::to_string(Runs - n) + "\n"), std::string::npos) << name << ": " << text;
+        EXPECT_NE(text.find("run " + std::to_string(Runs - n) + "\n"), std::string::npos)
+            << name << ": " << text;
         EXPECT_EQ(text.find("run " + std::to_string(Runs - n - 1) + "\n"), std::string::npos) << name;
     }
 }

@@ -168,8 +168,8 @@ TEST(DurableFile, EveryLeftoverTemporaryFileIsClearedWhateverProcessIdItCarries)
     std::filesystem::create_symlink(folder / "elsewhere", folder / "save.vorn.tmp-5-5");
 
     EXPECT_EQ(RemoveStaleTemporaryFiles(path), 4);
-    EXPECT_EQ(FolderEntries(folder.Path()),
-              (std::vector<std::string>{"elsewhere", "other.vorn.tmp-1-1", "save.vorn", "save.vorn.damaged-1"}));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"elsewhere", "other.vorn.tmp-1-1",
+                                                                      "save.vorn", "save.vorn.damaged-1"}));
     EXPECT_EQ(ReadBytes(folder / "elsewhere"), Bytes{5}) << "a link goes, never what it points to";
 }
 
