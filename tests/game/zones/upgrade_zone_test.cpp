@@ -388,13 +388,13 @@ TEST_F(UpgradeZoneTest, APurchaseTheWalletNoLongerCoversChangesAndSavesNothing)
 
     // Money goes while the panel is open (a teleporter being paid takes it coin by coin).
     ThePlayer().SetMoney(price - 1);
-    const int saves = game::SaveLoad::SaveRequests();
+    const int saves = Logs.Count(platform::LogType::Log, game::SaveLoad::SavingMessage);
     ASSERT_TRUE(row.BuyButton->Click()) << "the button still shows the state of the opening";
 
     EXPECT_EQ(ThePlayer().Money(), price - 1);
     EXPECT_EQ(ThePlayer().MovementSpeedLevel, 0);
     EXPECT_EQ(game::SaveLoad::Data().PlayerMovementSpeedLevel, 0);
-    EXPECT_EQ(game::SaveLoad::SaveRequests(), saves);
+    EXPECT_EQ(Logs.Count(platform::LogType::Log, game::SaveLoad::SavingMessage), saves);
     EXPECT_TRUE(Analytics.Events().empty());
     EXPECT_EQ(Logs.Count(platform::LogType::Warning, "Not enough money"), 1);
     EXPECT_FALSE(row.BuyButton->Interactable()) << "the panel shows the wallet as it is now";
