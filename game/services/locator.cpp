@@ -11,6 +11,7 @@
 #include "game/services/game_object_pool.h"
 #include "game/services/save_load.h"
 #include "game/zones/upgrade_widgets.h"
+#include "game/zones/upgrade_zone.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
@@ -191,8 +192,76 @@ ZoneRecord Locator::Zone(ZoneTypes zone) const
             .ExpectingList = this->*f.ExpectingList.Member};
 }
 
+namespace
+{
+/// The first locator field an upgrade zone of `kind` opens or fills that the scene left empty.
+const char* MissingPanelField(const Locator& l, UpgradeZoneTypes kind)
+{
+    struct Need
+    {
+        bool Set;
+        const char* Name;
+    };
+    auto first = [](std::initializer_list<Need> needs) -> const char* {
+        for (const Need& n : needs)
+            if (!n.Set)
+                return n.Name;
+        return nullptr;
+    };
+    switch (kind)
+    {
+    case UpgradeZoneTypes::Player:
+        return first({{l.UIPlayerUpgradePanel != nullptr, "UIPlayerUpgradePanel"},
+                      {l.PlayerMovementSpeed != nullptr, "PlayerMovementSpeed"},
+                      {l.PlayerCarryLimit != nullptr, "PlayerCarryLimit"}});
+    case UpgradeZoneTypes::Chef:
+        return first({{l.UIChefUpgradePanel != nullptr, "UIChefUpgradePanel"},
+                      {l.ChefSpeed != nullptr, "ChefSpeed"},
+                      {l.ChefCapacity != nullptr, "ChefCapacity"}});
+    case UpgradeZoneTypes::Barrista:
+        return first({{l.UIBarristaUpgradePanel != nullptr, "UIBarristaUpgradePanel"},
+                      {l.BarristaSpeed != nullptr, "BarristaSpeed"},
+                      {l.BarristaCapacity != nullptr, "BarristaCapacity"}});
+    case UpgradeZoneTypes::ForestWoodcutter:
+    case UpgradeZoneTypes::BeachWoodcutter:
+        return first({{l.UIWoodcutterUpgradePanel != nullptr, "UIWoodcutterUpgradePanel"},
+                      {l.WoodcutterSpeed != nullptr, "WoodcutterSpeed"},
+                      {l.WoodcutterCapacity != nullptr, "WoodcutterCapacity"}});
+    case UpgradeZoneTypes::ForestHelper:
+        return first({{l.UIForestHelperPurchasePanel != nullptr, "UIForestHelperPurchasePanel"},
+                      {l.ForestHelperPriceText != nullptr, "ForestHelperPriceText"},
+                      {l.ForestHelperBuyButton != nullptr, "ForestHelperBuyButton"},
+                      {l.UIHelperUpgradePanel != nullptr, "UIHelperUpgradePanel"},
+                      {l.HelperMovementSpeed != nullptr, "HelperMovementSpeed"},
+                      {l.HelperCarryLimit != nullptr, "HelperCarryLimit"}});
+    case UpgradeZoneTypes::BeachHelper:
+        return first({{l.UIBeachHelperPurchasePanel != nullptr, "UIBeachHelperPurchasePanel"},
+                      {l.BeachHelperPriceText != nullptr, "BeachHelperPriceText"},
+                      {l.BeachHelperBuyButton != nullptr, "BeachHelperBuyButton"},
+                      {l.UIHelperUpgradePanel != nullptr, "UIHelperUpgradePanel"},
+                      {l.HelperMovementSpeed != nullptr, "HelperMovementSpeed"},
+                      {l.HelperCarryLimit != nullptr, "HelperCarryLimit"}});
+    case UpgradeZoneTypes::ForestHouse:
+        return first({{l.UIForestHouseUpgradePanel != nullptr, "UIForestHouseUpgradePanel"},
+                      {l.ForestHouse1Card != nullptr, "ForestHouse1Card"},
+                      {l.ForestHouse2Card != nullptr, "ForestHouse2Card"}});
+    case UpgradeZoneTypes::BeachHouse:
+        return first({{l.UIBeachHouseUpgradePanel != nullptr, "UIBeachHouseUpgradePanel"},
+                      {l.BeachHouse1Card != nullptr, "BeachHouse1Card"},
+                      {l.BeachHouse2Card != nullptr, "BeachHouse2Card"}});
+    }
+    return nullptr;
+}
+} // namespace
+
 platform::ContentProblem Locator::CheckContent() const
 {
+    // Every upgrade zone placed in the scene opens its panel and fills its rows through here.
+    for (const UpgradeZone* zone : GetGameObject().GetScene().FindObjectsOfType<UpgradeZone>(true))
+        if (const char* missing = MissingPanelField(*this, zone->Type))
+            return {missing, "the " + std::string(platform::EnumName(zone->Type)) + " upgrade zone " +
+                                 zone->GetGameObject().Path() + " opens its panel through it"};
+
     // A zone that borrows another's pool or exit sends its visitors and buildings into that zone.
     // Tuning may be shared: it is read-only.
     for (std::size_t later = 1; later < ZoneTable.size(); ++later)

@@ -421,7 +421,10 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     // 6. The new house stands where the old one stood, on the same site.
     platform::GameObject* built = pool->EnableOrCreateObject();
     Facility* newHouse = built->GetComponent<Facility>();
-    HouseReference = newHouse;
+    // A zone that is part of the house it sold stays with it: handed out again from its pool, that
+    // house must open its own panel, not the new one's. The new house brings its own zone.
+    if (!GetTransform().IsChildOf(house->GetTransform()))
+        HouseReference = newHouse;
     newHouse->BuiltFrom = site;
     newHouse->Level = levelBeingPurchased;
     newHouse->Pool = pool;

@@ -50,7 +50,35 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"MoneyStation", R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
              "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or tuning"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
-             "ResourceProducer.ZoneDataReference: needs the zone's tuning data"}),
+             "ResourceProducer.ZoneDataReference: needs the zone's tuning data"},
+        Rule{"UpgradeZoneWithoutBar", R"("type": "UpgradeZone", "Type": "Player")",
+             "UpgradeZone.ProgressBarReference: needs the zone's bar"},
+        Rule{"UpgradeRowWithoutFill", R"("type": "UpgradeRow")", "UpgradeRow.Progress: needs the row's fill bar"},
+        Rule{"HouseCardWithoutPrice", R"("type": "HouseCard")", "HouseCard.PriceText: needs the card's price text"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
+
+} // namespace
+
+namespace
+{
+
+class UpgradePanelWiringTest : public tidewood::test::SceneFixture
+{
+};
+
+TEST_F(UpgradePanelWiringTest, AZoneWhosePanelTheLocatorLacksStopsTheLoadNamingTheLocatorsField)
+{
+    tidewood::test::RegisterAllTypes();
+    tidewood::test::TempContent content;
+    content.Write("main.scene.json", R"({ "objects": [
+        { "name": "Services", "components": [ { "type": "Locator" } ] },
+        { "name": "Zone", "tag": "upgrade_zone", "components": [
+            { "type": "UpgradeZone", "Type": "Player", "ProgressBarReference": "/Zone/Bar" } ],
+          "children": [ { "name": "Bar", "components": [ { "type": "ProgressBar" } ] } ] } ] })");
+    const platform::LoadStatus status = content.LoadScene(GetScene());
+    ASSERT_FALSE(status.Ok());
+    EXPECT_EQ(status.Message(), "main.scene.json: /Services: Locator.UIPlayerUpgradePanel: the Player upgrade zone "
+                                "/Zone opens its panel through it");
+}
 
 } // namespace

@@ -529,6 +529,8 @@ TEST_F(UpgradeZoneTest, BuyingLevelTwoFromLevelZeroReplacesTheHouseKeepingItsMon
     EXPECT_EQ(now->Level, 2);
     EXPECT_EQ(now->Pool, TheLocator().PoolHouseForest[2]);
     EXPECT_EQ(now->BuiltFrom, site);
+    EXPECT_EQ(ZoneOf(*old).HouseReference, old) << "the old house, handed out again, sells its own level";
+    EXPECT_EQ(ZoneOf(*now).HouseReference, now);
     EXPECT_EQ(site->Level, 2);
     EXPECT_EQ(now->GetTransform().Position(), where);
     const std::uint32_t runningUse = ForestTuning().HouseData[0].IncomePerUsage / 2;
