@@ -32,6 +32,7 @@ protected:
     static constexpr float Dt = 1.0f / 32.0f;
     static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
     static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
+    static constexpr float Aside = 10.8f; ///< world x of a lane east of the chef's zones, clear of all of them
 
     game::Player& ThePlayer() { return *Locator::Instance()->PlayerInstance; }
     glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
@@ -150,7 +151,7 @@ TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndK
     // The chef's zone: one capacity level.
     const glm::vec3 chefZone = At("/World/Forest/UpgradeZones/Chef");
     ASSERT_NO_FATAL_FAILURE(
-        OpenByWalking("/UI/ChefUpgradePanel", {{chefZone.x, 0.0f, playerZone.z}, chefZone}));
+        OpenByWalking("/UI/ChefUpgradePanel", {{Aside, 0.0f, playerZone.z}, {Aside, 0.0f, chefZone.z}, chefZone}));
     Tap(*locator.ChefCapacity->BuyButton);
     money -= forest.BurgerProductionLimit[1].Price;
     EXPECT_EQ(ThePlayer().Money(), money);
@@ -159,7 +160,8 @@ TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndK
 
     // The helper's zone: hiring closes the panel by itself.
     const glm::vec3 helperZone = At("/World/Forest/UpgradeZones/Helper");
-    ASSERT_NO_FATAL_FAILURE(OpenByWalking("/UI/ForestHelperPurchasePanel", {helperZone}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenByWalking("/UI/ForestHelperPurchasePanel", {{Aside, 0.0f, chefZone.z}, {Aside, 0.0f, helperZone.z}, helperZone}));
     Tap(*locator.ForestHelperBuyButton);
     money -= forest.HelperPurchasePrice;
     EXPECT_EQ(ThePlayer().Money(), money);
