@@ -19,6 +19,7 @@
 #include "game/zones/helper_hiring.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
+#include "platform/physics/box_collider.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "platform/ui/button.h"
@@ -474,6 +475,42 @@ TEST_F(UpgradeZoneTest, HiringTheHelperMarksItHiredHidesPanelAndCalloutAndTellsT
     EXPECT_EQ(ThePlayer().Money(), 1000u - price - speedPrice);
     EXPECT_EQ(Analytics.Events().back(), (Event{"purchase:forest_helper:movement_speed_upgrade", 1.0f}));
     EXPECT_EQ(SavedBytes().at(ForestHelperByte + 1), 1);
+}
+
+TEST_F(UpgradeZoneTest, TheSharedHelperPanelUpgradesOnlyTheHelperOfTheZoneThatOpenedItAndOnlyOnce)
+{
+    SaveData save = Progress(1000);
+    save.ForestHelperPurchased = true;
+    save.BeachHelperPurchased = true;
+    Begin(save);
+    // A Beach helper's zone beside the Forest's, as the Beach will have one.
+    platform::GameObject& beach = GetScene().CreateObject("BeachHelperZone");
+    beach.SetTag("upgrade_zone");
+    beach.GetTransform().SetPosition({-8.0f, 0.0f, -6.0f});
+    auto& volume = beach.AddComponent<platform::BoxCollider>();
+    volume.IsTrigger = true;
+    volume.Size = {2.0f, 2.0f, 2.0f};
+    volume.Center = {0.0f, 1.0f, 0.0f};
+    beach.AddComponent<game::UpgradeZone>().Type = game::UpgradeZoneTypes::BeachHelper;
+    Step(1, Dt);
+
+    // The Forest's zone opens the shared panel first and binds it to itself; closed again.
+    Open(HelperZone);
+    ASSERT_TRUE(Shown("/UI/HelperUpgradePanel"));
+    Get<game::UpgradePanel>("/UI/HelperUpgradePanel").Close();
+    Leave();
+    Step(2, Dt);
+
+    StandIn(*beach.GetComponent<game::UpgradeZone>());
+    Step(4, Dt);
+    ASSERT_TRUE(Shown("/UI/HelperUpgradePanel"));
+    const std::uint32_t price = TheLocator().BeachData->HelperCarryLimit[1].Price;
+    ASSERT_TRUE(TheLocator().HelperCarryLimit->BuyButton->Click());
+
+    EXPECT_EQ(game::SaveLoad::Data().BeachHelperCarryLimitLevel, 1);
+    EXPECT_EQ(game::SaveLoad::Data().ForestHelperCarryLimitLevel, 0);
+    EXPECT_EQ(ThePlayer().Money(), 1000u - price) << "charged once, by one zone";
+    EXPECT_EQ(Analytics.Events(), (std::vector<Event>{{"purchase:beach_helper:carry_limit_upgrade", 1.0f}}));
 }
 
 // --- House replacement ---------------------------------------------------------------------------
