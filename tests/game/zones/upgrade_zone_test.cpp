@@ -261,7 +261,8 @@ TEST_P(UpgradeZonePanelTest, EachKindOfZoneOpensItsOwnPanelAndNoOther)
     }
     for (const char* panel : {"/UI/PlayerUpgradePanel", "/UI/ChefUpgradePanel", "/UI/WoodcutterUpgradePanel",
                               "/UI/HelperUpgradePanel", "/UI/ForestHelperPurchasePanel",
-                              "/UI/ForestHouseUpgradePanel", "/UI/HoverboardPanel"})
+                              "/UI/ForestHouseUpgradePanel", "/UI/BarristaUpgradePanel", "/UI/BeachHelperPurchasePanel",
+                              "/UI/BeachHouseUpgradePanel", "/UI/HoverboardPanel"})
         EXPECT_EQ(Shown(panel), std::string(panel) == c.Panel) << panel;
 }
 
