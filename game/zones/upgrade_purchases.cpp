@@ -45,8 +45,9 @@ Player& ThePlayer()
 
 /// The next level's price of `ladder` at `level` when the wallet covers it; none at the top of the
 /// ladder or when the money is short.
-template <class T> std::optional<std::uint32_t> AffordableNextPrice(const std::vector<UpgradeData<T>>& ladder,
-                                                                     std::uint8_t level)
+template <class T>
+std::optional<std::uint32_t> AffordableNextPrice(const std::vector<UpgradeData<T>>& ladder,
+                                                 std::uint8_t level)
 {
     if (Ladder<T>::IsMax(ladder, level))
         return std::nullopt;
@@ -76,10 +77,11 @@ void UpgradeZone::InitializePlayerUpgradePanel(bool interpolation)
     const Player& player = ThePlayer();
     const PlayerData& tuning = *locator.PlayerDataInstance;
     if (locator.PlayerMovementSpeed)
-        (void)locator.PlayerMovementSpeed->Show(tuning.MovementSpeed, player.MovementSpeedLevel, player.Money(),
-                                                interpolation);
+        locator.PlayerMovementSpeed->Show(tuning.MovementSpeed, player.MovementSpeedLevel, player.Money(),
+                                          interpolation);
     if (locator.PlayerCarryLimit)
-        (void)locator.PlayerCarryLimit->Show(tuning.CarryLimit, player.CarryLimitLevel, player.Money(), interpolation);
+        locator.PlayerCarryLimit->Show(tuning.CarryLimit, player.CarryLimitLevel, player.Money(),
+                                       interpolation);
 }
 
 void UpgradeZone::InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capacityRow, bool interpolation)
@@ -87,7 +89,8 @@ void UpgradeZone::InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capac
     const ResourceProducer& station = *ResourceProducerReference;
     const ZoneData& tuning = *station.ZoneDataReference;
     const std::uint32_t money = ThePlayer().Money();
-    auto show = [&](UpgradeRow* row, const auto& ladder, std::uint8_t level) -> std::optional<std::uint32_t> {
+    auto show = [&](UpgradeRow* row, const auto& ladder, std::uint8_t level) -> std::optional<std::uint32_t>
+    {
         if (!row)
             return std::nullopt;
         return row->Show(ladder, level, money, interpolation);
@@ -133,11 +136,11 @@ void UpgradeZone::InitializeHelperUpgradePanel(bool interpolation)
     const HelperRecord helper = HelperRecord::Of(SaveLoad::Data(), HelperZone());
     const std::uint32_t money = ThePlayer().Money();
     if (locator.HelperMovementSpeed)
-        (void)locator.HelperMovementSpeed->Show(_associatedZoneData->HelperMovementSpeed, helper.MovementSpeedLevel,
-                                                money, interpolation);
+        locator.HelperMovementSpeed->Show(_associatedZoneData->HelperMovementSpeed, helper.MovementSpeedLevel,
+                                          money, interpolation);
     if (locator.HelperCarryLimit)
-        (void)locator.HelperCarryLimit->Show(_associatedZoneData->HelperCarryLimit, helper.CarryLimitLevel, money,
-                                             interpolation);
+        locator.HelperCarryLimit->Show(_associatedZoneData->HelperCarryLimit, helper.CarryLimitLevel, money,
+                                       interpolation);
 }
 
 void UpgradeZone::InitializeHelperPurchasePanel(platform::Text* priceText, platform::Button* buyButton)
@@ -172,27 +175,17 @@ void UpgradeZone::InitializeHouseUpgradePanel()
 
     // Level 0 offers both levels (level 2 straight away at its full price); level 1 only level 2.
     const std::uint8_t level = HouseReference->Level;
-    if (level == 0)
+    if (level <= 1)
     {
         if (card1)
-            card1->GetGameObject().SetActive(true);
-        if (card2)
-            card2->GetGameObject().SetActive(true);
-    }
-    else if (level == 1 && card1)
-    {
-        card1->GetGameObject().SetActive(false);
+            card1->GetGameObject().SetActive(level == 0);
         if (card2)
             card2->GetGameObject().SetActive(true);
     }
     if (card1)
-    {
         BindHouseCard(card1->BuyButton, 1, money, levels);
-    }
     if (card2)
-    {
         BindHouseCard(card2->BuyButton, 2, money, levels);
-    }
 }
 
 void UpgradeZone::BindHouseCard(platform::Button* button, std::uint8_t level, std::uint32_t money,
@@ -243,12 +236,14 @@ void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
 
 void UpgradeZone::OnPurchaseChefSpeedUpgradeButton()
 {
-    PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false, &UpgradeZone::InitializeChefUpgradePanel);
+    PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false,
+                                    &UpgradeZone::InitializeChefUpgradePanel);
 }
 
 void UpgradeZone::OnPurchaseChefCapacityUpgradeButton()
 {
-    PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true, &UpgradeZone::InitializeChefUpgradePanel);
+    PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true,
+                                    &UpgradeZone::InitializeChefUpgradePanel);
 }
 
 void UpgradeZone::OnPurchaseBarristaSpeedUpgradeButton()
@@ -275,8 +270,8 @@ void UpgradeZone::OnPurchaseWoodcutterCapacityUpgradeButton()
                                     &UpgradeZone::InitializeWoodcutterUpgradePanel);
 }
 
-void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purchaseInterval, bool purchaseCapacity,
-                                                  void (UpgradeZone::*refill)(bool))
+void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purchaseInterval,
+                                                  bool purchaseCapacity, void (UpgradeZone::*refill)(bool))
 {
     // The remembered price is gone at the top of the ladder; the wallet may have emptied since.
     const std::optional<std::uint32_t>& remembered = purchaseInterval ? _intervalPrice : _capacityPrice;
@@ -298,7 +293,8 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
         AnalyticsIntegration::SendEvent(kind + ":capacity_upgrade", station.CapacityLevel());
     }
     ResourceProducerUpgradeState* state = nullptr;
-    if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(station, state))
+    if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(station,
+                                                                                               state))
     {
         state->IntervalLevel = station.IntervalLevel();
         state->CapacityLevel = station.CapacityLevel();
@@ -306,7 +302,8 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
     }
     else
     {
-        platform::Log::Error("This resource producer upgrade state is not added to the save data, could not be found");
+        platform::Log::Error(
+            "This resource producer upgrade state is not added to the save data, could not be found");
     }
     if (refill)
         (this->*refill)(true);
@@ -342,7 +339,8 @@ void UpgradeZone::OnPurchaseHelperButton()
 void UpgradeZone::OnPurchaseHelperMovementSpeedUpgradeButton()
 {
     HelperRecord helper = HelperRecord::Of(SaveLoad::Data(), HelperZone());
-    const auto price = AffordableNextPrice(_associatedZoneData->HelperMovementSpeed, helper.MovementSpeedLevel);
+    const auto price =
+        AffordableNextPrice(_associatedZoneData->HelperMovementSpeed, helper.MovementSpeedLevel);
     if (!price)
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
@@ -363,7 +361,8 @@ void UpgradeZone::OnPurchaseHelperCarryLimitUpgradeButton()
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
     helper.CarryLimitLevel = static_cast<std::uint8_t>(helper.CarryLimitLevel + 1);
-    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) + "_helper:carry_limit_upgrade",
+    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) +
+                                        "_helper:carry_limit_upgrade",
                                     helper.CarryLimitLevel);
     SaveLoad::Save();
     HelperHiring::HelperUpgraded.Raise(HelperZone());
@@ -396,18 +395,20 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     const glm::vec3 position = house->GetTransform().Position();
     const glm::quat rotation = house->GetTransform().Rotation();
     MoneyStack* oldStack = house->MoneyStackReference;
-    auto moneyCount = static_cast<std::uint32_t>(oldStack->MoneyList.size());
+    auto moneyCount = oldStack ? static_cast<std::uint32_t>(oldStack->MoneyList.size()) : 0u;
     if (house->BeingUsed() || house->BeingEvacuated())
     {
         moneyCount += house->GetCurrentLevelData().IncomePerUsage / 2;
-        for (int i = 0; i < house->CurrentVisitorCount && record.VisitorPool && record.VisitorExitPoint; ++i)
+        const bool canLeave = record.VisitorPool && record.VisitorExitPoint && house->PathfindingTarget;
+        for (int i = 0; canLeave && i < house->CurrentVisitorCount; ++i)
         {
             platform::GameObject* visitor = record.VisitorPool->EnableOrCreateObject();
             visitor->GetTransform().SetPosition(house->PathfindingTarget->Position());
             visitor->GetComponent<AIVisitor>()->GoToExit();
         }
     }
-    oldStack->EmptyStack();
+    if (oldStack)
+        oldStack->EmptyStack();
 
     // 2.-3. The old house goes back to its pool; visitors on their way to it turn to the exit.
     BuildingSite* site = house->BuiltFrom;
@@ -434,7 +435,8 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
         site->Level = levelBeingPurchased;
 
     // 7.
-    newHouse->MoneyStackReference->AddMoneyToStack(moneyCount);
+    if (newHouse->MoneyStackReference)
+        newHouse->MoneyStackReference->AddMoneyToStack(moneyCount);
 
     // 8.
     BuildingSiteState* state = nullptr;
@@ -453,7 +455,8 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     if (_uiUpgradePanel)
         _uiUpgradePanel->SetActive(false);
     GiveJoystickBack();
-    AnalyticsIntegration::SendEvent(std::string("purchase:house_upgrade:") + ZoneWord(zone), levelBeingPurchased);
+    AnalyticsIntegration::SendEvent(std::string("purchase:house_upgrade:") + ZoneWord(zone),
+                                    levelBeingPurchased);
 }
 
 } // namespace game

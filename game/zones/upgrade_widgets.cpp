@@ -32,8 +32,8 @@ platform::ContentProblem UpgradeRow::CheckContent() const
     return {};
 }
 
-void UpgradeRow::ShowLevel(float fill, std::uint8_t level, std::optional<std::uint32_t> price, std::uint32_t money,
-                           bool interpolation)
+void UpgradeRow::ShowLevel(float fill, std::uint8_t level, std::optional<std::uint32_t> price,
+                           std::uint32_t money, bool interpolation)
 {
     if (interpolation)
         Progress->AnimateFill(fill, FillAnimationDuration);

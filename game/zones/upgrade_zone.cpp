@@ -46,7 +46,8 @@ template <class F> void Rebind(platform::Button* button, F&& purchase)
 platform::GameObject* Required(platform::GameObject* panel, const char* field)
 {
     if (!panel)
-        platform::Log::Error(std::string("The locator has no ") + field + "; the upgrade zone cannot open its panel");
+        platform::Log::Error(std::string("The locator has no ") + field +
+                             "; the upgrade zone cannot open its panel");
     return panel;
 }
 } // namespace
@@ -79,16 +80,17 @@ platform::ContentProblem UpgradeZone::CheckContent() const
                                    : Type == UpgradeZoneTypes::Barrista ? ResourceTypes::Cocktail
                                                                         : ResourceTypes::Wood;
         if (IsStationKind(Type) && made != sold)
-            return {"ResourceProducerReference", "the station makes " + std::string(platform::EnumName(made)) +
-                                                     ", not what a " + std::string(platform::EnumName(Type)) +
-                                                     " zone upgrades"};
+            return {"ResourceProducerReference",
+                    "the station makes " + std::string(platform::EnumName(made)) + ", not what a " +
+                        std::string(platform::EnumName(Type)) + " zone upgrades"};
     }
     return {};
 }
 
 void UpgradeZone::OnEnable()
 {
-    KeepWhileEnabled(SaveLoad::SaveLoaded.Subscribe([this](SaveData& data, bool found) { OnSaveLoaded(data, found); }));
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& data, bool found) { OnSaveLoaded(data, found); }));
 }
 
 void UpgradeZone::OnDisable()
@@ -166,7 +168,8 @@ void UpgradeZone::Start()
             locator.BeachHelperBuyButton->OnClick.AddListener([this] { OnPurchaseHelperButton(); });
         break;
     case UpgradeZoneTypes::ForestHouse:
-    case UpgradeZoneTypes::BeachHouse: {
+    case UpgradeZoneTypes::BeachHouse:
+    {
         const bool beach = Type == UpgradeZoneTypes::BeachHouse;
         platform::ClassValue<bool>& done = beach ? BeachHouseUISetup : ForestHouseUISetup;
         if (done)
@@ -192,23 +195,27 @@ void UpgradeZone::BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityR
     const bool chef = Type == UpgradeZoneTypes::Chef;
     const bool barrista = Type == UpgradeZoneTypes::Barrista;
     if (speedRow)
-        Rebind(speedRow->BuyButton, [this, chef, barrista] {
-            if (chef)
-                OnPurchaseChefSpeedUpgradeButton();
-            else if (barrista)
-                OnPurchaseBarristaSpeedUpgradeButton();
-            else
-                OnPurchaseWoodcutterSpeedUpgradeButton();
-        });
+        Rebind(speedRow->BuyButton,
+               [this, chef, barrista]
+               {
+                   if (chef)
+                       OnPurchaseChefSpeedUpgradeButton();
+                   else if (barrista)
+                       OnPurchaseBarristaSpeedUpgradeButton();
+                   else
+                       OnPurchaseWoodcutterSpeedUpgradeButton();
+               });
     if (capacityRow)
-        Rebind(capacityRow->BuyButton, [this, chef, barrista] {
-            if (chef)
-                OnPurchaseChefCapacityUpgradeButton();
-            else if (barrista)
-                OnPurchaseBarristaCapacityUpgradeButton();
-            else
-                OnPurchaseWoodcutterCapacityUpgradeButton();
-        });
+        Rebind(capacityRow->BuyButton,
+               [this, chef, barrista]
+               {
+                   if (chef)
+                       OnPurchaseChefCapacityUpgradeButton();
+                   else if (barrista)
+                       OnPurchaseBarristaCapacityUpgradeButton();
+                   else
+                       OnPurchaseWoodcutterCapacityUpgradeButton();
+               });
 }
 
 void UpgradeZone::InitializeAndShowUpgradePanel()
@@ -242,9 +249,11 @@ void UpgradeZone::InitializeAndShowUpgradePanel()
                 break;
             InitializeHelperUpgradePanel(false);
             if (locator.HelperMovementSpeed)
-                Rebind(locator.HelperMovementSpeed->BuyButton, [this] { OnPurchaseHelperMovementSpeedUpgradeButton(); });
+                Rebind(locator.HelperMovementSpeed->BuyButton,
+                       [this] { OnPurchaseHelperMovementSpeedUpgradeButton(); });
             if (locator.HelperCarryLimit)
-                Rebind(locator.HelperCarryLimit->BuyButton, [this] { OnPurchaseHelperCarryLimitUpgradeButton(); });
+                Rebind(locator.HelperCarryLimit->BuyButton,
+                       [this] { OnPurchaseHelperCarryLimitUpgradeButton(); });
         }
         else if (Type == UpgradeZoneTypes::ForestHelper)
         {

@@ -7,8 +7,8 @@
 // The panels and their widgets belong to the scene and are reached through the locator; a zone
 // only fills the panel it opens and runs the purchases of its buttons (upgrade_purchases.cpp):
 //   - Player, Chef and Barrista rows are bound once per run, by the first zone of the kind to start;
-//   - the woodcutter and helper upgrade panels are shared by both zones' zones, so the zone that
-//     opens one binds its buttons to itself each time; a house panel does the same.
+//   - the woodcutter and helper upgrade panels serve both the Forest's and the Beach's zones, so
+//     the zone that opens one binds its buttons to itself each time; a house panel does the same.
 // A purchase re-checks the price against the wallet at the click: money can go while a panel is
 // open, and a refused purchase changes and saves nothing.
 //
@@ -54,11 +54,12 @@ public:
     static inline platform::ClassValue<bool> ForestHouseUISetup{false};
     static inline platform::ClassValue<bool> BeachHouseUISetup{false};
 
-    UpgradeZoneTypes Type = UpgradeZoneTypes::Player;       ///< which panel opens and what it sells
-    Facility* HouseReference = nullptr;                     ///< house kinds: the house; the new one after a purchase
-    ResourceProducer* ResourceProducerReference = nullptr;  ///< station kinds: the station upgraded
-    ProgressBar* ProgressBarReference = nullptr;            ///< the world-space bar showing the timer
-    platform::GameObject* HireMeCalloutReference = nullptr; ///< helper kinds: shown over a helper not hired yet
+    UpgradeZoneTypes Type = UpgradeZoneTypes::Player; ///< which panel opens and what it sells
+    Facility* HouseReference = nullptr; ///< house kinds: the house; the new one after a purchase
+    ResourceProducer* ResourceProducerReference = nullptr; ///< station kinds: the station upgraded
+    ProgressBar* ProgressBarReference = nullptr;           ///< the world-space bar showing the timer
+    platform::GameObject* HireMeCalloutReference =
+        nullptr; ///< helper kinds: shown over a helper not hired yet
 
     // --- Zone timer ------------------------------------------------------------------------------
     /// The player's trigger handling: true on entering the zone's volume, false on leaving it.
@@ -119,7 +120,7 @@ private:
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
     /// A house card's button runs this zone's purchase of `level`, affordable by `money`.
     void BindHouseCard(platform::Button* button, std::uint8_t level, std::uint32_t money,
-                const std::vector<FacilityData>& levels);
+                       const std::vector<FacilityData>& levels);
     /// A purchase found the wallet short: warns and shows the panel as it stands now.
     void RefusePurchase(void (UpgradeZone::*refill)(bool));
 

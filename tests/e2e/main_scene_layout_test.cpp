@@ -186,9 +186,11 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
         ASSERT_EQ(oldComponents.size(), components.size())
             << where << ": components " << oldComponents.dump() << " became " << components.dump();
         for (std::size_t i = 0; i < oldComponents.size(); ++i)
-            EXPECT_EQ(Difference(oldComponents[i], renames.WithoutAddedFields(oldComponents[i], components[i]), renames,
-                                 where + ": " + oldComponents[i].value("type", "?")),
+        {
+            const json current = renames.WithoutAddedFields(oldComponents[i], components[i]);
+            EXPECT_EQ(Difference(oldComponents[i], current, renames, where + ": " + oldComponents[i].value("type", "?")),
                       "");
+        }
     }
     for (const auto& [path, objects] : nowByPath)
         if (objects.size() > taken[path] && !renames.Added(path))

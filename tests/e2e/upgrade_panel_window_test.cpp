@@ -2,16 +2,15 @@
 // the HUD is laid out for, and looks at the picture: the panel's card fills the middle of the
 // screen, its buy buttons are green, and its round red close control is there to press.
 
+#include "game/data/save_data.h"
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <gtest/gtest.h>
 #include <stb_image.h>
-
-#include "game/data/save_data.h"
+#include <string>
 
 namespace
 {
@@ -36,8 +35,9 @@ TEST_P(UpgradePanelWindowTest, ThePlayersPanelShowsItsCardGreenBuyButtonsAndARed
     if (!HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed";
     const auto [w, h] = GetParam();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("tidewood_panel_" + std::to_string(::getpid()) + "_" + std::to_string(w));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("tidewood_panel_" + std::to_string(::getpid()) + "_" + std::to_string(w));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "data");
 
@@ -64,11 +64,11 @@ TEST_P(UpgradePanelWindowTest, ThePlayersPanelShowsItsCardGreenBuyButtonsAndARed
         }
     }
     const std::filesystem::path shot = dir / "shot.png";
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-                                TIDEWOOD_BINARY + " --data-dir " + (dir / "data").string() + " --replay " +
-                                (dir / "walk.jsonl").string() + " --frames 90 --width " + std::to_string(w) +
-                                " --height " + std::to_string(h) + " --screenshot " + shot.string() + " > " +
-                                (dir / "log.txt").string() + " 2>&1";
+    const std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
+        TIDEWOOD_BINARY + " --data-dir " + (dir / "data").string() + " --replay " +
+        (dir / "walk.jsonl").string() + " --frames 90 --width " + std::to_string(w) + " --height " +
+        std::to_string(h) + " --screenshot " + shot.string() + " > " + (dir / "log.txt").string() + " 2>&1";
     int status = std::system(command.c_str());
     if (status != 0)
         status = std::system(command.c_str()); // parallel runs can race for a display number
@@ -79,11 +79,11 @@ TEST_P(UpgradePanelWindowTest, ThePlayersPanelShowsItsCardGreenBuyButtonsAndARed
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     ASSERT_EQ(iw, w);
     ASSERT_EQ(ih, h);
-    auto near = [](const unsigned char* p, int r, int g, int b) {
-        return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
-    };
+    auto near = [](const unsigned char* p, int r, int g, int b)
+    { return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12; };
     // Counted in regions given as fractions of the screen, so both sizes read the same.
-    auto count = [&](float x0, float x1, float y0, float y1, int r, int g, int b) {
+    auto count = [&](float x0, float x1, float y0, float y1, int r, int g, int b)
+    {
         int n = 0;
         for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
             for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x)
@@ -103,8 +103,7 @@ TEST_P(UpgradePanelWindowTest, ThePlayersPanelShowsItsCardGreenBuyButtonsAndARed
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, UpgradePanelWindowTest,
                          ::testing::Values(WindowSize{540, 960}, WindowSize{1080, 1920}),
-                         [](const ::testing::TestParamInfo<WindowSize>& p) {
-                             return std::to_string(p.param.Width) + "x" + std::to_string(p.param.Height);
-                         });
+                         [](const ::testing::TestParamInfo<WindowSize>& p)
+                         { return std::to_string(p.param.Width) + "x" + std::to_string(p.param.Height); });
 
 } // namespace

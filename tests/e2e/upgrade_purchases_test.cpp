@@ -2,13 +2,6 @@
 // tutorial done: the player's zone sells a speed level, the chef's zone more capacity, the helper's
 // zone the helper. Then the game starts again from the file it wrote and every purchase is there.
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
 #include "game/player/joystick.h"
@@ -22,6 +15,12 @@
 #include "platform/ui/ui_rect.h"
 #include "support/game_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
 namespace
 {
 using game::Locator;
@@ -32,7 +31,8 @@ protected:
     static constexpr float Dt = 1.0f / 32.0f;
     static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
     static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
-    static constexpr float Aside = 10.8f; ///< world x of a lane east of the chef's zones, clear of all of them
+    static constexpr float Aside =
+        10.8f; ///< world x of a lane east of the chef's zones, clear of all of them
 
     game::Player& ThePlayer() { return *Locator::Instance()->PlayerInstance; }
     glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
@@ -116,7 +116,8 @@ protected:
         Step(1, Dt);
         Pointer(true, DragOrigin.x + DragPixels, DragOrigin.y);
         Step(8, Dt);
-        EXPECT_LT(glm::length(ThePlayer().GetTransform().Position() - before), 1e-3f) << "frozen under " << panel;
+        EXPECT_LT(glm::length(ThePlayer().GetTransform().Position() - before), 1e-3f)
+            << "frozen under " << panel;
         Pointer(false, DragOrigin.x, DragOrigin.y);
         Step(1, Dt);
     }
@@ -150,18 +151,20 @@ TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndK
 
     // The chef's zone: one capacity level.
     const glm::vec3 chefZone = At("/World/Forest/UpgradeZones/Chef");
-    ASSERT_NO_FATAL_FAILURE(
-        OpenByWalking("/UI/ChefUpgradePanel", {{Aside, 0.0f, playerZone.z}, {Aside, 0.0f, chefZone.z}, chefZone}));
+    ASSERT_NO_FATAL_FAILURE(OpenByWalking(
+        "/UI/ChefUpgradePanel", {{Aside, 0.0f, playerZone.z}, {Aside, 0.0f, chefZone.z}, chefZone}));
     Tap(*locator.ChefCapacity->BuyButton);
     money -= forest.BurgerProductionLimit[1].Price;
     EXPECT_EQ(ThePlayer().Money(), money);
-    EXPECT_EQ(GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
+    EXPECT_EQ(
+        GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
     Tap("/UI/ChefUpgradePanel/Card/CloseButton");
 
     // The helper's zone: hiring closes the panel by itself.
     const glm::vec3 helperZone = At("/World/Forest/UpgradeZones/Helper");
     ASSERT_NO_FATAL_FAILURE(
-        OpenByWalking("/UI/ForestHelperPurchasePanel", {{Aside, 0.0f, chefZone.z}, {Aside, 0.0f, helperZone.z}, helperZone}));
+        OpenByWalking("/UI/ForestHelperPurchasePanel",
+                      {{Aside, 0.0f, chefZone.z}, {Aside, 0.0f, helperZone.z}, helperZone}));
     Tap(*locator.ForestHelperBuyButton);
     money -= forest.HelperPurchasePrice;
     EXPECT_EQ(ThePlayer().Money(), money);
@@ -175,7 +178,8 @@ TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndK
     StartGame();
     EXPECT_EQ(ThePlayer().Money(), money);
     EXPECT_EQ(ThePlayer().MovementSpeedLevel, 1);
-    EXPECT_EQ(GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
+    EXPECT_EQ(
+        GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
     EXPECT_TRUE(game::SaveLoad::Data().ForestHelperPurchased);
     EXPECT_FALSE(Shown("/World/Forest/UpgradeZones/Helper/HireMe"));
 }

@@ -81,7 +81,8 @@ protected:
         {
             const std::vector<std::uint8_t> bytes = game::SerializeSaveData(*save);
             std::ofstream(DataFolder() / "save.vorn", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
         }
         ASSERT_NO_FATAL_FAILURE(LoadMainScene());
         Step(1, Dt);
@@ -259,10 +260,11 @@ TEST_P(UpgradeZonePanelTest, EachKindOfZoneOpensItsOwnPanelAndNoOther)
         StandIn(ZoneOf(*StandingHouse()));
         Step(4, Dt);
     }
-    for (const char* panel : {"/UI/PlayerUpgradePanel", "/UI/ChefUpgradePanel", "/UI/WoodcutterUpgradePanel",
-                              "/UI/HelperUpgradePanel", "/UI/ForestHelperPurchasePanel",
-                              "/UI/ForestHouseUpgradePanel", "/UI/BarristaUpgradePanel", "/UI/BeachHelperPurchasePanel",
-                              "/UI/BeachHouseUpgradePanel", "/UI/HoverboardPanel"})
+    for (const char* panel :
+         {"/UI/PlayerUpgradePanel", "/UI/ChefUpgradePanel", "/UI/WoodcutterUpgradePanel",
+          "/UI/HelperUpgradePanel", "/UI/ForestHelperPurchasePanel", "/UI/ForestHouseUpgradePanel",
+          "/UI/BarristaUpgradePanel", "/UI/BeachHelperPurchasePanel", "/UI/BeachHouseUpgradePanel",
+          "/UI/HoverboardPanel"})
         EXPECT_EQ(Shown(panel), std::string(panel) == c.Panel) << panel;
 }
 
@@ -295,7 +297,7 @@ TEST_F(UpgradeZoneTest, TheHelpersCalloutFollowsASavedHireAndStaysAsPlacedWithou
 struct RowCase
 {
     const char* Name;
-    int LevelFromTop;     ///< 1: the level below the top, 0: the top
+    int LevelFromTop;      ///< 1: the level below the top, 0: the top
     int MoneyAgainstPrice; ///< the balance minus the next price
     const char* PriceText; ///< empty: the price
     bool Interactable;
@@ -525,7 +527,8 @@ TEST_F(UpgradeZoneTest, AHouseAtLevelOneOffersOnlyTheLevelAbove)
     ASSERT_TRUE(Shown("/UI/ForestHouseUpgradePanel"));
     EXPECT_FALSE(TheLocator().ForestHouse1Card->GetGameObject().ActiveSelf());
     EXPECT_TRUE(TheLocator().ForestHouse2Card->GetGameObject().ActiveSelf());
-    EXPECT_EQ(TheLocator().ForestHouse2Card->PriceText->Value, std::to_string(ForestTuning().HouseData[2].Price));
+    EXPECT_EQ(TheLocator().ForestHouse2Card->PriceText->Value,
+              std::to_string(ForestTuning().HouseData[2].Price));
     EXPECT_EQ(TheLocator().ForestHouse2Card->CapacityText->Value,
               std::to_string(ForestTuning().HouseData[2].Capacity) + " People Capacity");
     EXPECT_FALSE(TheLocator().ForestHouse2Card->BuyButton->Interactable());
