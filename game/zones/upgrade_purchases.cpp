@@ -413,7 +413,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     // 2.-3. The old house goes back to its pool; visitors on their way to it turn to the exit.
     BuildingSite* site = house->BuiltFrom;
     house->Recycle();
-    FacilityUpgrades::FacilityUpgraded.Raise(house);
+    FacilityUpgraded.Raise(house);
 
     // 4.-5.
     GameObjectPool* pool = record.HousePools[levelBeingPurchased];

@@ -35,8 +35,13 @@ platform::ContentProblem UpgradeRow::CheckContent() const
 void UpgradeRow::ShowLevel(float fill, std::uint8_t level, std::optional<std::uint32_t> price,
                            std::uint32_t money, bool interpolation)
 {
+    // A fill already there, or on its way there, keeps its course: a refill for a new balance
+    // must not stretch the animation of a purchase made a moment before.
     if (interpolation)
-        Progress->AnimateFill(fill, FillAnimationDuration);
+    {
+        if (Progress->FillTarget() != fill)
+            Progress->AnimateFill(fill, FillAnimationDuration);
+    }
     else
         Progress->SetFill(fill);
     LevelText->Value = std::to_string(static_cast<int>(level) + 1);

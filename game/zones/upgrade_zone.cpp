@@ -2,6 +2,7 @@
 
 #include "game/facilities/facility.h"
 #include "game/player/joystick.h"
+#include "game/player/player.h"
 #include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource_producer.h"
@@ -97,6 +98,8 @@ void UpgradeZone::OnDisable()
 {
     // A house's zone goes back to its pool with the house; handed out again, it starts empty.
     _timer.StopAndReset();
+    if (_openedBy == this)
+        _openedBy = nullptr;
 }
 
 void UpgradeZone::SetPlayerIsInsideTheZone(bool value)
@@ -111,6 +114,12 @@ void UpgradeZone::StopAndResetTimer()
 
 void UpgradeZone::Update()
 {
+    // Money can come and go while a panel is open (banknotes still landing, a teleporter being
+    // paid): its buttons follow, so what is offered is what the wallet covers now.
+    if (_openedBy == this && _uiUpgradePanel && _uiUpgradePanel->ActiveInHierarchy() &&
+        Locator::Instance()->PlayerInstance->Money() != _moneyShown)
+        RefillOpenPanel();
+
     if (_timer.Advance(platform::Time::DeltaTime()) != ZoneTimerOutcome::Filled)
         return;
     StopAndResetTimer();
@@ -288,8 +297,46 @@ void UpgradeZone::InitializeAndShowUpgradePanel()
         break;
     }
     _uiUpgradePanel = panel;
-    if (panel)
-        panel->SetActive(true);
+    if (!panel)
+        return;
+    _openedBy = this;
+    _moneyShown = Locator::Instance()->PlayerInstance->Money();
+    panel->SetActive(true);
+}
+
+void UpgradeZone::RefillOpenPanel()
+{
+    _moneyShown = Locator::Instance()->PlayerInstance->Money();
+    // Rows animate from where they stand to where they are: a fill at rest does not move.
+    switch (Type)
+    {
+    case UpgradeZoneTypes::Player:
+        InitializePlayerUpgradePanel(true);
+        break;
+    case UpgradeZoneTypes::Chef:
+        InitializeChefUpgradePanel(true);
+        break;
+    case UpgradeZoneTypes::Barrista:
+        InitializeBarristaUpgradePanel(true);
+        break;
+    case UpgradeZoneTypes::ForestWoodcutter:
+    case UpgradeZoneTypes::BeachWoodcutter:
+        InitializeWoodcutterUpgradePanel(true);
+        break;
+    case UpgradeZoneTypes::ForestHelper:
+    case UpgradeZoneTypes::BeachHelper:
+        if (_uiUpgradePanel == Locator::Instance()->UIHelperUpgradePanel)
+            InitializeHelperUpgradePanel(true);
+        else if (Type == UpgradeZoneTypes::ForestHelper)
+            InitializeForestHelperPurchasePanel();
+        else
+            InitializeBeachHelperPurchasePanel();
+        break;
+    case UpgradeZoneTypes::ForestHouse:
+    case UpgradeZoneTypes::BeachHouse:
+        InitializeHouseUpgradePanel();
+        break;
+    }
 }
 
 void UpgradeZone::OnSaveLoaded(SaveData& data, bool saveFileFound)

@@ -18,6 +18,7 @@
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
+#include "game/zones/facility_upgrades.h"
 #include "game/zones/zone_timer.h"
 #include "platform/core/class_state.h"
 #include "platform/core/game_object.h"
@@ -46,6 +47,9 @@ public:
     TIDEWOOD_COMPONENT(UpgradeZone)
 
     static constexpr float TimerDuration = 1.0f; ///< seconds the player must stand in the zone
+
+    /// Raised by a house purchase with the house being replaced; visitors walking to it give up.
+    static inline platform::ClassEvent<Facility*>& FacilityUpgraded = FacilityUpgrades::FacilityUpgraded;
 
     // Each guarded one-time set-up runs once per run, by the first zone of its kind to start.
     static inline platform::ClassValue<bool> PlayerUpgradeUISetup{false};
@@ -124,7 +128,14 @@ private:
     /// A purchase found the wallet short: warns and shows the panel as it stands now.
     void RefusePurchase(void (UpgradeZone::*refill)(bool));
 
+    /// The open panel again, as the wallet stands now (its buy buttons follow the money).
+    void RefillOpenPanel();
+
+    /// The zone whose panel is open: shared panels are filled by the zone that opened them last.
+    static inline platform::ClassValue<UpgradeZone*> _openedBy{nullptr};
+
     const ZoneData* _associatedZoneData = nullptr;
+    std::uint32_t _moneyShown = 0; ///< the balance the open panel's buttons were set for
     platform::GameObject* _uiUpgradePanel = nullptr;
     // Station prices remembered when the panel was filled; none at the top of a ladder.
     std::optional<std::uint32_t> _intervalPrice;

@@ -332,6 +332,24 @@ INSTANTIATE_TEST_SUITE_P(Ends, UpgradeRowEndsTest,
                                            RowCase{"TopOfTheLadder", 0, 1000, "MAX", false}),
                          [](const auto& p) { return std::string(p.param.Name); });
 
+TEST_F(UpgradeZoneTest, AnOpenPanelsButtonsFollowTheWalletFromTheNextFrame)
+{
+    const std::uint32_t price = 60; // checked below against the shipped tuning
+    Begin(Progress(price - 1));
+    ASSERT_EQ(PlayerTuning().MovementSpeed[1].Price, price);
+    Open(PlayerZone);
+    platform::Button& buy = *TheLocator().PlayerMovementSpeed->BuyButton;
+    ASSERT_FALSE(buy.Interactable());
+
+    ThePlayer().SetMoney(price); // a banknote still in the air lands
+    Step(1, Dt);
+    EXPECT_TRUE(buy.Interactable());
+    ThePlayer().SetMoney(price - 1);
+    Step(1, Dt);
+    EXPECT_FALSE(buy.Interactable());
+    EXPECT_FLOAT_EQ(TheLocator().PlayerMovementSpeed->Progress->Fill(), 0.0f);
+}
+
 TEST_F(UpgradeZoneTest, BuyingTheLastLevelShowsMaxAndTheFillSlidesToFullInHalfASecond)
 {
     Begin(Progress(0));
