@@ -139,14 +139,14 @@ void BM_MainSceneBusyWindow(benchmark::State& state)
         if (frame++ % WindowFrames == 0)
         {
             // Back to the busy state, untimed: the last window's frames have played it out.
-            state.PauseTiming();
             clock.Pause();
+            state.PauseTiming();
             g.reset();
             g = std::make_unique<Game>();
             g->MakeBusy();
             objects = static_cast<double>(g->Scene->ObjectCount());
-            clock.Resume();
             state.ResumeTiming();
+            clock.Resume();
         }
         g->Scene->Tick(Dt);
     }
@@ -174,15 +174,15 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
     {
         if (frame++ % WindowFrames == 0)
         {
-            state.PauseTiming();
             clock.Pause();
+            state.PauseTiming();
             g.reset();
             g = std::make_unique<Game>();
             g->Run(1.0f);
             g->PayForThePlots();
             objects = static_cast<double>(g->Scene->ObjectCount());
-            clock.Resume();
             state.ResumeTiming();
+            clock.Resume();
         }
         platform::NavigationSystem& nav = g->Scene->System<platform::NavigationSystem>();
         navBefore = nav.TotalBakeMilliseconds();
