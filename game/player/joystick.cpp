@@ -20,26 +20,17 @@ void Joystick::Reflect(platform::FieldVisitor& v)
     Field(v, "JoystickBackgroundImage", JoystickBackgroundImage);
     Field(v, "JoystickThumbImage", JoystickThumbImage);
     Field(v, "StartsHidden", StartsHidden);
-    Field(v, "Range", Range);
+    Field(v, "Range", Range, platform::Above(0));
     Field(v, "Normalized", Normalized);
     Field(v, "InputIsActive", InputIsActive);
     Field(v, "Value", Value);
-    Field(v, "FadeInDuration", FadeInDuration);
-    Field(v, "FadeOutDuration", FadeOutDuration);
+    Field(v, "FadeInDuration", FadeInDuration, platform::AtLeast(0));
+    Field(v, "FadeOutDuration", FadeOutDuration, platform::AtLeast(0));
     Field(v, "ActiveAlpha", ActiveAlpha);
     Field(v, "InactiveAlpha", InactiveAlpha);
-}
-
-bool Joystick::InvokeMethod(std::string_view method)
-{
     // Scene controls have no arguments: one name per value.
-    if (method == "EnableInput")
-        SetEnabled(true);
-    else if (method == "DisableInput")
-        SetEnabled(false);
-    else
-        return false;
-    return true;
+    Operation(v, "EnableInput", [this] { SetEnabled(true); });
+    Operation(v, "DisableInput", [this] { SetEnabled(false); });
 }
 
 void Joystick::FadeTo(float alpha, float duration)

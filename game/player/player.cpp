@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/player/joystick.h"
+#include "game/player/player_smoke.h"
 #include "game/production/building_site.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
@@ -27,7 +28,7 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "AnimatorInstance", AnimatorInstance);
     Field(v, "GraphicsTransform", GraphicsTransform);
     Field(v, "SkateboardInstance", SkateboardInstance);
-    Field(v, "PlayerSmokePool", PlayerSmokePool);
+    Field(v, "PlayerSmokePool", PlayerSmokePool, platform::Providing<PlayerSmoke>());
     Field(v, "LeftHandIKTarget", LeftHandIKTarget);
     Field(v, "RightHandIKTarget", RightHandIKTarget);
     Field(v, "StackLookatIKTarget", StackLookatIKTarget);
@@ -41,17 +42,23 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "BuildProgressInterval", BuildProgressInterval);
     Field(v, "MovementSpeedLevel", MovementSpeedLevel);
     Field(v, "CarryLimitLevel", CarryLimitLevel);
+    Operation(v, "OnHoverboardButton", [this] { OnHoverboardButton(); });
+    Operation(v, "OnPurchaseHoverboardButton", [this] { OnPurchaseHoverboardButton(); });
 }
 
-bool Player::InvokeMethod(std::string_view method)
+platform::ContentProblem Player::CheckContent() const
 {
-    if (method == "OnHoverboardButton")
-        OnHoverboardButton();
-    else if (method == "OnPurchaseHoverboardButton")
-        OnPurchaseHoverboardButton();
-    else
-        return false;
-    return true;
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
+        return problem;
+    const PlayerData* data = locator->PlayerDataInstance;
+    if (!data)
+        return {"", "the Locator has no PlayerDataInstance to tune the player by"};
+    if (MovementSpeedLevel >= data->MovementSpeed.size())
+        return {"MovementSpeedLevel", "is past the top of " + data->AssetPath() + "'s MovementSpeed ladder"};
+    if (CarryLimitLevel >= data->CarryLimit.size())
+        return {"CarryLimitLevel", "is past the top of " + data->AssetPath() + "'s CarryLimit ladder"};
+    return {};
 }
 
 void Player::OnEnable()

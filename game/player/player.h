@@ -110,7 +110,7 @@ public:
     void CreateRunSmoke(std::int32_t count);
 
     void Reflect(platform::FieldVisitor& v) override;
-    bool InvokeMethod(std::string_view method) override;
+    platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -10,14 +10,7 @@ void HapticToggler::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "OnImage", OnImage);
     Field(v, "OffImage", OffImage);
-}
-
-bool HapticToggler::InvokeMethod(std::string_view method)
-{
-    if (method != "Toggle")
-        return false;
-    Toggle();
-    return true;
+    Operation(v, "Toggle", [this] { Toggle(); });
 }
 
 void HapticToggler::SetActive(bool value)

@@ -15,6 +15,7 @@
 #include "platform/animation/clip_animation.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/assets/registry.h"
 #include "platform/ui/world_text.h"
 
 namespace game
@@ -35,10 +36,10 @@ std::string LowerCase(std::string_view s)
 void BuildingSite::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "BuildingType", BuildingType);
-    Field(v, "RequiredWood", RequiredWood);
-    Field(v, "Bar", Bar);
+    Field(v, "RequiredWood", RequiredWood, platform::AtLeast(1)); // the bar's fill divides by it
+    Field(v, "Bar", Bar, platform::Required);
     Field(v, "RemainingWoodText", RemainingWoodText);
-    Field(v, "ExitPointWhenBuilt", ExitPointWhenBuilt);
+    Field(v, "ExitPointWhenBuilt", ExitPointWhenBuilt, platform::Required);
     Field(v, "ScaleAnimation", ScaleAnimation);
     Field(v, "ScaleUpClip", ScaleUpClip);
     Field(v, "ScaleDownClip", ScaleDownClip);
@@ -49,8 +50,33 @@ void BuildingSite::Reflect(platform::FieldVisitor& v)
 
 platform::ContentProblem BuildingSite::CheckContent() const
 {
-    if (RequiredWood == 0)
-        return {"RequiredWood", "must be at least 1 (the bar's fill divides by it)"};
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
+        return problem;
+    // What the site will build from, and up to which level: a missing pool or tuning would only
+    // show when the house is built or bought up, long into play.
+    const ZoneTypes zone = BuildingType == FacilityTypes::HouseBeach || BuildingType == FacilityTypes::TableBeach
+                               ? ZoneTypes::Beach
+                               : ZoneTypes::Forest;
+    const char* zoneName = zone == ZoneTypes::Forest ? "Forest" : "Beach";
+    const ZoneData* data = locator->DataOf(zone);
+    if (!data)
+        return {"BuildingType", std::string("the Locator has no ") + zoneName + "Data for this site's zone"};
+    std::size_t levels = 1;
+    if (IsHouse(BuildingType))
+    {
+        const auto& pools = zone == ZoneTypes::Forest ? locator->PoolHouseForest : locator->PoolHouseBeach;
+        levels = data->HouseData.size();
+        if (pools.size() < levels || std::find(pools.begin(), pools.end(), nullptr) != pools.end())
+            return {"BuildingType", std::string("the Locator's PoolHouse") + zoneName + " needs one pool per house level (" +
+                                        std::to_string(levels) + " in " + data->AssetPath() + "); it has " +
+                                        std::to_string(std::count_if(pools.begin(), pools.end(),
+                                                                     [](const GameObjectPool* p) { return p; }))};
+    }
+    else if (!(zone == ZoneTypes::Forest ? locator->PoolTableForest : locator->PoolTableBeach))
+        return {"BuildingType", std::string("the Locator has no PoolTable") + zoneName + " for this site's table"};
+    if (Level >= levels)
+        return {"Level", std::to_string(Level) + " is past the top of its ladder (" + std::to_string(levels - 1) + ")"};
     return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/field_rules.h"
 #include "platform/assets/json_fields.h"
 #include "platform/assets/prefab.h"
 #include "platform/core/class_state.h"
@@ -104,9 +105,16 @@ public:
             for (Component* c : all)
                 c->OnValidate();
             for (Component* c : all)
-                if (ContentProblem problem = c->CheckContent())
-                    throw ContentException{{_file, FilePathOf(*c), std::string(c->GetTypeName()) + "." + problem.Field,
+            {
+                ContentProblem problem = content::CheckDeclaredRules(*c);
+                if (!problem)
+                    problem = c->CheckContent();
+                if (problem)
+                    throw ContentException{{_file, FilePathOf(*c),
+                                            std::string(c->GetTypeName()) +
+                                                (problem.Field.empty() ? "" : "." + problem.Field),
                                             problem.Message}};
+            }
         }
     }
 
@@ -468,9 +476,11 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             // Try the prefab out once so that a fault shows at load, never at Instantiate.
             ScratchScene scratch;
             ContentBuilder builder(*this, scratch.Get(), path);
-            builder.BuildObject(*root, nullptr, "");
+            const GameObject& built = builder.BuildObject(*root, nullptr, "");
             builder.ResolveReferences();
             builder.Validate();
+            for (const auto& c : built.Components())
+                prefab->_rootComponents.emplace_back(c->GetTypeName());
             asset = std::move(prefab);
         }
         else
@@ -493,7 +503,10 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             reader.CheckAllConsumed({"type"});
             if (!refs.empty())
                 throw ContentException{{path, "", refs.front().Field, "data assets cannot refer to scene objects"}};
-            if (ContentProblem problem = data->CheckContent())
+            ContentProblem problem = content::CheckDeclaredRules(*data);
+            if (!problem)
+                problem = data->CheckContent();
+            if (problem)
                 throw ContentException{{path, "", type + "." + problem.Field, problem.Message}};
             asset = std::move(data);
         }
@@ -540,6 +553,11 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
 // --- Prefabs -------------------------------------------------------------------------------------
 
 Prefab::Prefab(AssetDatabase& database, std::shared_ptr<const json> root) : _database(&database), _root(std::move(root)) {}
+
+bool Prefab::RootHas(std::string_view typeName) const
+{
+    return std::find(_rootComponents.begin(), _rootComponents.end(), typeName) != _rootComponents.end();
+}
 
 namespace
 {

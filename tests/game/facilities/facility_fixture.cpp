@@ -100,12 +100,9 @@ public:
 
     std::vector<std::string>* Log = nullptr;
 
-    bool InvokeMethod(std::string_view method) override
+    void Reflect(platform::FieldVisitor& v) override
     {
-        if (method != "OnVisitorAccepted")
-            return false;
-        Log->push_back("accept");
-        return true;
+        Operation(v, "OnVisitorAccepted", [this] { Log->push_back("accept"); });
     }
 };
 
