@@ -9,6 +9,21 @@
 namespace game
 {
 
+platform::ContentProblem VisitorQueue::CheckContent() const
+{
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
+        return problem;
+    const bool forest = ZoneType == ZoneTypes::Forest;
+    if (!(forest ? locator->ForestVisitorPool : locator->BeachVisitorPool))
+        return {"ZoneType", std::string("the Locator has no ") + (forest ? "Forest" : "Beach") +
+                                "VisitorPool for the zone this queue serves"};
+    if (!(forest ? locator->ForestVisitorExitPoint : locator->BeachVisitorExitPoint))
+        return {"ZoneType", std::string("the Locator has no ") + (forest ? "Forest" : "Beach") +
+                                "VisitorExitPoint for the zone this queue serves"};
+    return {};
+}
+
 void VisitorQueue::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "Capacity", Capacity);

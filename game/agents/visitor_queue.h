@@ -39,6 +39,8 @@ public:
     std::int32_t OwedVisitors() const { return _toSpawnVisitorCount; }
 
     void Reflect(platform::FieldVisitor& v) override;
+    /// The zone served has, in the scene's locator, a visitor pool and an exit to send visitors to.
+    platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

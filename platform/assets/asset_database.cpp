@@ -95,9 +95,12 @@ public:
         _refs.clear();
     }
 
-    /// Runs OnValidate on everything this unit built, then each component's own content rules.
+    /// Runs OnValidate on everything this unit built, then the tags' and each component's own
+    /// content rules.
     void Validate()
     {
+        for (auto& [name, root] : _roots)
+            CheckTagsBelow(*root);
         for (auto& [name, root] : _roots)
         {
             std::vector<Component*> all;
@@ -119,6 +122,28 @@ public:
     }
 
     const std::vector<std::pair<std::string, GameObject*>>& Roots() const { return _roots; }
+
+    /// A tagged object carries the component its tag asks for (TagRegistry).
+    void CheckTagsBelow(GameObject& root) const
+    {
+        std::vector<GameObject*> open{&root};
+        while (!open.empty())
+        {
+            GameObject* go = open.back();
+            open.pop_back();
+            for (Transform* child : go->GetTransform().Children())
+                open.push_back(&child->GetGameObject());
+            const TagRegistry::Entry* entry = go->Tag().empty() ? nullptr : TagRegistry::Global().Find(go->Tag());
+            if (!entry || entry->RequiredComponent.empty())
+                continue;
+            bool found = false;
+            for (const auto& c : go->Components())
+                found = found || c->GetTypeName() == entry->RequiredComponent;
+            if (!found)
+                Fail(ObjectFilePath(*go), "tag",
+                     "an object tagged \"" + entry->Tag + "\" needs a " + entry->RequiredComponent + " component");
+        }
+    }
     /// Nesting limits count from `floor` down instead of from the scene root.
     void CountDepthBelow(const Transform* floor) { _depthFloor = floor; }
 
@@ -163,7 +188,10 @@ private:
                 Fail(path, "tag", "expected a string");
             if (std::string tooLong = TextTooLong(t->get_ref<const std::string&>()); !tooLong.empty())
                 Fail(path, "tag", std::move(tooLong));
-            go.SetTag(t->get<std::string>());
+            const std::string& tag = t->get_ref<const std::string&>();
+            if (!tag.empty() && !TagRegistry::Global().Find(tag))
+                Fail(path, "tag", "\"" + tag + "\" is not a known tag (" + TagRegistry::Global().Names() + ")");
+            go.SetTag(tag);
         }
         if (auto a = j.find("active"); a != j.end())
         {
@@ -335,10 +363,11 @@ private:
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
 
     /// A component's object path as this file names it: from the file's top object down.
-    std::string FilePathOf(const Component& c) const
+    std::string FilePathOf(const Component& c) const { return ObjectFilePath(c.GetGameObject()); }
+    std::string ObjectFilePath(const GameObject& object) const
     {
         std::string path;
-        for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+        for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
         {
             const GameObject* go = &t->GetGameObject();
             for (auto& [name, root] : _roots)
