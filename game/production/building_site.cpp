@@ -77,6 +77,9 @@ platform::ContentProblem BuildingSite::CheckContent() const
         return {"BuildingType", std::string("the Locator has no PoolTable") + zoneName + " for this site's table"};
     if (Level >= levels)
         return {"Level", std::to_string(Level) + " is past the top of its ladder (" + std::to_string(levels - 1) + ")"};
+    // The facility pays onto its money stack, which lays banknotes from the money pool.
+    if (!locator->PoolMoney)
+        return {"BuildingType", "the Locator has no PoolMoney for the money the facility built here will make"};
     return {};
 }
 
