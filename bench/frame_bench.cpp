@@ -1,15 +1,26 @@
-// The cost of one Scene::Tick per component: components with an empty Update, with a timer that
-// accumulates the frame time, and without Update (which should cost nothing per frame).
-//
-// Each component sits on its own object, as in the game. The counter "per_component" is the frame
-// time divided by the number of components.
+// The cost of one Scene::Tick per component, one component per object as in the game:
+//   Tick/NoComponents/0    an empty scene: the fixed cost of a frame
+//   Tick/EmptyUpdate/N     components with an empty Update: the runtime's own cost per call
+//   Tick/Timer/N           the game's timer, whole: accumulate the frame time, compare strictly
+//                          with the interval, reset on firing (intervals staggered so that some
+//                          fire in every frame), at 1k, 10k, 100k and 1M components
+//   Tick/NoUpdate/10000    components without Update, which should cost nothing per frame
+// One iteration is one frame of 1/64 s, timed by the wall clock (UseRealTime). Counters:
+//   per_frame_us, per_object_ns   wall time of a frame, and that per component (bench/wall_clock.h)
+//   fired                         timers that fired, per frame
+// After the runs a growth table compares Tick/Timer's per-component time at each size with 1k's:
+// frames that grow linearly show factors near 1.
+//   build/release/bench/frame_bench
 
-#include <type_traits>
-#include <vector>
+#include "bench/wall_clock.h"
+#include "platform/core/scene.h"
 
 #include <benchmark/benchmark.h>
-
-#include "platform/core/scene.h"
+#include <cstdio>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -24,15 +35,26 @@ public:
     void Update() override {}
 };
 
-class FrameTimer final : public Component
+/// The timer every station, facility and helper of the game runs.
+class Timer final : public Component
 {
 public:
-    TIDEWOOD_COMPONENT(FrameTimer)
-    void Update() override { _elapsed += Time::DeltaTime(); }
-    float Elapsed() const { return _elapsed; }
+    TIDEWOOD_COMPONENT(Timer)
+    float Interval = 0.5f; ///< seconds between firings [> 0]
+    void Update() override
+    {
+        _elapsed += Time::DeltaTime();
+        if (_elapsed > Interval)
+        {
+            _elapsed = 0.0f;
+            ++_fired;
+        }
+    }
+    long long Fired() const { return _fired; }
 
 private:
-    float _elapsed = 0.0f; ///< seconds
+    float _elapsed = 0.0f; ///< seconds since the last firing
+    long long _fired = 0;
 };
 
 class NoUpdate final : public Component
@@ -49,30 +71,96 @@ template <class T> void TickScene(benchmark::State& state)
     std::vector<T*> components;
     components.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        components.push_back(&scene.CreateObject("Object").AddComponent<T>());
+    {
+        T& c = scene.CreateObject("Object").AddComponent<T>();
+        if constexpr (std::is_same_v<T, Timer>)
+            c.Interval = 0.25f + 0.5f * static_cast<float>(i % 64) / 64.0f; // 16 to 48 frames
+        components.push_back(&c);
+    }
     scene.Tick(FrameTime); // the Starts, out of the measured frames
 
+    long long firedBefore = 0;
+    if constexpr (std::is_same_v<T, Timer>)
+        for (const Timer* t : components)
+            firedBefore += t->Fired();
+
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         scene.Tick(FrameTime);
         benchmark::ClobberMemory();
     }
+    clock.Report(state, count);
 
-    if constexpr (std::is_same_v<T, FrameTimer>)
-        if (count > 0 && components.front()->Elapsed() <= 0.0f)
-            state.SkipWithError("the timers did not run");
-    if (count > 0)
+    if constexpr (std::is_same_v<T, Timer>)
     {
-        using benchmark::Counter;
-        state.counters["per_component"] =
-            Counter(static_cast<double>(count), Counter::kIsIterationInvariantRate | Counter::kInvert);
+        long long fired = 0;
+        for (const Timer* t : components)
+            fired += t->Fired();
+        if (count > 0 && state.iterations() > 64 && fired == firedBefore)
+            state.SkipWithError("the timers never fired");
+        state.counters["fired"] =
+            benchmark::Counter(static_cast<double>(fired - firedBefore), benchmark::Counter::kAvgIterations);
     }
 }
 
-// An empty scene: the fixed cost of a frame, to compare the components without Update with.
-BENCHMARK(TickScene<NoUpdate>)->Name("Tick/NoComponents")->Arg(0);
-BENCHMARK(TickScene<EmptyUpdate>)->Name("Tick/EmptyUpdate")->Arg(10000);
-BENCHMARK(TickScene<FrameTimer>)->Name("Tick/FrameTimer")->Arg(10000);
-BENCHMARK(TickScene<NoUpdate>)->Name("Tick/NoUpdate")->Arg(10000);
+BENCHMARK(TickScene<NoUpdate>)->Name("Tick/NoComponents")->Arg(0)->UseRealTime();
+BENCHMARK(TickScene<EmptyUpdate>)->Name("Tick/EmptyUpdate")->Arg(10000)->UseRealTime();
+BENCHMARK(TickScene<Timer>)
+    ->Name("Tick/Timer")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickScene<NoUpdate>)->Name("Tick/NoUpdate")->Arg(10000)->UseRealTime();
+
+/// The console's report, plus each Tick/Timer size's per-component time for the growth table.
+class GrowthReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            const std::string name = run.benchmark_name();
+            const auto counter = run.counters.find("per_object_ns");
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || counter == run.counters.end() ||
+                name.rfind("Tick/Timer/", 0) != 0)
+                continue;
+            const long size = std::stol(name.substr(std::string("Tick/Timer/").size()));
+            _perObjectNs[size] = counter->second.value; // the last repetition stands
+        }
+    }
+    void PrintGrowth() const
+    {
+        if (_perObjectNs.empty())
+            return;
+        const double base = _perObjectNs.begin()->second;
+        std::printf("\nGrowth of Tick/Timer (wall time per component against %ld components):\n",
+                    _perObjectNs.begin()->first);
+        std::printf("%12s %16s %8s\n", "components", "per component", "factor");
+        for (const auto& [size, ns] : _perObjectNs)
+            std::printf("%12ld %13.2f ns %8.2f\n", size, ns, base > 0.0 ? ns / base : 0.0);
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<long, double> _perObjectNs;
+};
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintGrowth();
+    benchmark::Shutdown();
+    return 0;
+}

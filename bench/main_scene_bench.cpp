@@ -1,17 +1,24 @@
-// Frames of the shipped game: the main scene idle and at its busiest moment of the first loop,
-// a stress scene built from the same content (100 stations, 100 houses, 500 visitors walking and
-// 2,000 items in flight), and one rendered frame of the main scene at 540 x 960.
+// Frames of the shipped game, each iteration one frame of 1/60 s timed by the wall clock
+// (UseRealTime), with the wall time per frame and per scene object (bench/wall_clock.h):
+//   MainScene/Idle           the main scene once its stations have filled their piles
+//   MainScene/BusyWindow     the busiest moment of the first loop: both plots built, the house
+//                            stocked and its visitors walking in, the table seating its guests, piles
+//                            refilling, the player carrying from the woodcutter. A fixed window of
+//                            frames from that state, which is restored before every window, so
+//                            that only busy frames are timed (frames_per_window, windows)
+//   MainScene/BuildWindow    the frames around both plots being built: each window starts from the
+//                            plots paid for and ends after both buildings stand (the navigation
+//                            mesh is rebuilt around each); worst_frame_ms is the slowest frame of
+//                            all windows, worst_nav_ms the most navigation upkeep in one frame
+//   MainScene/Stress         the same content grown: 100 stations, 100 houses, 500 visitors walking
+//                            and 2,000 items flying half-second flights to 50 carriers that walk in
+//                            circles, each item taking off for the next carrier as it lands
+//   MainScene/RenderedFrame  one whole frame of the window at 540 x 960 as the game runs it: the
+//                            scene's frame with its render phase, the HUD, and the buffer swap
 //   build/release/bench/main_scene_bench
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/main_scene_bench   (adds the rendered frame)
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-
+#include "bench/wall_clock.h"
 #include "game/agents/ai_visitor.h"
 #include "game/facilities/facility.h"
 #include "game/player/player.h"
@@ -22,13 +29,30 @@
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "platform/app/app.h"
+#include "platform/app/app_window.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/prefab.h"
 #include "platform/core/class_state.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_mesh_surface.h"
+#include "platform/nav/navigation_system.h"
+#include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/services/persistent_data.h"
+#include "platform/ui/ui_draw.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <glm/mat4x4.hpp>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -66,39 +90,162 @@ struct Game
             Scene->Tick(Dt);
     }
     game::Locator& Locator() { return *game::Locator::Instance(); }
+
+    /// Both plots paid for: their bars fill and the buildings go up within the next two seconds.
+    void PayForThePlots()
+    {
+        for (game::BuildingSite* site : Scene->FindObjectsOfType<game::BuildingSite>())
+        {
+            site->TotalAddedWood = site->RequiredWood;
+            site->SetRemainingWood(0);
+        }
+    }
+    /// The busiest moment of the first loop (see the file's opening comment).
+    void MakeBusy()
+    {
+        Run(1.0f);
+        PayForThePlots();
+        Run(2.0f); // bars fill, facilities appear
+        for (game::Facility* f : Scene->FindObjectsOfType<game::Facility>())
+            if (f->IsHouse())
+                f->SetReceivedResourceCount(f->GetCurrentLevelData().RequiredResourceCount);
+        auto* player = Locator().PlayerInstance;
+        player->GetTransform().SetPosition(
+            Scene->Find("/World/Stations/Woodcutter/Pile")->GetTransform().Position());
+        Run(1.5f);
+    }
 };
 
-void BM_MainSceneIdleFrame(benchmark::State& state)
+void BM_MainSceneIdle(benchmark::State& state)
 {
     Game g;
     g.Run(10.0f); // stations fill their piles
+    const auto objects = static_cast<double>(g.Scene->ObjectCount());
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
         g.Scene->Tick(Dt);
+    clock.Report(state, objects);
 }
-BENCHMARK(BM_MainSceneIdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainSceneIdle)->Name("MainScene/Idle")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Both plots built, the house stocked and its visitors walking in, the table seating its guests,
-// piles refilling and the player carrying a stack from the woodcutter.
-void BM_MainSceneBusiestFrame(benchmark::State& state)
+// Frames per window and windows per run of the window cases: two seconds of play, ten times over.
+constexpr int WindowFrames = 120;
+constexpr int Windows = 10;
+
+void BM_MainSceneBusyWindow(benchmark::State& state)
 {
-    Game g;
-    g.Run(1.0f);
-    for (game::BuildingSite* site : g.Scene->FindObjectsOfType<game::BuildingSite>())
-    {
-        site->TotalAddedWood = site->RequiredWood;
-        site->SetRemainingWood(0);
-    }
-    g.Run(2.0f); // bars fill, facilities appear
-    for (game::Facility* f : g.Scene->FindObjectsOfType<game::Facility>())
-        if (f->IsHouse())
-            f->SetReceivedResourceCount(f->GetCurrentLevelData().RequiredResourceCount);
-    auto* player = g.Locator().PlayerInstance;
-    player->GetTransform().SetPosition(g.Scene->Find("/World/Forest/Stations/Woodcutter/Pile")->GetTransform().Position());
-    g.Run(1.5f);
+    std::unique_ptr<Game> g;
+    double objects = 0.0;
+    int frame = 0;
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
-        g.Scene->Tick(Dt);
+    {
+        if (frame++ % WindowFrames == 0)
+        {
+            // Back to the busy state, untimed: the last window's frames have played it out.
+            state.PauseTiming();
+            clock.Pause();
+            g.reset();
+            g = std::make_unique<Game>();
+            g->MakeBusy();
+            objects = static_cast<double>(g->Scene->ObjectCount());
+            clock.Resume();
+            state.ResumeTiming();
+        }
+        g->Scene->Tick(Dt);
+    }
+    clock.Report(state, objects);
+    state.counters["frames_per_window"] = WindowFrames;
+    state.counters["windows"] = static_cast<double>(state.iterations()) / WindowFrames;
 }
-BENCHMARK(BM_MainSceneBusiestFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainSceneBusyWindow)
+    ->Name("MainScene/BusyWindow")
+    ->Iterations(WindowFrames * Windows)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+void BM_MainSceneBuildWindow(benchmark::State& state)
+{
+    std::unique_ptr<Game> g;
+    double objects = 0.0;
+    double navBefore = 0.0;
+    double worstFrameMs = 0.0;
+    double worstNavMs = 0.0;
+    int frame = 0;
+    int rebuilds = 0;
+    tidewood::bench::WallClock clock;
+    for (auto _ : state)
+    {
+        if (frame++ % WindowFrames == 0)
+        {
+            state.PauseTiming();
+            clock.Pause();
+            g.reset();
+            g = std::make_unique<Game>();
+            g->Run(1.0f);
+            g->PayForThePlots();
+            objects = static_cast<double>(g->Scene->ObjectCount());
+            clock.Resume();
+            state.ResumeTiming();
+        }
+        platform::NavigationSystem& nav = g->Scene->System<platform::NavigationSystem>();
+        navBefore = nav.TotalBakeMilliseconds();
+        const auto start = std::chrono::steady_clock::now();
+        g->Scene->Tick(Dt);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        worstFrameMs = std::max(worstFrameMs, ms);
+        const double navMs = nav.TotalBakeMilliseconds() - navBefore;
+        worstNavMs = std::max(worstNavMs, navMs);
+        rebuilds += navMs > 0.0 ? 1 : 0;
+    }
+    clock.Report(state, objects);
+    state.counters["worst_frame_ms"] = worstFrameMs;
+    state.counters["worst_nav_ms"] = worstNavMs;
+    state.counters["frames_with_rebuilds"] = rebuilds;
+    state.counters["frames_per_window"] = WindowFrames;
+    if (rebuilds == 0)
+        state.SkipWithError("no building went up in the windows");
+}
+BENCHMARK(BM_MainSceneBuildWindow)
+    ->Name("MainScene/BuildWindow")
+    ->Iterations(WindowFrames * Windows)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+/// Walks a circle, as a carrier with a stack does.
+class Carrier final : public platform::Component
+{
+public:
+    TIDEWOOD_COMPONENT(Carrier)
+    float Radius = 3.0f; ///< metres
+    float Speed = 0.5f;  ///< radians per second
+    float Phase = 0.0f;  ///< radians
+    glm::vec3 Center{0.0f};
+    void Update() override
+    {
+        Phase += Speed * platform::Time::DeltaTime();
+        GetTransform().SetPosition(Center + glm::vec3(Radius * std::cos(Phase), 1.0f, Radius * std::sin(Phase)));
+    }
+};
+
+/// The stress scene's items: each takes off for the next carrier as it lands.
+struct Relay
+{
+    std::vector<platform::Transform*> Carriers;
+    long long Landings = 0;
+
+    struct Hop
+    {
+        Relay* Owner;
+        game::Resource* Item;
+        void operator()() const { Owner->Fly(*Item); }
+    };
+    void Fly(game::Resource& item)
+    {
+        platform::Transform* next = Carriers[static_cast<std::size_t>(Landings++ % static_cast<long long>(Carriers.size()))];
+        item.StartMoveToTarget(next, false, glm::vec3(0.0f), 0.5f, {Hop{this, &item}});
+    }
+};
 
 void BM_StressFrame(benchmark::State& state)
 {
@@ -130,63 +277,102 @@ void BM_StressFrame(benchmark::State& state)
         v->GetTransform().SetPosition(spot());
         v->GetComponent<game::AIVisitor>()->GoTo(spot(), false, nullptr, false, 0);
     }
-    game::GameObjectPool* wood = g.Locator().PoolWood;
-    std::vector<platform::Transform*> targets;
+    Relay relay;
     for (int i = 0; i < 50; ++i)
     {
-        targets.push_back(&g.Scene->CreateObject("Target", root).GetTransform());
-        targets.back()->SetPosition(spot());
+        auto& carrier = g.Scene->CreateObject("Carrier", root).AddComponent<Carrier>();
+        carrier.Center = spot();
+        carrier.Radius = 2.0f + static_cast<float>(i % 4);
+        carrier.Phase = static_cast<float>(i);
+        relay.Carriers.push_back(&carrier.GetTransform());
     }
+    game::GameObjectPool* wood = g.Locator().PoolWood;
+    std::vector<game::Resource*> items;
     for (int i = 0; i < 2000; ++i)
     {
         platform::GameObject* item = wood->EnableOrCreateObject();
         item->GetTransform().SetPosition(spot());
-        // Long flights, so that all of them are still in the air while we measure.
-        item->GetComponent<game::Resource>()->StartMoveToTarget(targets[static_cast<std::size_t>(i) % targets.size()],
-                                                                false, glm::vec3(0.0f), 1.0e6f, {});
+        items.push_back(item->GetComponent<game::Resource>());
     }
+    g.Run(0.1f); // the items' Starts
+    // First flights of staggered length, so that about the same number lands in every frame.
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i]->StartMoveToTarget(relay.Carriers[i % relay.Carriers.size()], false, glm::vec3(0.0f),
+                                    0.5f * static_cast<float>(i + 1) / static_cast<float>(items.size()),
+                                    {Relay::Hop{&relay, items[i]}});
     g.Run(0.5f);
+
+    const auto objects = static_cast<double>(g.Scene->ObjectCount());
+    const long long landingsBefore = relay.Landings;
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
         g.Scene->Tick(Dt);
-    state.counters["objects"] = static_cast<double>(g.Scene->ObjectCount());
+    clock.Report(state, objects);
+    for (const game::Resource* item : items)
+        if (!item->Moving())
+            state.SkipWithError("an item stopped flying");
+    state.counters["objects"] = objects;
+    state.counters["landings"] = benchmark::Counter(static_cast<double>(relay.Landings - landingsBefore),
+                                                    benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StressFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StressFrame)->Name("MainScene/Stress")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MainSceneRenderedFrame(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (!std::getenv("DISPLAY"))
     {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context)
+    // The window first, so that it closes last (see platform/app/app.cpp).
+    platform::AppWindow window;
+    Game g;
+    if (!window.Open(platform::AppConfig{}, 540, 960))
     {
-        state.SkipWithError("no GL 3.3 context");
+        state.SkipWithError("no window with GL 3.3 core");
         return;
     }
+    auto& renderer = g.Scene->System<platform::RenderSystem>();
+    g.Scene->SetRenderingEnabled(true);
+    const glm::ivec2 windowSize = window.WindowSize();
+    const glm::ivec2 drawable = window.DrawableSize();
+    renderer.SetDrawableSize(drawable);
+    g.Run(5.0f);
+
+    // One frame as the window loop runs it: the scene's frame (its render phase draws the cameras),
+    // the HUD through ImGui, the swap.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(float(windowSize.x), float(windowSize.y));
+    io.DisplayFramebufferScale =
+        ImVec2(float(drawable.x) / float(windowSize.x), float(drawable.y) / float(windowSize.y));
+    io.DeltaTime = Dt;
+    const auto objects = static_cast<double>(g.Scene->ObjectCount());
+    tidewood::bench::WallClock clock;
+    for (auto _ : state)
     {
-        Game g;
-        auto& renderer = g.Scene->System<platform::RenderSystem>();
-        renderer.SetDrawableSize({540, 960});
-        g.Scene->SetRenderingEnabled(true);
-        g.Run(5.0f);
-        for (auto _ : state)
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
         {
-            g.Scene->Tick(Dt);
-            glFinish(); // count the GPU's work, not just the commands
         }
+        g.Scene->Tick(Dt);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        if (const platform::Camera* camera = platform::Camera::Main())
+        {
+            const glm::mat4 worldToClip =
+                camera->ProjectionMatrix(float(drawable.x) / float(drawable.y)) * camera->ViewMatrix();
+            platform::DrawUi(*g.Scene, glm::vec2(windowSize), &worldToClip);
+        }
+        else
+            platform::DrawUi(*g.Scene, glm::vec2(windowSize));
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        window.Swap();
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    clock.Report(state, objects);
+    state.counters["draw_calls"] = renderer.LastFrameStats().DrawCalls;
+    g.Scene.reset(); // its render system's GL objects go while the context is there
 }
-BENCHMARK(BM_MainSceneRenderedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainSceneRenderedFrame)->Name("MainScene/RenderedFrame")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

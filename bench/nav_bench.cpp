@@ -1,8 +1,11 @@
-// Navigation costs at the main scene's size: a 120 x 60 m ground with 40 obstacles.
-//  - BM_BakeNavMesh: one bake of that ground (the scene-load cost).
+// Navigation costs on a ground twice the main scene's two zones: 120 x 60 m with 40 obstacles.
+//  - BM_BakeNavMesh: one whole bake of that ground (the scene-load cost), its tiles on a few threads.
+//  - BM_RebuildAroundABuilding: what a new building costs the frame it goes up in: a 6 x 6 m house
+//    appears (or, every other iteration, goes again) and only the tiles near it are built again.
 //  - BM_CrowdStep500Agents: one navigation step at 60 frames per second with 500 agents walking
 //    across it, each sent back the other way when it arrives.
 
+#include "bench/wall_clock.h"
 #include "platform/core/class_state.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -48,7 +51,7 @@ std::vector<ObstaclePlacement> ObstacleLayout()
     return out;
 }
 
-void BM_BakeNavMesh(benchmark::State& state)
+NavMeshBuildInput GroundWithObstacles()
 {
     NavMeshBuildInput input;
     const float hx = GroundWidth * 0.5f;
@@ -61,7 +64,14 @@ void BM_BakeNavMesh(benchmark::State& state)
         input.Obstacles.push_back(Footprint::MakeBox(
             {p.Center.x, p.Center.z}, {std::cos(yaw), -std::sin(yaw)}, {1.5f, 1.5f}, 0.0f, 2.0f));
     }
+    return input;
+}
+
+void BM_BakeNavMesh(benchmark::State& state)
+{
+    const NavMeshBuildInput input = GroundWithObstacles();
     int polygons = 0;
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         std::unique_ptr<BakedNavMesh> mesh;
@@ -73,9 +83,42 @@ void BM_BakeNavMesh(benchmark::State& state)
         polygons = mesh->PolygonCount();
         benchmark::DoNotOptimize(mesh.get());
     }
+    clock.Report(state, 0);
     state.counters["polygons"] = polygons;
 }
-BENCHMARK(BM_BakeNavMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BakeNavMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RebuildAroundABuilding(benchmark::State& state)
+{
+    const NavMeshBuildInput without = GroundWithObstacles();
+    NavMeshBuildInput with = without;
+    // Between four obstacles of the grid, where a new house would go.
+    with.Obstacles.push_back(Footprint::MakeBox({-36.0f, -15.0f}, {1.0f, 0.0f}, {3.0f, 3.0f}, 0.0f, 4.0f));
+    std::unique_ptr<BakedNavMesh> mesh;
+    if (!BuildNavMesh(without, mesh).Ok())
+    {
+        state.SkipWithError("bake failed");
+        return;
+    }
+    bool built = false;
+    long long tiles = 0;
+    tidewood::bench::WallClock clock;
+    for (auto _ : state)
+    {
+        built = !built;
+        int rebuilt = 0;
+        if (!RebuildChangedTiles(*mesh, built ? with : without, rebuilt).Ok() || rebuilt == 0)
+        {
+            state.SkipWithError("the rebuild failed or rebuilt nothing");
+            return;
+        }
+        tiles += rebuilt;
+    }
+    clock.Report(state, 0);
+    state.counters["tiles"] = benchmark::Counter(static_cast<double>(tiles), benchmark::Counter::kAvgIterations);
+    state.counters["polygons"] = mesh->PolygonCount();
+}
+BENCHMARK(BM_RebuildAroundABuilding)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A deterministic spread of start points: no scene randomness is involved.
 float Spread(int i, int salt, float range)
@@ -119,6 +162,7 @@ void BM_CrowdStep500Agents(benchmark::State& state)
         scene->Tick(Dt);
 
     int frame = 0;
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         scene->Tick(Dt);
@@ -131,6 +175,7 @@ void BM_CrowdStep500Agents(benchmark::State& state)
                         {eastbound[i] ? 52.0f : -52.0f, 0.0f, Spread(static_cast<int>(i), frame, 50.0f)});
                 }
     }
+    clock.Report(state, AgentCount);
     int moving = 0;
     for (NavMeshAgent* a : agents)
         moving += glm::length(a->Velocity()) > 0.5f ? 1 : 0;
@@ -139,6 +184,6 @@ void BM_CrowdStep500Agents(benchmark::State& state)
     scene.reset();
     ResetClassState();
 }
-BENCHMARK(BM_CrowdStep500Agents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdStep500Agents)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -21,6 +21,10 @@ void AIVisitor::Reflect(platform::FieldVisitor& v)
     Field(v, "IdleClip", IdleClip);
     Field(v, "WalkClip", WalkClip);
     Field(v, "SitClip", SitClip);
+
+    State(v, "TargetFacility", _targetFacilitySet ? _targetFacility : nullptr);
+    State(v, "TargetFacilityAnchorIndex", _targetFacilityAnchorIndex);
+    State(v, "ExitSet", _exitSet);
 }
 
 void AIVisitor::InitializeIfNotInitialized()
@@ -32,18 +36,9 @@ void AIVisitor::InitializeIfNotInitialized()
     _walkClipName = nameOf(WalkClip);
     _sitClipName = nameOf(SitClip);
     _pathfindingComponent = GetGameObject().GetComponent<platform::NavMeshAgent>();
-    const Locator& locator = *Locator::Instance();
-    switch (ZoneType)
-    {
-    case ZoneTypes::Forest:
-        _pool = locator.ForestVisitorPool;
-        _exitTransform = locator.ForestVisitorExitPoint;
-        break;
-    case ZoneTypes::Beach:
-        _pool = locator.BeachVisitorPool;
-        _exitTransform = locator.BeachVisitorExitPoint;
-        break;
-    }
+    const ZoneRecord zone = Locator::Instance()->Zone(ZoneType);
+    _pool = zone.VisitorPool;
+    _exitTransform = zone.VisitorExitPoint;
     _initialized = true;
 }
 
@@ -53,13 +48,8 @@ void AIVisitor::OnEnable()
     if (AnimationReference && !_idleClipName.empty())
         AnimationReference->SetStateTime(
             _idleClipName, platform::Random::Range(0.0f, AnimationReference->ClipLength(_idleClipName)));
-    _connections +=
-        FacilityUpgrades::FacilityUpgraded.Subscribe([this](Facility* f) { OnFacilityUpgraded(f); });
-}
-
-void AIVisitor::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        FacilityUpgrades::FacilityUpgraded.Subscribe([this](Facility* f) { OnFacilityUpgraded(f); }));
 }
 
 void AIVisitor::GoTo(const glm::vec3& position, bool targetIsFacility, Facility* targetFacility,

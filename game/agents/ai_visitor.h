@@ -54,7 +54,6 @@ public:
 
     void Reflect(platform::FieldVisitor& v) override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
 
 private:
@@ -69,7 +68,6 @@ private:
     bool _exitSet = false;
     GameObjectPool* _pool = nullptr;
     platform::Transform* _exitTransform = nullptr;
-    platform::Connections _connections;
 };
 
 } // namespace game

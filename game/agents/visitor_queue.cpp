@@ -4,25 +4,13 @@
 #include "game/facilities/facility.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
+
+#include <string>
 
 namespace game
 {
-
-platform::ContentProblem VisitorQueue::CheckContent() const
-{
-    const Locator* locator = nullptr;
-    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
-        return problem;
-    const bool forest = ZoneType == ZoneTypes::Forest;
-    if (!(forest ? locator->ForestVisitorPool : locator->BeachVisitorPool))
-        return {"ZoneType", std::string("the Locator has no ") + (forest ? "Forest" : "Beach") +
-                                "VisitorPool for the zone this queue serves"};
-    if (!(forest ? locator->ForestVisitorExitPoint : locator->BeachVisitorExitPoint))
-        return {"ZoneType", std::string("the Locator has no ") + (forest ? "Forest" : "Beach") +
-                                "VisitorExitPoint for the zone this queue serves"};
-    return {};
-}
 
 void VisitorQueue::Reflect(platform::FieldVisitor& v)
 {
@@ -30,6 +18,30 @@ void VisitorQueue::Reflect(platform::FieldVisitor& v)
     Field(v, "ZoneType", ZoneType);
     Field(v, "GapBetweenVisitors", GapBetweenVisitors);
     Field(v, "NewVisitorSpawnPosition", NewVisitorSpawnPosition);
+
+    // A count, not paths: pooled visitors share their names.
+    State(v, "WaitingCount", static_cast<std::uint32_t>(VisitorQueueCollection.size()));
+    State(v, "OwedVisitors", _toSpawnVisitorCount);
+    State(v, "SpawnElapsed", _visitorSpawnElapsed);
+}
+
+platform::ContentProblem VisitorQueue::CheckContent() const
+{
+    // The zone's pool and exit come through the locator, whose own check asks for them.
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator))
+        return problem;
+    // Both lines would answer each facility of the zone, and it would be sent twice its visitors.
+    for (const VisitorQueue* other : GetGameObject().GetScene().FindObjectsOfType<VisitorQueue>(true))
+    {
+        if (other == this)
+            break; // the later of two is the one reported
+        if (other->ZoneType == ZoneType)
+            return {"ZoneType", "the " + std::string(platform::EnumName(ZoneType)) +
+                                    " zone has a visitor queue at " + other->GetGameObject().Path() +
+                                    " already; each zone has one"};
+    }
+    return {};
 }
 
 glm::vec3 VisitorQueue::PlacePosition(int index) const
@@ -49,17 +61,11 @@ AIVisitor* VisitorQueue::SpawnAt(const glm::vec3& position)
 void VisitorQueue::OnEnable()
 {
     VisitorQueueCollection.clear();
-    const Locator& locator = *Locator::Instance();
-    _visitorPool = ZoneType == ZoneTypes::Forest ? locator.ForestVisitorPool : locator.BeachVisitorPool;
+    _visitorPool = Locator::Instance()->Zone(ZoneType).VisitorPool;
     for (std::int32_t i = 0; i < Capacity; ++i)
         VisitorQueueCollection.push_back(SpawnAt(PlacePosition(i)));
-    _connections += Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)
-                                                              { OnFacilityBecameReadyForVisitor(f); });
-}
-
-void VisitorQueue::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(Facility::BecameReadyForVisitor.Subscribe([this](Facility* f)
+                                                               { OnFacilityBecameReadyForVisitor(f); }));
 }
 
 void VisitorQueue::OnFacilityBecameReadyForVisitor(Facility* facility)

@@ -39,10 +39,9 @@ public:
     std::int32_t OwedVisitors() const { return _toSpawnVisitorCount; }
 
     void Reflect(platform::FieldVisitor& v) override;
-    /// The zone served has, in the scene's locator, a visitor pool and an exit to send visitors to.
+    /// One queue per zone: a second would answer the same facilities. Needs the scene's locator.
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
 
 private:
@@ -51,7 +50,6 @@ private:
     GameObjectPool* _visitorPool = nullptr;
     std::int32_t _toSpawnVisitorCount = 0;
     float _visitorSpawnElapsed = 0.0f;
-    platform::Connections _connections;
 };
 
 } // namespace game

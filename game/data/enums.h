@@ -73,6 +73,23 @@ constexpr bool IsHouse(FacilityTypes type)
     return static_cast<std::int32_t>(type) < 2;
 }
 
+/// The zone facilities of `type` stand in; the Forest for a value outside FacilityTypes.
+constexpr ZoneTypes ZoneOf(FacilityTypes type)
+{
+    return type == FacilityTypes::HouseBeach || type == FacilityTypes::TableBeach ? ZoneTypes::Beach
+                                                                                  : ZoneTypes::Forest;
+}
+
+/// The zone whose tuning an upgrade zone of `type` reads. Only the three Beach kinds read the
+/// Beach's; the player's, chef's and barista's zones read the Forest's, wherever they stand.
+constexpr ZoneTypes ZoneOf(UpgradeZoneTypes type)
+{
+    return type == UpgradeZoneTypes::BeachHelper || type == UpgradeZoneTypes::BeachHouse ||
+                   type == UpgradeZoneTypes::BeachWoodcutter
+               ? ZoneTypes::Beach
+               : ZoneTypes::Forest;
+}
+
 } // namespace game
 
 namespace platform

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <fmt/format.h>
 
+#include "platform/core/fields.h"
+
 namespace game
 {
 namespace
@@ -87,6 +89,39 @@ SaveReadResult Damaged(std::size_t producerCount, std::span<const std::uint16_t>
                         sourceName, size, where)};
 }
 } // namespace
+
+void BuildingSiteState::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "IsBuilt", IsBuilt);
+    Field(v, "Level", Level);
+    Field(v, "RemainingWood", RemainingWood);
+}
+
+void ResourceProducerUpgradeState::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "IntervalLevel", IntervalLevel);
+    Field(v, "CapacityLevel", CapacityLevel);
+}
+
+void SaveData::Reflect(platform::FieldVisitor& v)
+{
+    Field(v, "PlayerMoney", PlayerMoney);
+    Field(v, "PlayerMovementSpeedLevel", PlayerMovementSpeedLevel);
+    Field(v, "PlayerCarryCapacityLevel", PlayerCarryCapacityLevel);
+    Field(v, "HoverboardBought", HoverboardBought);
+    Field(v, "TeleporterReceivedMoney", TeleporterReceivedMoney);
+    Field(v, "TeleporterUnlocked", TeleporterUnlocked);
+    Field(v, "ForestHelperPurchased", ForestHelperPurchased);
+    Field(v, "ForestHelperMovementSpeedLevel", ForestHelperMovementSpeedLevel);
+    Field(v, "ForestHelperCarryLimitLevel", ForestHelperCarryLimitLevel);
+    Field(v, "BeachHelperPurchased", BeachHelperPurchased);
+    Field(v, "BeachHelperMovementSpeedLevel", BeachHelperMovementSpeedLevel);
+    Field(v, "BeachHelperCarryLimitLevel", BeachHelperCarryLimitLevel);
+    Field(v, "OnboardingCompleted", OnboardingCompleted);
+    Field(v, "HapticEnabled", HapticEnabled);
+    Field(v, "BuildingSiteStates", BuildingSiteStates);
+    Field(v, "ResourceProducerUpgradeStates", ResourceProducerUpgradeStates);
+}
 
 SaveData MakeDefaultSaveData(std::size_t producerCount, std::span<const std::uint16_t> requiredWood)
 {

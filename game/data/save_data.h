@@ -30,6 +30,11 @@
 #include <string_view>
 #include <vector>
 
+namespace platform
+{
+class FieldVisitor;
+}
+
 namespace game
 {
 
@@ -39,6 +44,7 @@ struct BuildingSiteState
     std::uint8_t Level = 0;          ///< level of the facility standing there, raised by house purchases
     std::uint16_t RemainingWood = 0; ///< wood still needed to build, pieces
 
+    void Reflect(platform::FieldVisitor& v); ///< for the dump; the file's bytes are SerializeSaveData's
     bool operator==(const BuildingSiteState&) const = default;
 };
 
@@ -47,6 +53,7 @@ struct ResourceProducerUpgradeState
     std::uint8_t IntervalLevel = 0; ///< production-speed level
     std::uint8_t CapacityLevel = 0; ///< stack-capacity level
 
+    void Reflect(platform::FieldVisitor& v);
     bool operator==(const ResourceProducerUpgradeState&) const = default;
 };
 
@@ -71,6 +78,7 @@ struct SaveData
     std::vector<BuildingSiteState> BuildingSiteStates; ///< one per building site, in sibling order
     std::vector<ResourceProducerUpgradeState> ResourceProducerUpgradeStates; ///< one per producer
 
+    void Reflect(platform::FieldVisitor& v);
     bool operator==(const SaveData&) const = default;
 };
 

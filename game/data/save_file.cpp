@@ -42,6 +42,11 @@ platform::FileStatus SaveFile::KeepAside(std::filesystem::path* keptAs)
     return platform::KeepFileAside(_path, DamagedTag, keptAs);
 }
 
+platform::FileStatus SaveFile::KeepNewerAside(std::filesystem::path* keptAs, bool* alreadyKept)
+{
+    return platform::KeepCopyAside(_path, NewerTag, keptAs, alreadyKept);
+}
+
 void SaveFile::Write(const SaveData& data)
 {
     _writer.Submit(_path, SerializeSaveData(data));

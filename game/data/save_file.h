@@ -5,10 +5,11 @@
 // Typical use by the save/load controller:
 //   SaveFile file(folder);                                  // folder from PersistentData::GetFolder()
 //   SaveReadResult read = file.Read(producers, requiredWood); // once, at start
-//   if (read.Status == SaveReadStatus::Damaged) file.KeepAside(); // keep it for a bug report
+//   if (read.Status == SaveReadStatus::Damaged) file.KeepAside();  // keep it for a bug report
+//   if (read.Status == SaveReadStatus::ReadTrimmed) file.KeepNewerAside(); // before it is replaced
 //   ...
 //   file.Write(saveData);                                   // every save: serialise + hand over
-//   for (auto& failure : file.TakeWriteFailures()) Log::Error(failure.Message); // once a frame
+//   for (auto& report : file.TakeWriteReports()) ...        // once a frame: log what reached the disk
 //
 // Writes go through a BackgroundWriter: a burst of saves (money collection asks for up to 40 a
 // second) becomes one durable write of the newest record, at most one a second; the destructor
@@ -35,6 +36,9 @@ public:
     static constexpr std::string_view FileName = "save.vorn";
     /// Suffix tag of a damaged file kept aside: "save.vorn.damaged-<UTC yyyymmdd-hhmmss>".
     static constexpr std::string_view DamagedTag = "damaged";
+    /// Suffix tag of the copy kept of a file that holds more than this build reads (a newer build's):
+    /// "save.vorn.newer-<UTC yyyymmdd-hhmmss>".
+    static constexpr std::string_view NewerTag = "newer";
 
     /// `folder` is the persistent data folder; the file is `folder` + "/save.vorn".
     explicit SaveFile(
@@ -52,14 +56,24 @@ public:
     /// kept file), so that the next save does not overwrite a damaged file. `keptAs` gets the name.
     platform::FileStatus KeepAside(std::filesystem::path* keptAs = nullptr);
 
+    /// Keeps a copy of the file as it is (see platform::KeepCopyAside), for a file that holds entries
+    /// or bytes this build drops: the next save replaces it, and going back to the build that wrote
+    /// it must not lose them. Once per content: `alreadyKept` tells that an earlier run kept it.
+    platform::FileStatus KeepNewerAside(std::filesystem::path* keptAs = nullptr, bool* alreadyKept = nullptr);
+
     /// Serialises `data` and hands the bytes to the writer thread; returns without touching the disk.
     void Write(const SaveData& data);
 
     /// Blocks until every record handed to Write is on disk (or failed). Not for the frame.
     void Flush() { _writer.Flush(); }
 
-    /// Write failures since the last call, oldest first; the next Write tries again.
-    std::vector<platform::BackgroundWriter::Failure> TakeWriteFailures() { return _writer.TakeFailures(); }
+    /// Writes what is pending (a record whose last write failed once more) and stops the writer;
+    /// TakeWriteReports then tells how that last write went. For quitting.
+    void Close() { _writer.Close(); }
+
+    /// How the durable writes finished since the last call went, oldest first. After a failure the
+    /// record is kept: the next Write replaces it, and Close (or the destructor) tries it again.
+    std::vector<platform::BackgroundWriter::Report> TakeWriteReports() { return _writer.TakeReports(); }
 
     /// Durable writes attempted so far; for tests and benchmarks.
     std::uint64_t WriteCount() const { return _writer.WriteCount(); }

@@ -40,6 +40,16 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "Pool", Pool);
     Field(v, "SentResourceCount", SentResourceCount);
     Field(v, "CurrentVisitorCount", CurrentVisitorCount);
+
+    State(v, "ReceivedResourceCount", _receivedResourceCount);
+    State(v, "AcceptingResources", _acceptingResources);
+    State(v, "ElapsedSinceStart", _elapsedSinceStart);
+    State(v, "AppearTimeHasPassed", _appearAnimationTimeHasPassed);
+    State(v, "BeingUsed", _beingUsed);
+    State(v, "BeingUsedElapsed", _beingUsedElapsed);
+    State(v, "BeingEvacuated", _beingEvacuated);
+    State(v, "BeingEvacuatedElapsed", _beingEvacuatedElapsed);
+    State(v, "SaturationTarget", _saturationTo); // the renderers' saturation once a fade ends
 }
 
 void Facility::OnEnable()
@@ -236,35 +246,19 @@ void Facility::AddVisitor()
 
 ZoneTypes Facility::GetZoneType() const
 {
-    switch (Type)
-    {
-    case FacilityTypes::HouseBeach:
-    case FacilityTypes::TableBeach:
-        return ZoneTypes::Beach;
-    case FacilityTypes::HouseForest:
-    case FacilityTypes::TableForest:
-        return ZoneTypes::Forest;
-    }
-    platform::Log::Error("Unknown zone type");
-    return ZoneTypes::Forest;
+    if (platform::EnumName(Type).empty())
+        platform::Log::Error("Unknown zone type");
+    return ZoneOf(Type);
 }
 
 const std::vector<FacilityData>* Facility::GetZoneFacilityDataArray() const
 {
-    const Locator& locator = *Locator::Instance();
-    switch (Type)
+    if (platform::EnumName(Type).empty())
     {
-    case FacilityTypes::HouseBeach:
-        return &locator.BeachData->HouseData;
-    case FacilityTypes::HouseForest:
-        return &locator.ForestData->HouseData;
-    case FacilityTypes::TableBeach:
-        return &locator.BeachData->TableData;
-    case FacilityTypes::TableForest:
-        return &locator.ForestData->TableData;
+        platform::Log::Error("Unknown facility type");
+        return nullptr;
     }
-    platform::Log::Error("Unknown facility type");
-    return nullptr;
+    return Locator::Instance()->Zone(ZoneOf(Type)).FacilityLadder(Type);
 }
 
 const FacilityData& Facility::GetCurrentLevelData()
@@ -279,9 +273,7 @@ const FacilityData& Facility::GetCurrentLevelData()
 
 void Facility::StartEvacuatingAllVisitors()
 {
-    const Locator& locator = *Locator::Instance();
-    _evacuatedPool =
-        GetZoneType() == ZoneTypes::Forest ? locator.ForestVisitorPool : locator.BeachVisitorPool;
+    _evacuatedPool = Locator::Instance()->Zone(GetZoneType()).VisitorPool;
     _beingEvacuated = true;
 }
 

@@ -31,6 +31,10 @@ void MoneyStack::Reflect(platform::FieldVisitor& v)
     Field(v, "XCount", XCount, platform::AtLeast(1)); // the grid divides by both counts
     Field(v, "ZCount", ZCount, platform::AtLeast(1));
     Field(v, "GlowRenderer", GlowRenderer);
+
+    State(v, "MoneyCount", static_cast<std::uint32_t>(MoneyList.size()));
+    State(v, "BeingCollected", _moneyIsBeingCollected);
+    State(v, "CollectionElapsed", _moneyCollectionElapsed);
 }
 
 platform::ContentProblem MoneyStack::CheckContent() const

@@ -12,17 +12,16 @@ namespace game
 void ResourceExpectingFacilityList::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "TrackedFacilityTypes", TrackedFacilityTypes);
+
+    State(v, "FacilityList", FacilityList);
 }
 
 void ResourceExpectingFacilityList::OnEnable()
 {
-    _connections += Facility::ExpectingResources.Subscribe([this](Facility* f) { OnExpectingResources(f); });
-    _connections += Facility::SatisfiedResources.Subscribe([this](Facility* f) { OnSatisfiedResources(f); });
-}
-
-void ResourceExpectingFacilityList::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        Facility::ExpectingResources.Subscribe([this](Facility* f) { OnExpectingResources(f); }));
+    KeepWhileEnabled(
+        Facility::SatisfiedResources.Subscribe([this](Facility* f) { OnSatisfiedResources(f); }));
 }
 
 bool ResourceExpectingFacilityList::IsTrackedFacilityType(FacilityTypes type) const

@@ -39,10 +39,6 @@ public:
 
     void Reflect(platform::FieldVisitor& v) override;
     void OnEnable() override;
-    void OnDisable() override;
-
-private:
-    platform::Connections _connections;
 };
 
 /// The trigger volume (tag "resource_dropoff_zone") where the player drops goods for a facility.

@@ -1,6 +1,6 @@
 #pragma once
 // Keeps the visitors' walkable ground in step with the buildings: when a house or table is built,
-// the navigation mesh is baked again so that visitors walk around it instead of through it.
+// the navigation mesh is rebuilt around it so that visitors walk around it instead of through it.
 
 #include <cstdint>
 
@@ -18,12 +18,9 @@ public:
     TIDEWOOD_COMPONENT(WalkwayUpdater)
 
     void OnEnable() override;
-    void OnDisable() override;
 
 private:
     void OnBuildingBuilt(std::int32_t instanceId, Facility* facility);
-
-    platform::Connections _connections;
 };
 
 } // namespace game

@@ -10,6 +10,8 @@ void FollowCamera::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "FollowTarget", FollowTarget);
     Field(v, "Offset", Offset);
+
+    State(v, "Velocity", _currentVelocity);
 }
 
 void FollowCamera::LateUpdate()

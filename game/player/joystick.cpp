@@ -35,14 +35,18 @@ void Joystick::Reflect(platform::FieldVisitor& v)
 
 void Joystick::FadeTo(float alpha, float duration)
 {
-    // Knob first, then ring: both share target and duration.
-    JoystickThumbImage->CrossFadeAlpha(alpha, duration, true);
-    JoystickBackgroundImage->CrossFadeAlpha(alpha, duration, true);
+    // Knob first, then ring: both share target and duration. A stick without its pictures still
+    // steers; it is only unseen.
+    if (JoystickThumbImage)
+        JoystickThumbImage->CrossFadeAlpha(alpha, duration, true);
+    if (JoystickBackgroundImage)
+        JoystickBackgroundImage->CrossFadeAlpha(alpha, duration, true);
 }
 
 void Joystick::MoveTo(platform::UiRect* rect, const glm::vec3& point)
 {
-    rect->SetCanvasPosition(point);
+    if (rect)
+        rect->SetCanvasPosition(point);
 }
 
 void Joystick::Start()
@@ -69,6 +73,8 @@ void Joystick::Update()
     }
 
     const platform::Canvas* canvas = Locator::Instance()->UICanvas;
+    if (!canvas)
+        return; // nothing to measure the stick on
     const glm::vec3 p = canvas->ScreenToCanvasPlane(platform::Input::MousePosition());
     if (!InputIsActive)
     {

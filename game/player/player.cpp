@@ -8,6 +8,8 @@
 #include "game/player/joystick.h"
 #include "game/player/player_smoke.h"
 #include "game/production/building_site.h"
+#include "game/production/resource.h"
+#include "game/production/resource_producer.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
@@ -44,6 +46,24 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "CarryLimitLevel", CarryLimitLevel);
     Operation(v, "OnHoverboardButton", [this] { OnHoverboardButton(); });
     Operation(v, "OnPurchaseHoverboardButton", [this] { OnPurchaseHoverboardButton(); });
+
+    State(v, "Money", _money);
+    State(v, "HoverboardPurchased", _hoverboardPurchased);
+    State(v, "HoverboardActive", _hoverboardActive);
+    std::vector<ResourceTypes> carried;
+    for (const Resource* item : CollectedResources)
+        carried.push_back(item->ResourceType);
+    State(v, "Carried", carried); // bottom first, items still flying to the stack included
+    State(v, "AtStation", _insideResourceProducerTrigger ? _triggeredResourceProducer : nullptr);
+    State(v, "CollectElapsed", _elapsedSinceResourceProducerTriggered);
+    State(v, "AtSite", _insideBuildingSite ? _triggeredBuildingSite : nullptr);
+    State(v, "StandStillElapsed", _buildingSiteTimeElapsedStandingStill);
+    State(v, "BuildProgressElapsed", _buildProgressElapsed);
+    State(v, "DropOffZoneCount", static_cast<std::uint32_t>(_triggeredResourceDropoffZones.size()));
+    State(v, "DropElapsed", _resourceDroppedElapsed);
+    State(v, "ArmWeight", _currentArmWeight);
+    State(v, "LookAtWeight", _currentLookAtWeight);
+    State(v, "RunSmokeElapsed", _createRunSmokeElapsed);
 }
 
 platform::ContentProblem Player::CheckContent() const
@@ -72,15 +92,12 @@ void Player::OnEnable()
             locator->HoverboardPriceText->Value = std::to_string(locator->PlayerDataInstance->HoverboardPrice);
         _initialized = true;
     }
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-    _connections += BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f) { OnBuildingBuilt(id, f); });
-    _connections += CollectedResources.CollectionChanged.Subscribe(
-        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); });
-}
-
-void Player::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
+    KeepWhileEnabled(BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t id, Facility* f)
+                                                           { OnBuildingBuilt(id, f); }));
+    KeepWhileEnabled(CollectedResources.CollectionChanged.Subscribe(
+        [this](const platform::CollectionChange& c) { OnCollectionChanged(c); }));
 }
 
 void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)
@@ -98,13 +115,15 @@ void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)
 void Player::Update()
 {
     const float dt = platform::Time::DeltaTime();
-    const glm::vec2 input = JoystickInstance->Value;
+    // A player copied into the scene without its stick (the scene wires it to the one player) stands still.
+    const glm::vec2 input = JoystickInstance ? JoystickInstance->Value : glm::vec2(0.0f);
     const float m = input.x * input.x + input.y * input.y;
     if (m > 0.0f)
         Move(input.x, input.y, dt);
     else if (_hoverboardActive)
         Straighten(dt);
-    AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
+    if (AnimatorInstance)
+        AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
     CollectFromProducer(dt);
     Build(m, dt);
     DropOff(dt);

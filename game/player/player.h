@@ -4,13 +4,15 @@
 // one frame of one character; the parts live in their own source files:
 //   player.cpp              lifecycle, save restore, movement, lean, layer blend
 //   player_wallet.cpp       money, the hoverboard button and its purchase
-//   player_stack.cpp        the carried stack, trigger contacts, collect, build, drop off
+//   player_stack.cpp        trigger contacts; when the carried stack (CarriedStack) collects,
+//                           builds, drops off and is thrown away
 //   player_presentation.cpp arm IK, gaze and run smoke
 
 #include <cstdint>
 #include <vector>
 
 #include "game/data/save_data.h"
+#include "game/production/carried_stack.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
@@ -112,7 +114,6 @@ public:
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
     void OnTriggerEnter(platform::Collider& other) override;
     void OnTriggerExit(platform::Collider& other) override;
@@ -162,7 +163,7 @@ private:
     float _currentArmWeight = 0.0f;
     float _armWeightVelocity = 0.0f;
 
-    platform::Connections _connections;
+    CarriedStack _stack{CollectedResources, ResourceStackPivot}; ///< the pile on the pivot, over the list above
 };
 
 } // namespace game

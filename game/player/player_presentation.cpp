@@ -59,6 +59,9 @@ void PlayerSmoke::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "Pool", Pool);
     Field(v, "ScaleAnimationCurve", ScaleAnimationCurve);
+
+    State(v, "Lifetime", _lifetime);
+    State(v, "LifetimeElapsed", _lifetimeElapsed);
 }
 
 void PlayerSmoke::OnEnable()

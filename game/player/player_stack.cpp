@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
@@ -23,10 +24,7 @@ std::int32_t Player::CarryLimit() const
 
 float Player::StackHeight() const
 {
-    float h = 0.0f;
-    for (const Resource* r : CollectedResources)
-        h += r->RendererBoundsScale.y;
-    return h;
+    return _stack.Height();
 }
 
 void Player::OnTriggerEnter(platform::Collider& other)
@@ -105,19 +103,10 @@ void Player::CollectFromProducer(float dt)
     if (!(_elapsedSinceResourceProducerTriggered > ResourceCollectionInterval))
         return;
     _elapsedSinceResourceProducerTriggered = 0.0f;
-    const float h = StackHeight();
-    Resource* top = nullptr;
-    const glm::vec3 offset = _triggeredResourceProducer->TryGetLastResourceFromStack(top) ? glm::vec3(0.0f, h, 0.0f)
-                                                                                          : glm::vec3(0.0f);
-    Resource* picked = nullptr;
-    if (_triggeredResourceProducer->TryPickLastResourceFromStack(ResourceStackPivot, offset, 0.5f, picked))
+    if (_stack.TryTakeFrom(*_triggeredResourceProducer) && _stack.Count() == 1)
     {
-        CollectedResources.Add(picked);
-        if (CollectedResources.Count() == 1)
-        {
-            StartAnimationLayerBlending(1, 1.0f, 0.5f);
-            _hasStack = true;
-        }
+        StartAnimationLayerBlending(1, 1.0f, 0.5f);
+        _hasStack = true;
     }
 }
 
@@ -141,19 +130,8 @@ void Player::Build(float m, float dt)
     if (!(_buildProgressElapsed > BuildProgressInterval))
         return;
 
-    for (std::size_t i = CollectedResources.Count(); i-- > 0;)
-    {
-        Resource* item = CollectedResources[i];
-        if (item->ResourceType != ResourceTypes::Wood)
-            continue;
-        BuildingSite* site = _triggeredBuildingSite;
-        site->TotalAddedWood = static_cast<std::uint16_t>(site->TotalAddedWood + 1);
-        item->StartMoveToTarget(&site->GetTransform(), false, glm::vec3(0.0f), 0.5f,
-                                {[site] { site->AddWood(); }, [item] { item->Recycle(); }});
-        CollectedResources.RemoveAt(i);
-        RepositionCollectedResources();
-        break;
-    }
+    if (const std::optional<std::size_t> wood = _stack.FindTopmost(ResourceTypes::Wood))
+        _stack.SendToSite(*wood, *_triggeredBuildingSite);
     if (CollectedResources.Empty())
         StackEmptied();
     _buildProgressElapsed = 0.0f;
@@ -175,18 +153,8 @@ void Player::DropOff(float dt)
         if (!(facility->AcceptingResources() && facility->NeedsMoreResources() &&
               _resourceDroppedElapsed > ResourceDropInterval))
             continue;
-        for (std::size_t i = CollectedResources.Count(); i-- > 0;)
-        {
-            Resource* item = CollectedResources[i];
-            if (item->ResourceType != data.RequiredResourceType)
-                continue;
-            facility->SentResourceCount = static_cast<std::uint8_t>(facility->SentResourceCount + 1);
-            item->StartMoveToTarget(&facility->GetTransform(), false, glm::vec3(0.0f), 0.5f,
-                                    {[item] { item->Recycle(); }, [facility] { facility->ReceiveResource(); }});
-            CollectedResources.RemoveAt(i);
-            RepositionCollectedResources();
-            break;
-        }
+        if (const std::optional<std::size_t> item = _stack.FindTopmost(data.RequiredResourceType))
+            _stack.SendToFacility(*item, *facility);
         if (CollectedResources.Empty())
             StackEmptied();
         _resourceDroppedElapsed = 0.0f;
@@ -195,19 +163,12 @@ void Player::DropOff(float dt)
 
 void Player::RepositionCollectedResources()
 {
-    float height = 0.0f;
-    for (Resource* item : CollectedResources)
-    {
-        item->GetTransform().SetLocalPosition(glm::vec3(0.0f, 1.0f, 0.0f) * height);
-        height += item->RendererBoundsScale.y;
-    }
+    _stack.Reposition();
 }
 
 void Player::TrashStack(platform::Transform* target)
 {
-    for (Resource* item : CollectedResources)
-        item->StartMoveToTarget(target, true, glm::vec3(0.0f), 0.5f, {[item] { item->Recycle(); }});
-    CollectedResources.Clear();
+    _stack.ThrowAllAt(*target);
     StackEmptied();
 }
 

@@ -11,6 +11,8 @@ void HapticToggler::Reflect(platform::FieldVisitor& v)
     Field(v, "OnImage", OnImage);
     Field(v, "OffImage", OffImage);
     Operation(v, "Toggle", [this] { Toggle(); });
+
+    State(v, "Active", _active);
 }
 
 void HapticToggler::SetActive(bool value)
@@ -24,12 +26,8 @@ void HapticToggler::SetActive(bool value)
 
 void HapticToggler::OnEnable()
 {
-    _connections += SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-}
-
-void HapticToggler::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
 }
 
 void HapticToggler::OnSaveLoaded(SaveData& data, bool saveFileFound)

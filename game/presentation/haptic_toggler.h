@@ -30,13 +30,11 @@ public:
 
     void Reflect(platform::FieldVisitor& v) override;
     void OnEnable() override;
-    void OnDisable() override;
 
 private:
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
 
     bool _active = false;
-    platform::Connections _connections;
 };
 
 } // namespace game

@@ -46,6 +46,9 @@ void BuildingSite::Reflect(platform::FieldVisitor& v)
     Field(v, "TotalAddedWood", TotalAddedWood);
     Field(v, "IsBuilt", IsBuilt);
     Field(v, "Level", Level);
+
+    State(v, "RemainingWood", _remainingWood);
+    State(v, "Progress", _progress);
 }
 
 platform::ContentProblem BuildingSite::CheckContent() const
@@ -53,28 +56,23 @@ platform::ContentProblem BuildingSite::CheckContent() const
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;
-    // What the site will build from, and up to which level: a missing pool or tuning would only
-    // show when the house is built or bought up, long into play.
-    const ZoneTypes zone = BuildingType == FacilityTypes::HouseBeach || BuildingType == FacilityTypes::TableBeach
-                               ? ZoneTypes::Beach
-                               : ZoneTypes::Forest;
-    const char* zoneName = zone == ZoneTypes::Forest ? "Forest" : "Beach";
-    const ZoneData* data = locator->DataOf(zone);
-    if (!data)
-        return {"BuildingType", std::string("the Locator has no ") + zoneName + "Data for this site's zone"};
-    std::size_t levels = 1;
+    // Up to which level the site can build: a pool missing for a level, or a level the tuning does not
+    // have, would only show when the house is bought up, long into play. That the zone has tuning
+    // and pools at all is the locator's own check.
+    const ZoneRecord zone = locator->Zone(ZoneOf(BuildingType));
+    if (!zone.Data)
+        return {};
+    std::size_t levels = 1; // one table kind per zone
     if (IsHouse(BuildingType))
     {
-        const auto& pools = zone == ZoneTypes::Forest ? locator->PoolHouseForest : locator->PoolHouseBeach;
-        levels = data->HouseData.size();
-        if (pools.size() < levels || std::find(pools.begin(), pools.end(), nullptr) != pools.end())
-            return {"BuildingType", std::string("the Locator's PoolHouse") + zoneName + " needs one pool per house level (" +
-                                        std::to_string(levels) + " in " + data->AssetPath() + "); it has " +
-                                        std::to_string(std::count_if(pools.begin(), pools.end(),
-                                                                     [](const GameObjectPool* p) { return p; }))};
+        levels = zone.Data->HouseData.size();
+        const auto present = std::count_if(zone.HousePools.begin(), zone.HousePools.end(),
+                                           [](const GameObjectPool* p) { return p != nullptr; });
+        if (static_cast<std::size_t>(present) < levels)
+            return {"BuildingType", "the Locator's PoolHouse" + std::string(platform::EnumName(zone.Type)) +
+                                        " needs one pool per house level (" + std::to_string(levels) + " in " +
+                                        zone.Data->AssetPath() + "); it has " + std::to_string(present)};
     }
-    else if (!(zone == ZoneTypes::Forest ? locator->PoolTableForest : locator->PoolTableBeach))
-        return {"BuildingType", std::string("the Locator has no PoolTable") + zoneName + " for this site's table"};
     if (Level >= levels)
         return {"Level", std::to_string(Level) + " is past the top of its ladder (" + std::to_string(levels - 1) + ")"};
     // The facility pays onto its money stack, which lays banknotes from the money pool.
@@ -91,43 +89,20 @@ void BuildingSite::OnValidate()
 
 GameObjectPool* BuildingSite::PoolFor(std::uint8_t level) const
 {
-    const Locator& locator = *Locator::Instance();
-    switch (BuildingType)
-    {
-    case FacilityTypes::HouseBeach:
-        return locator.PoolHouseBeach.at(level);
-    case FacilityTypes::HouseForest:
-        return locator.PoolHouseForest.at(level);
-    case FacilityTypes::TableBeach:
-        return locator.PoolTableBeach;
-    case FacilityTypes::TableForest:
-        return locator.PoolTableForest;
-    }
-    return nullptr;
+    return Locator::Instance()->Zone(ZoneOf(BuildingType)).FacilityPool(BuildingType, level);
 }
 
 std::uint8_t BuildingSite::MaxLevel() const
 {
     // A save from a build with more house levels must still load: the level is held to what this
     // build has, pools and tuning alike.
-    const Locator& locator = *Locator::Instance();
-    std::size_t levels = 1;
-    switch (BuildingType)
+    std::size_t levels = 1; // one table kind per zone, one pool
+    if (IsHouse(BuildingType))
     {
-    case FacilityTypes::HouseBeach:
-        levels = locator.PoolHouseBeach.size();
-        if (locator.BeachData)
-            levels = std::min(levels, locator.BeachData->HouseData.size());
-        break;
-    case FacilityTypes::HouseForest:
-        levels = locator.PoolHouseForest.size();
-        if (locator.ForestData)
-            levels = std::min(levels, locator.ForestData->HouseData.size());
-        break;
-    case FacilityTypes::TableBeach:
-    case FacilityTypes::TableForest:
-        levels = 1; // one table kind per zone, one pool
-        break;
+        const ZoneRecord zone = Locator::Instance()->Zone(ZoneOf(BuildingType));
+        levels = zone.HousePools.size();
+        if (zone.Data)
+            levels = std::min(levels, zone.Data->HouseData.size());
     }
     return static_cast<std::uint8_t>(levels == 0 ? 0 : std::min<std::size_t>(levels - 1, 255));
 }
@@ -139,13 +114,8 @@ void BuildingSite::Awake()
 
 void BuildingSite::OnEnable()
 {
-    _connections +=
-        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
-}
-
-void BuildingSite::OnDisable()
-{
-    _connections.Clear();
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
 }
 
 void BuildingSite::SetRemainingWood(std::uint16_t value)

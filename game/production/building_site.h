@@ -63,7 +63,6 @@ public:
     void OnValidate() override;
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
 
 private:
@@ -75,7 +74,6 @@ private:
     std::uint16_t _remainingWood = 0;
     float _progress = 0.0f;
     GameObjectPool* _pool = nullptr;
-    platform::Connections _connections;
 };
 
 } // namespace game

@@ -8,6 +8,8 @@ namespace game
 void ProgressBar::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "RendererInstance", RendererInstance);
+
+    State(v, "Value", _value);
 }
 
 void ProgressBar::SetValue(float value)

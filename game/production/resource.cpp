@@ -1,15 +1,63 @@
 #include "game/production/resource.h"
 
-#include <algorithm>
-
 #include "game/production/scale_animator.h"
 #include "game/services/game_object_pool.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
 #include "platform/render/mesh_renderer.h"
 
+#include <algorithm>
+
 namespace game
 {
+
+Resource::FinishList::FinishList(std::initializer_list<Callback> callbacks)
+{
+    for (const Callback& callback : callbacks)
+    {
+        if (_count < InlineCount)
+            _first[_count++] = callback;
+        else
+            _more.push_back(callback);
+    }
+}
+
+Resource::FinishList::FinishList(FinishList&& other) noexcept
+    : _first(std::move(other._first)), _count(other._count), _more(std::move(other._more))
+{
+    other.Clear();
+}
+
+Resource::FinishList& Resource::FinishList::operator=(FinishList&& other) noexcept
+{
+    if (this != &other)
+    {
+        for (std::size_t i = 0; i < InlineCount; ++i)
+            _first[i] = std::move(other._first[i]);
+        _count = other._count;
+        _more = std::move(other._more);
+        other.Clear();
+    }
+    return *this;
+}
+
+void Resource::FinishList::Run() const
+{
+    for (std::size_t i = 0; i < _count; ++i)
+        if (_first[i])
+            _first[i]();
+    for (const Callback& callback : _more)
+        if (callback)
+            callback();
+}
+
+void Resource::FinishList::Clear()
+{
+    for (std::size_t i = 0; i < _count; ++i)
+        _first[i] = nullptr;
+    _count = 0;
+    _more.clear();
+}
 
 void Resource::Reflect(platform::FieldVisitor& v)
 {
@@ -23,6 +71,10 @@ void Resource::Reflect(platform::FieldVisitor& v)
     Field(v, "RendererInstance", RendererInstance);
     Field(v, "ScaleAnimatorInstance", ScaleAnimatorInstance);
     Field(v, "RendererBoundsScale", RendererBoundsScale);
+
+    State(v, "Moving", _moving);
+    State(v, "MoveElapsed", _moveElapsed);
+    State(v, "MoveDuration", _moveDuration);
 }
 
 void Resource::Awake()
@@ -32,7 +84,7 @@ void Resource::Awake()
 }
 
 void Resource::StartMoveToTarget(platform::Transform* target, bool doParent, const glm::vec3& positionOffset,
-                                 float duration, std::vector<Callback> onFinished)
+                                 float duration, FinishList onFinished)
 {
     _moving = false;
     platform::Transform& t = GetTransform();
@@ -46,6 +98,8 @@ void Resource::StartMoveToTarget(platform::Transform* target, bool doParent, con
     _positionOffset = positionOffset;
     _moveDuration = duration;
     _doParent = doParent;
+    // The curves may have been tuned since the last flight.
+    _movementSegment = _heightSegment = _scaleSegment = {};
     _moving = true;
 }
 
@@ -64,17 +118,18 @@ void Resource::Update()
     // The target may move (the player's stack pivot): the end point is worked out every frame. The
     // offset goes through the target's whole chain of rotations and scales, as a child's local
     // position does, so the last flying frame and the parented rest are the same point.
-    const glm::vec3 end = _moveToTarget->TransformPoint(_positionOffset);
-    const float a = std::clamp(MovementCurve.Evaluate(t), 0.0f, 1.0f);
-    const float h = HeightCurve.Evaluate(t) * HeightScale;
+    glm::vec3 end;
+    glm::quat targetRotation;
+    _moveToTarget->WorldPointAndRotation(_positionOffset, end, targetRotation);
+    const float a = std::clamp(MovementCurve.Evaluate(t, _movementSegment), 0.0f, 1.0f);
+    const float h = HeightCurve.Evaluate(t, _heightSegment) * HeightScale;
     glm::vec3 position = _startPosition + (end - _startPosition) * a;
     position.y += h;
-    const glm::quat rotation =
-        platform::NLerp(_startRotation, _moveToTarget->Rotation(), std::clamp(t, 0.0f, 1.0f));
+    const glm::quat rotation = platform::NLerp(_startRotation, targetRotation, std::clamp(t, 0.0f, 1.0f));
 
     platform::Transform& self = GetTransform();
     self.SetPositionAndRotation(position, rotation);
-    const float s = 1.0f + ScaleCurve.Evaluate(t) * ScaleMagnitude;
+    const float s = 1.0f + ScaleCurve.Evaluate(t, _scaleSegment) * ScaleMagnitude;
     self.SetLocalScale(glm::vec3(s));
 
     if (_moveElapsed > _moveDuration)
@@ -88,13 +143,11 @@ void Resource::Update()
         {
             self.SetPosition(_moveToTarget->Position() + _positionOffset);
         }
-        // A callback may recycle the item or start its next flight: run a copy of this flight's list.
-        const std::vector<Callback> callbacks = std::move(_onFinished);
-        _onFinished.clear();
+        // A callback may recycle the item or start its next flight: run this flight's list from
+        // outside the item, where the next flight's list cannot overwrite it.
+        const FinishList callbacks = std::move(_onFinished);
         _moving = false;
-        for (const Callback& callback : callbacks)
-            if (callback)
-                callback();
+        callbacks.Run();
     }
 }
 

@@ -3,15 +3,17 @@
 // of fixed length toward a point relative to a target, shaped by three curves, followed by the
 // finish callbacks through which the rest of the game learns that the item arrived.
 
-#include <functional>
-#include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
-
 #include "game/data/enums.h"
 #include "platform/core/game_object.h"
 #include "platform/math/curve.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <initializer_list>
+#include <vector>
 
 namespace platform
 {
@@ -31,6 +33,31 @@ public:
 
     using Callback = std::function<void()>;
 
+    /// The callbacks run at the end of one flight, in order. The game's flights have at most two,
+    /// each holding a pointer or two, so a list of up to `InlineCount` lives inside the item and
+    /// starting or ending a flight allocates nothing; a longer list keeps the rest on the heap.
+    class FinishList
+    {
+    public:
+        static constexpr std::size_t InlineCount = 4;
+
+        FinishList() = default;
+        FinishList(std::initializer_list<Callback> callbacks);
+        FinishList(FinishList&& other) noexcept;
+        FinishList& operator=(FinishList&& other) noexcept;
+        FinishList(const FinishList&) = delete;
+        FinishList& operator=(const FinishList&) = delete;
+
+        /// Calls each non-empty callback in order.
+        void Run() const;
+        void Clear();
+
+    private:
+        std::array<Callback, InlineCount> _first;
+        std::size_t _count = 0; ///< used entries of `_first`
+        std::vector<Callback> _more;
+    };
+
     ResourceTypes ResourceType = ResourceTypes::Wood; ///< what the item is
     GameObjectPool* Pool = nullptr;         ///< where Recycle returns it; set by whoever took it out
     platform::AnimationCurve MovementCurve; ///< progress along the line over t, clamped to [0, 1]
@@ -46,7 +73,7 @@ public:
     /// `doParent`) becomes its child, then runs `onFinished` in order. Replaces a running flight,
     /// whose callbacks then never run. `target` must outlive the flight.
     void StartMoveToTarget(platform::Transform* target, bool doParent, const glm::vec3& positionOffset,
-                           float duration, std::vector<Callback> onFinished);
+                           float duration, FinishList onFinished);
     /// Back to the pool.
     void Recycle();
     bool Moving() const { return _moving; }
@@ -64,7 +91,12 @@ private:
     glm::quat _startRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool _moving = false;
     bool _doParent = false;
-    std::vector<Callback> _onFinished;
+    FinishList _onFinished;
+    // Each curve's current segment, copied in: a flight spends most frames inside one segment of
+    // each, and reads it from here instead of from the keys. Emptied at each start.
+    platform::CurveSegment _movementSegment;
+    platform::CurveSegment _heightSegment;
+    platform::CurveSegment _scaleSegment;
 };
 
 } // namespace game

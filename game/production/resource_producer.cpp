@@ -20,6 +20,13 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
     Field(v, "SpawnPoint", SpawnPoint);
     Field(v, "StackParent", StackParent);
     Field(v, "StackCountText", StackCountText);
+
+    State(v, "IntervalLevel", _intervalLevel);
+    State(v, "CapacityLevel", _capacityLevel);
+    State(v, "ResourceInterval", _resourceInterval);
+    State(v, "ResourceLimit", _resourceLimit);
+    State(v, "StackCount", static_cast<std::uint32_t>(_stackList.size()));
+    State(v, "Elapsed", _elapsed);
 }
 
 platform::ContentProblem ResourceProducer::CheckContent() const
@@ -54,15 +61,10 @@ void ResourceProducer::OnEnable()
     case ResourceTypes::Money:
         break;
     }
-    _connections +=
-        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); });
+    KeepWhileEnabled(
+        SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
     if (hadPile)
         RefreshStackCountText();
-}
-
-void ResourceProducer::OnDisable()
-{
-    _connections.Clear();
 }
 
 void ResourceProducer::OnSaveLoaded(SaveData&, bool)

@@ -67,7 +67,6 @@ public:
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
 
 private:
@@ -83,7 +82,6 @@ private:
     float _elapsed = 0.0f;
     float _resourceInterval = 0.0f;
     std::int32_t _resourceLimit = 0; ///< 0 until the save record arrives: the empty pile counts as full
-    platform::Connections _connections;
 };
 
 } // namespace game

@@ -12,6 +12,9 @@ void ScaleAnimator::Reflect(platform::FieldVisitor& v)
     Field(v, "ScaleSize", ScaleSize);
     Field(v, "ScaleCurve", ScaleCurve);
     Field(v, "Duration", Duration);
+
+    State(v, "Scaling", _scaling);
+    State(v, "Elapsed", _elapsed);
 }
 
 void ScaleAnimator::Start()

@@ -89,6 +89,9 @@ void GameObjectPool::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "CreatePrefabsInOrder", CreatePrefabsInOrder);
     Field(v, "Prefabs", Prefabs, platform::AtLeast(1), platform::Required);
+
+    State(v, "EnabledCount", static_cast<std::uint32_t>(EnabledList.size()));
+    State(v, "DisabledCount", static_cast<std::uint32_t>(DisabledList.size()));
 }
 
 std::string GameObjectPool::CheckProvides(std::span<const std::string_view> types) const

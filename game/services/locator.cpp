@@ -1,6 +1,7 @@
 #include "game/services/locator.h"
 
 #include "game/agents/ai_visitor.h"
+#include "game/agents/visitor_queue.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player_smoke.h"
@@ -8,17 +9,153 @@
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
+#include "game/production/building_site.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/save_load.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "platform/assets/asset_database.h"
-#include "platform/core/log.h"
-#include "platform/core/scene.h"
+
+#include <array>
+#include <cassert>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace game
 {
+namespace
+{
+template <class T> struct ZoneField
+{
+    T Locator::*Member;
+    std::string_view Name; ///< as written in the scene
+};
+
+struct ZoneFields
+{
+    ZoneTypes Zone;
+    ZoneField<const ZoneData*> Data;
+    ZoneField<std::vector<GameObjectPool*>> HousePools;
+    ZoneField<GameObjectPool*> TablePool;
+    ZoneField<GameObjectPool*> VisitorPool;
+    ZoneField<platform::Transform*> VisitorExitPoint;
+    ZoneField<ResourceExpectingFacilityList*> ExpectingList;
+};
+
+// Which locator field holds what for each zone: the only place in the game that tells the zones'
+// objects apart. A new zone is a new row here and its fields in the locator.
+constexpr std::array<ZoneFields, 2> ZoneTable{{
+    {ZoneTypes::Forest,
+     {&Locator::ForestData, "ForestData"},
+     {&Locator::PoolHouseForest, "PoolHouseForest"},
+     {&Locator::PoolTableForest, "PoolTableForest"},
+     {&Locator::ForestVisitorPool, "ForestVisitorPool"},
+     {&Locator::ForestVisitorExitPoint, "ForestVisitorExitPoint"},
+     {&Locator::ForestResourceExpectingFacilityList, "ForestResourceExpectingFacilityList"}},
+    {ZoneTypes::Beach,
+     {&Locator::BeachData, "BeachData"},
+     {&Locator::PoolHouseBeach, "PoolHouseBeach"},
+     {&Locator::PoolTableBeach, "PoolTableBeach"},
+     {&Locator::BeachVisitorPool, "BeachVisitorPool"},
+     {&Locator::BeachVisitorExitPoint, "BeachVisitorExitPoint"},
+     {&Locator::BeachResourceExpectingFacilityList, "BeachResourceExpectingFacilityList"}},
+}};
+
+std::optional<std::size_t> RowOf(ZoneTypes zone)
+{
+    for (std::size_t i = 0; i < ZoneTable.size(); ++i)
+        if (ZoneTable[i].Zone == zone)
+            return i;
+    return std::nullopt;
+}
+
+// What the scene's objects need of their zone, each need with its first user (for the message).
+struct ZoneNeeds
+{
+    const platform::Component* Data = nullptr;       ///< sites and facilities read the level ladders
+    const platform::Component* HousePools = nullptr; ///< house sites build from them
+    const platform::Component* TablePool = nullptr;  ///< table sites build from it
+    const platform::Component* Visitors = nullptr;   ///< queues and visitors: the pool and the exit
+};
+
+void Note(const platform::Component*& need, const platform::Component& user)
+{
+    if (!need)
+        need = &user;
+}
+
+std::array<ZoneNeeds, ZoneTable.size()> NeedsOf(const platform::Scene& scene)
+{
+    std::array<ZoneNeeds, ZoneTable.size()> needs;
+    auto of = [&needs](ZoneTypes zone) -> ZoneNeeds*
+    {
+        const std::optional<std::size_t> row = RowOf(zone);
+        return row ? &needs[*row] : nullptr;
+    };
+    for (const BuildingSite* site : scene.FindObjectsOfType<BuildingSite>(true))
+        if (ZoneNeeds* n = of(ZoneOf(site->BuildingType)))
+        {
+            Note(n->Data, *site);
+            Note(IsHouse(site->BuildingType) ? n->HousePools : n->TablePool, *site);
+        }
+    for (const Facility* facility : scene.FindObjectsOfType<Facility>(true))
+        if (ZoneNeeds* n = of(ZoneOf(facility->Type)))
+            Note(n->Data, *facility);
+    for (const VisitorQueue* queue : scene.FindObjectsOfType<VisitorQueue>(true))
+        if (ZoneNeeds* n = of(queue->ZoneType))
+            Note(n->Visitors, *queue);
+    for (const AIVisitor* visitor : scene.FindObjectsOfType<AIVisitor>(true))
+        if (ZoneNeeds* n = of(visitor->ZoneType))
+            Note(n->Visitors, *visitor);
+    return needs;
+}
+
+std::string UsedBy(ZoneTypes zone, const platform::Component& user)
+{
+    return "the " + std::string(platform::EnumName(zone)) + " zone is used by " +
+           std::string(user.GetTypeName()) + " at " + user.GetGameObject().Path() + " and needs ";
+}
+
+// The scene objects a zone's record names, each with the field that names it.
+std::vector<std::pair<const platform::GameObject*, std::string>> ObjectsOf(const Locator& locator,
+                                                                           const ZoneFields& f)
+{
+    std::vector<std::pair<const platform::GameObject*, std::string>> out;
+    auto add = [&out](const platform::Component* c, std::string name)
+    {
+        if (c)
+            out.emplace_back(&c->GetGameObject(), std::move(name));
+    };
+    const std::vector<GameObjectPool*>& houses = locator.*f.HousePools.Member;
+    for (std::size_t i = 0; i < houses.size(); ++i)
+        add(houses[i], std::string(f.HousePools.Name) + "[" + std::to_string(i) + "]");
+    add(locator.*f.TablePool.Member, std::string(f.TablePool.Name));
+    add(locator.*f.VisitorPool.Member, std::string(f.VisitorPool.Name));
+    add(locator.*f.ExpectingList.Member, std::string(f.ExpectingList.Name));
+    if (const platform::Transform* exit = locator.*f.VisitorExitPoint.Member)
+        out.emplace_back(&exit->GetGameObject(), std::string(f.VisitorExitPoint.Name));
+    return out;
+}
+} // namespace
+
+const std::vector<FacilityData>* ZoneRecord::FacilityLadder(FacilityTypes type) const
+{
+    if (!Data)
+        return nullptr;
+    return IsHouse(type) ? &Data->HouseData : &Data->TableData;
+}
+
+GameObjectPool* ZoneRecord::FacilityPool(FacilityTypes type, std::size_t level) const
+{
+    if (!IsHouse(type))
+        return TablePool;
+    assert(level < HousePools.size() && "a house level without its pool: the scene's locator lists too few");
+    return level < HousePools.size() ? HousePools[level] : nullptr;
+}
 
 const Locator* Locator::OfSceneBeingLoaded(const platform::Component& user)
 {
@@ -39,28 +176,76 @@ Locator* Locator::Instance()
 {
     if (_instanceSet)
         return _instance;
-    _instance = platform::Scene::HasCurrent() ? platform::Scene::Current().FindObjectOfType<Locator>() : nullptr;
+    _instance =
+        platform::Scene::HasCurrent() ? platform::Scene::Current().FindObjectOfType<Locator>() : nullptr;
     if (!_instance.Get())
     {
-        platform::Log::Error(
-            "No instance of component `Locator` is present in the scene, it must be placed and set-up to be used");
+        platform::Log::Error("No instance of component `Locator` is present in the scene, it must be placed "
+                             "and set-up to be used");
         return nullptr;
     }
     _instanceSet = true;
     return _instance;
 }
 
-const ZoneData* Locator::DataOf(ZoneTypes zone) const
+ZoneRecord Locator::Zone(ZoneTypes zone) const
 {
-    switch (zone)
+    const std::optional<std::size_t> row = RowOf(zone);
+    if (!row)
     {
-    case ZoneTypes::Forest:
-        return ForestData;
-    case ZoneTypes::Beach:
-        return BeachData;
+        platform::Log::Error("Unknown zone type");
+        ZoneRecord none;
+        none.Type = zone;
+        return none;
     }
-    platform::Log::Error("Unknown zone type");
-    return nullptr;
+    const ZoneFields& f = ZoneTable[*row];
+    return {.Type = zone,
+            .Data = this->*f.Data.Member,
+            .HousePools = this->*f.HousePools.Member,
+            .TablePool = this->*f.TablePool.Member,
+            .VisitorPool = this->*f.VisitorPool.Member,
+            .VisitorExitPoint = this->*f.VisitorExitPoint.Member,
+            .ExpectingList = this->*f.ExpectingList.Member};
+}
+
+platform::ContentProblem Locator::CheckContent() const
+{
+    // A zone that borrows another's pool or exit sends its visitors and buildings into that zone.
+    // Tuning may be shared: it is read-only.
+    for (std::size_t later = 1; later < ZoneTable.size(); ++later)
+        for (std::size_t earlier = 0; earlier < later; ++earlier)
+            for (const auto& [object, field] : ObjectsOf(*this, ZoneTable[later]))
+                for (const auto& [other, otherField] : ObjectsOf(*this, ZoneTable[earlier]))
+                    if (object == other)
+                        return {field, "names " + object->Path() + ", which is the " +
+                                           std::string(platform::EnumName(ZoneTable[earlier].Zone)) +
+                                           " zone's (" + otherField + "); each zone needs its own"};
+
+    const std::array<ZoneNeeds, ZoneTable.size()> needs = NeedsOf(GetGameObject().GetScene());
+    for (std::size_t row = 0; row < ZoneTable.size(); ++row)
+    {
+        const ZoneFields& f = ZoneTable[row];
+        const ZoneNeeds& n = needs[row];
+        const ZoneRecord zone = Zone(f.Zone);
+        if (n.Data && !zone.Data)
+            return {std::string(f.Data.Name), UsedBy(f.Zone, *n.Data) + "its tuning data"};
+        if (n.HousePools && zone.HousePools.empty())
+            return {std::string(f.HousePools.Name),
+                    UsedBy(f.Zone, *n.HousePools) + "a pool for each house level"};
+        if (n.HousePools)
+            for (std::size_t i = 0; i < zone.HousePools.size(); ++i)
+                if (!zone.HousePools[i])
+                    return {std::string(f.HousePools.Name) + "[" + std::to_string(i) + "]",
+                            UsedBy(f.Zone, *n.HousePools) + "a pool for each house level"};
+        if (n.TablePool && !zone.TablePool)
+            return {std::string(f.TablePool.Name), UsedBy(f.Zone, *n.TablePool) + "its table pool"};
+        if (n.Visitors && !zone.VisitorPool)
+            return {std::string(f.VisitorPool.Name), UsedBy(f.Zone, *n.Visitors) + "its own visitor pool"};
+        if (n.Visitors && !zone.VisitorExitPoint)
+            return {std::string(f.VisitorExitPoint.Name),
+                    UsedBy(f.Zone, *n.Visitors) + "its own visitor exit"};
+    }
+    return {};
 }
 
 void Locator::Reflect(platform::FieldVisitor& v)

@@ -1,12 +1,19 @@
 #pragma once
 // The one place through which components reach the objects they share. One Locator is placed in
 // the scene and wired there; code never assigns its references.
-
-#include <vector>
+//
+// Per-zone objects keep the design's field names (ForestVisitorPool, BeachVisitorPool, ...), but
+// code reaches them by zone through `Zone(zone)`, the one place that knows which field belongs to
+// which zone. A zone the scene uses must have its own objects: the load stops with a located error
+// when one it needs is missing or is the other zone's.
 
 #include "game/data/tuning.h"
 #include "platform/core/class_state.h"
 #include "platform/core/game_object.h"
+
+#include <cstddef>
+#include <span>
+#include <vector>
 
 namespace platform
 {
@@ -24,6 +31,25 @@ class Joystick;
 class Player;
 class ResourceExpectingFacilityList;
 class SaveLoad;
+
+/// One zone's share of the locator: what the game looks up by zone. A view of the locator's
+/// fields, valid while the locator lives; made on each call, so it never goes stale.
+struct ZoneRecord
+{
+    ZoneTypes Type = ZoneTypes::Forest;
+    const ZoneData* Data = nullptr;                         ///< the zone's tuning
+    std::span<GameObjectPool* const> HousePools;            ///< one per house level, indexed by level
+    GameObjectPool* TablePool = nullptr;                    ///< the zone's table kind
+    GameObjectPool* VisitorPool = nullptr;                  ///< the zone's visitors
+    platform::Transform* VisitorExitPoint = nullptr;        ///< the zone's visitors walk there to leave
+    ResourceExpectingFacilityList* ExpectingList = nullptr; ///< the zone's facilities waiting for goods
+
+    /// The level ladder of facilities of `type` (a kind of this zone); null without tuning.
+    const std::vector<FacilityData>* FacilityLadder(FacilityTypes type) const;
+    /// The pool that makes facilities of `type` at `level`. Valid for a house level below
+    /// `HousePools.size()`; the loader makes sure a zone with house sites has at least one.
+    GameObjectPool* FacilityPool(FacilityTypes type, std::size_t level) const;
+};
 
 class Locator final : public platform::Component
 {
@@ -78,10 +104,13 @@ public:
     /// locator. Sets `locator` (null in a prefab's own trial build, where the rule does not apply).
     static platform::ContentProblem CheckInScene(const platform::Component& user, const Locator*& locator);
 
-    /// The zone data of `zone`; logs "Unknown zone type" and returns null for other values.
-    const ZoneData* DataOf(ZoneTypes zone) const;
+    /// The objects of `zone`. For a value outside ZoneTypes: logs "Unknown zone type" and returns
+    /// an empty record.
+    ZoneRecord Zone(ZoneTypes zone) const;
 
     void Reflect(platform::FieldVisitor& v) override;
+    /// Each zone the scene uses has the objects its users need, and no zone's objects are another's.
+    platform::ContentProblem CheckContent() const override;
 
 private:
     static inline platform::ClassValue<Locator*> _instance{nullptr};

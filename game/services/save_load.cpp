@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 namespace game
 {
 namespace
@@ -20,6 +22,13 @@ platform::ClassValue<std::shared_ptr<SaveData>> g_data{nullptr};
 
 SaveLoad::SaveLoad() = default;
 SaveLoad::~SaveLoad() = default;
+
+void SaveLoad::Reflect(platform::FieldVisitor& v)
+{
+    // The record as it stands, which is what the next save would write: the helpers' and the
+    // teleporter's progress live nowhere else yet.
+    State(v, "Record", Data());
+}
 
 SaveData& SaveLoad::Data()
 {
@@ -46,7 +55,8 @@ void SaveLoad::Save()
         return;
     }
     controller->WriteNow();
-    platform::Log::Info("Game saved");
+    // "Game saved" follows once the writer has the record on disk (see ReportWrites).
+    platform::Log::Info(SavingMessage);
 }
 
 void SaveLoad::WriteNow()
@@ -61,6 +71,39 @@ void SaveLoad::Start()
     Load();
 }
 
+namespace
+{
+std::string ParentName(const platform::Component& c)
+{
+    const platform::Transform* parent = c.GetTransform().Parent();
+    return parent ? parent->GetGameObject().Path() : std::string("the scene's top level");
+}
+
+/// The first of the scene's `T`s, inactive ones included, whose parent is not the first one's.
+template <class T>
+platform::ContentProblem SharedParentProblem(const platform::Scene& scene, const char* field,
+                                             const char* what)
+{
+    const std::vector<T*> all = scene.FindObjectsOfType<T>(true);
+    for (const T* other : all)
+        if (other->GetTransform().Parent() != all.front()->GetTransform().Parent())
+            return {field,
+                    fmt::format("{} are matched to the save record by their index among siblings, so they "
+                                "must share one parent: {} is under {}, but {} is under {}",
+                                what, all.front()->GetGameObject().Path(), ParentName(*all.front()),
+                                other->GetGameObject().Path(), ParentName(*other))};
+    return {};
+}
+} // namespace
+
+platform::ContentProblem SaveLoad::CheckContent() const
+{
+    if (platform::ContentProblem sites =
+            SharedParentProblem<BuildingSite>(GetScene(), "BuildingSites", "Building sites"))
+        return sites;
+    return SharedParentProblem<ResourceProducer>(GetScene(), "ResourceProducers", "Stations");
+}
+
 int SaveLoad::CompareSiblingIndices(const platform::Component& first, const platform::Component& second)
 {
     return first.GetTransform().SiblingIndex() - second.GetTransform().SiblingIndex();
@@ -69,16 +112,19 @@ int SaveLoad::CompareSiblingIndices(const platform::Component& first, const plat
 void SaveLoad::FindAllBuildingSites()
 {
     BuildingSites = GetScene().FindObjectsOfType<BuildingSite>(true);
-    std::sort(BuildingSites.begin(), BuildingSites.end(),
-              [](const BuildingSite* a, const BuildingSite* b) { return CompareSiblingIndices(*a, *b) < 0; });
+    // Stable: sites that share an index (only under different parents, which content cannot do) keep
+    // the scene's order rather than whatever the sort makes of them.
+    std::stable_sort(BuildingSites.begin(), BuildingSites.end(),
+                     [](const BuildingSite* a, const BuildingSite* b)
+                     { return CompareSiblingIndices(*a, *b) < 0; });
 }
 
 void SaveLoad::FindAllResourceProducers()
 {
     ResourceProducers = GetScene().FindObjectsOfType<ResourceProducer>(true);
-    std::sort(ResourceProducers.begin(), ResourceProducers.end(),
-              [](const ResourceProducer* a, const ResourceProducer* b)
-              { return CompareSiblingIndices(*a, *b) < 0; });
+    std::stable_sort(ResourceProducers.begin(), ResourceProducers.end(),
+                     [](const ResourceProducer* a, const ResourceProducer* b)
+                     { return CompareSiblingIndices(*a, *b) < 0; });
 }
 
 void SaveLoad::Load()
@@ -109,6 +155,7 @@ void SaveLoad::Load()
             break;
         case SaveReadStatus::ReadTrimmed:
             platform::Log::Warning(read.Message);
+            KeepNewerFileAside();
             found = true;
             break;
         case SaveReadStatus::Damaged:
@@ -134,6 +181,25 @@ void SaveLoad::Load()
     g_data = std::make_shared<SaveData>(std::move(data));
     platform::Log::Info(found ? "Game loaded" : "No save file found");
     SaveLoaded.Raise(Data(), found);
+}
+
+void SaveLoad::KeepNewerFileAside()
+{
+    // What this build drops is likely a newer build's progress; the first save would replace it.
+    std::filesystem::path keptAs;
+    bool alreadyKept = false;
+    const platform::FileStatus kept = _file->KeepNewerAside(&keptAs, &alreadyKept);
+    if (!kept.Ok)
+        platform::Log::Error(
+            "The save holds more than this build reads and no copy of it could be kept, so the next "
+            "save drops the rest: " +
+            kept.Message);
+    else if (alreadyKept)
+        platform::Log::Warning("The save holds more than this build reads; a copy of it is already kept as " +
+                               keptAs.string());
+    else
+        platform::Log::Warning("The save holds more than this build reads; a copy of it was kept as " +
+                               keptAs.string() + " before the next save replaces it");
 }
 
 namespace
@@ -168,24 +234,51 @@ bool SaveLoad::TryFindResourceProducerUpgradeStateFromSaveData(const ResourcePro
 
 void SaveLoad::Update()
 {
+    ReportWrites();
+}
+
+void SaveLoad::ReportWrites()
+{
     if (!_file)
         return;
-    for (const auto& failure : _file->TakeWriteFailures())
-        platform::Log::Error(failure.Message);
+    for (const auto& report : _file->TakeWriteReports())
+    {
+        if (!report.Ok)
+        {
+            ++_failedWrites;
+            platform::Log::Error(report.Message);
+            continue;
+        }
+        if (_failedWrites > 0)
+            platform::Log::Info("The pending save reached the disk after {} failed write{}", _failedWrites,
+                                _failedWrites == 1 ? "" : "s");
+        _failedWrites = 0;
+        platform::Log::Info(SavedMessage);
+    }
 }
 
 void SaveLoad::FlushWrites()
 {
     if (_file)
         _file->Flush();
-    Update();
+    ReportWrites();
 }
 
 void SaveLoad::OnDestroy()
 {
-    // The writer's destructor makes pending bytes durable; drop our claim on the record first.
+    // Drop our claim on the record first, then make what is pending durable and say how it went:
+    // a last write that fails must not go unnoticed.
     if (_active.Get() == this)
         _active = nullptr;
+    if (!_file)
+        return;
+    _file->Close();
+    ReportWrites();
+    if (_failedWrites > 0)
+        platform::Log::Error(
+            "Quitting with the last progress not saved: {} write{} failed since the last save "
+            "that reached the disk",
+            _failedWrites, _failedWrites == 1 ? "" : "s");
     _file.reset();
 }
 

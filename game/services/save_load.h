@@ -4,9 +4,14 @@
 //
 // Its Start runs after every other Start (execution order), so the handlers of `SaveLoaded` find
 // what their own Starts prepared. Saving is refused until the tutorial is completed. The disk is
-// never touched on the calling frame: `Save` serialises and hands the bytes to a writer thread.
+// never touched on the calling frame: `Save` serialises and hands the bytes to a writer thread
+// (logging "Saving the game"), and the controller's frame step logs how the writes went: "Game
+// saved" once the record is on disk (one write may carry a burst of saves), an error for every write
+// that failed (the record is kept and goes out with the next one), and a note when a pending record
+// reached the disk after failures. Quitting writes what is pending and logs that last outcome too.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "game/data/save_data.h"
@@ -26,6 +31,9 @@ class SaveLoad final : public platform::Component
 public:
     TIDEWOOD_COMPONENT(SaveLoad)
     static constexpr int ExecutionOrder = 10000; ///< Start after every other component's Start
+    /// Logged by each Save the writer takes; "Game saved" is logged when a write reaches the disk.
+    static constexpr std::string_view SavingMessage = "Saving the game";
+    static constexpr std::string_view SavedMessage = "Game saved";
 
     /// Raised once, inside Start, with the record and whether a save file was read.
     static inline platform::ClassEvent<SaveData&, bool> SaveLoaded;
@@ -53,14 +61,21 @@ public:
     /// Blocks until every save handed over is on disk (tests, quitting).
     void FlushWrites();
 
+    void Reflect(platform::FieldVisitor& v) override;
+    /// The record matches sites, and stations, to its entries by their index among siblings: all
+    /// sites must share one parent and all stations one parent, or the order is not one order.
+    platform::ContentProblem CheckContent() const override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
     void WriteNow();
+    void KeepNewerFileAside();
+    void ReportWrites();
 
     std::unique_ptr<SaveFile> _file; ///< null when the data folder cannot be used
+    int _failedWrites = 0;           ///< failed durable writes since the last one that worked
     static inline platform::ClassValue<SaveLoad*> _active{nullptr}; ///< the controller that loaded the record
 };
 

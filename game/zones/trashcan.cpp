@@ -9,36 +9,31 @@ namespace game
 void Trashcan::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "ProgressBarReference", ProgressBarReference);
+
+    State(v, "PlayerInside", _timer.PlayerInside());
+    State(v, "TimerEnabled", _timer.Enabled());
+    State(v, "TimerElapsed", _timer.Elapsed());
 }
 
 void Trashcan::SetPlayerIsInsideTheZone(bool value, std::function<void()> onFinished)
 {
-    if (!_timerEnabled)
-        _timerEnabled = true;
     _onFinished = std::move(onFinished);
-    _playerIsInsideTheZone = value;
+    _timer.SetPlayerInside(value);
 }
 
 void Trashcan::StopAndResetTimer()
 {
-    _timerEnabled = false;
-    _timerElapsed = 0.0f;
-    ProgressBarReference->SetValue(0.0f);
+    _timer.StopAndReset();
 }
 
 void Trashcan::Update()
 {
-    if (!_timerEnabled)
+    if (_timer.Advance(platform::Time::DeltaTime()) != ZoneTimerOutcome::Filled)
         return;
-    const float dt = platform::Time::DeltaTime();
-    _timerElapsed += _playerIsInsideTheZone ? dt : -dt;
-    ProgressBarReference->SetValue(_timerElapsed / TimerDuration);
-    if (_timerElapsed >= TimerDuration || _timerElapsed <= 0.0f)
-    {
-        StopAndResetTimer();
-        if (_playerIsInsideTheZone && _onFinished)
-            _onFinished();
-    }
+    _timer.StopAndReset();
+    // Kept after it ran: standing on does nothing more until the player leaves and comes back.
+    if (_onFinished)
+        _onFinished();
 }
 
 } // namespace game

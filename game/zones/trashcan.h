@@ -2,6 +2,7 @@
 // Lets the player get rid of the carried stack: stand in the can's area for a second with at least
 // one item, and the whole stack flies in. The player supplies what happens when the timer fills.
 
+#include "game/zones/zone_timer.h"
 #include "platform/core/game_object.h"
 
 #include <functional>
@@ -23,16 +24,14 @@ public:
     /// Switches the timer on, stores the callback and whether the player is inside.
     void SetPlayerIsInsideTheZone(bool value, std::function<void()> onFinished);
     void StopAndResetTimer();
-    bool TimerEnabled() const { return _timerEnabled; }
-    float TimerElapsed() const { return _timerElapsed; }
+    bool TimerEnabled() const { return _timer.Enabled(); }
+    float TimerElapsed() const { return _timer.Elapsed(); }
 
     void Reflect(platform::FieldVisitor& v) override;
     void Update() override;
 
 private:
-    bool _playerIsInsideTheZone = false;
-    bool _timerEnabled = false;
-    float _timerElapsed = 0.0f;
+    ZoneTimer _timer{ProgressBarReference, TimerDuration};
     std::function<void()> _onFinished;
 };
 

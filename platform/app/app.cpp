@@ -4,8 +4,11 @@
 #include "platform/app/app_window.h"
 #include "platform/app/command_line.h"
 #include "platform/app/frame_loops.h"
+#include "platform/app/frame_runner.h"
 #include "platform/app/input_record.h"
+#include "platform/app/quit_signals.h"
 #include "platform/assets/asset_database.h"
+#include "platform/assets/content_format.h"
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -53,6 +56,33 @@ struct ProcessSettingsScope
         PersistentData::SetFolderOverride({});
     }
 };
+
+/// --format-content and --check-content-format: no scene, no data folder, only the content files.
+int FormatContentFiles(const std::string& program, const AppConfig& config, bool write)
+{
+    const std::filesystem::path contentRoot = FindContentRoot(config);
+    if (contentRoot.empty())
+    {
+        Tell(stderr,
+             fmt::format("{}: no content folder: looked for assets/ next to the executable and in '{}'\n",
+                         program, config.BuiltInAssetsDir.string()));
+        return ExitBadInput;
+    }
+    const content::FolderFormatResult result = content::FormatContentFolder(contentRoot, write);
+    for (const std::string& file : result.NotCanonical)
+    {
+        if (write)
+            Tell(stdout, fmt::format("formatted {}\n", file));
+        else
+            Tell(stderr,
+                 fmt::format("{}: not in the canonical form (run {} --format-content)\n", file, program));
+    }
+    for (const std::string& error : result.Errors)
+        Tell(stderr, fmt::format("{}: {}\n", program, error));
+    if (!result.Errors.empty() || (!write && !result.NotCanonical.empty()))
+        return ExitBadInput;
+    return ExitSuccess;
+}
 
 } // namespace
 
@@ -108,6 +138,12 @@ int Run(int argc, char** argv, const AppConfig& config)
         return ExitSuccess;
     }
 
+    if (options.Mode == AppMode::FormatContent || options.Mode == AppMode::CheckContentFormat)
+        return FormatContentFiles(program, config, options.Mode == AppMode::FormatContent);
+
+    // From here on a quit signal ends the run as a normal quit; one that comes during the load is
+    // seen before the first frame.
+    QuitSignals quitSignals;
     // The data folder comes first so that every later message also lands in the log file.
     ProcessSettingsScope settingsScope;
     PersistentData::SetFolderOverride(options.DataDir);
@@ -179,16 +215,25 @@ int Run(int argc, char** argv, const AppConfig& config)
         return ExitBadInput;
     }
 
-    FrameSession session{
-        *scene, options, config, replay.empty() ? nullptr : &replay, recorder.IsOpen() ? &recorder : nullptr,
-        frames, &window};
+    InputRecorder* record = recorder.IsOpen() ? &recorder : nullptr;
+    const std::vector<FrameInput>* replayed = replay.empty() ? nullptr : &replay;
     int status = ExitSuccess;
     if (options.Mode == AppMode::Headless)
+    {
+        FrameRunner runner(*scene, nullptr, record);
+        FrameSession session{runner, options, replayed, frames, nullptr};
         status = RunHeadlessLoop(session);
+    }
     else
     {
         if (!window.Open(config, options.Width, options.Height))
             return ExitFailure;
+        FrameRunner runner(*scene, &window, record);
+        if (!runner.Ready())
+            return ExitFailure;
+        if (!options.ScreenshotPath.empty())
+            runner.RequestScreenshot(options.ScreenshotPath, frames);
+        FrameSession session{runner, options, replayed, frames, &window};
         status = RunWindowLoop(session);
     }
 

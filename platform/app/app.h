@@ -11,10 +11,8 @@
 //       return platform::Run(argc, argv, config);
 //   }
 //
-// The frame, headless:  input (replay or idle pointer) -> record -> Scene::Tick(dt).
-// The frame, windowed:  SDL events -> input (live or replay) -> record -> Scene::Tick(dt), whose
-// render phase draws the cameras -> ImGui frame with the retained UI -> screenshot on the last
-// frame -> swap -> frame cap.
+// The frame itself, the same for both loops, is FrameRunner::RunFrame (frame_runner.h). Quit
+// signals end either loop as a normal quit (quit_signals.h).
 
 #include <filesystem>
 #include <functional>

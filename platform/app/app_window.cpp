@@ -31,6 +31,8 @@ AppWindow::~AppWindow()
 
 bool AppWindow::Open(const AppConfig& config, int width, int height)
 {
+    // Quit signals are the app's own (QuitSignals), handled alike with and without a window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         Log::Error("Cannot start SDL video: {}", SDL_GetError());

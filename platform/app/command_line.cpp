@@ -69,6 +69,18 @@ const std::vector<Switch>& Switches()
              o.Mode = AppMode::Headless;
              return std::string();
          }},
+        {"--format-content", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.Mode = AppMode::FormatContent;
+             return std::string();
+         }},
+        {"--check-content-format", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.Mode = AppMode::CheckContentFormat;
+             return std::string();
+         }},
         {"--frames", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -201,6 +213,8 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
     }
 
     // Combinations.
+    if ((out.Mode == AppMode::FormatContent || out.Mode == AppMode::CheckContentFormat) && args.size() > 1)
+        return {"--format-content and --check-content-format take no other switch"};
     if (out.Mode == AppMode::Headless && out.Frames == 0 && out.ReplayPath.empty())
         return {"--headless needs --frames N (or --replay FILE, which gives the number of frames)"};
     if (!out.ScreenshotPath.empty() && out.Mode == AppMode::Headless)
@@ -235,6 +249,8 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "                         frames as it holds unless --frames asks for fewer\n"
         "  --width W              window width in pixels (default {3})\n"
         "  --height H             window height in pixels (default {4})\n"
+        "  --format-content       rewrite every content file in its canonical form, then exit\n"
+        "  --check-content-format list the content files not in their canonical form; exit 2 if any\n"
         "  --version              print the version and exit\n"
         "  --help                 print this help and exit\n"
         "\n"

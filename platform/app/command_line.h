@@ -21,6 +21,8 @@ enum class AppMode
     Headless, ///< steps the scene without a window or GL
     Help,     ///< --help: print the help text and exit 0
     Version,  ///< --version: print the version and exit 0
+    FormatContent,      ///< --format-content: rewrite the content files in their canonical form
+    CheckContentFormat, ///< --check-content-format: list content files not in it, exit 2 if any
 };
 
 struct AppOptions

@@ -1,5 +1,7 @@
 #pragma once
-// The two frame loops `Run` chooses between, over one loaded scene. Internal to platform/app.
+// The two desktop frame loops `Run` chooses between, over one loaded scene. Each only gathers the
+// frame's input, decides when to stop and paces; the frame itself is `FrameRunner::RunFrame`.
+// Internal to platform/app.
 
 #include "platform/app/app.h"
 #include "platform/app/command_line.h"
@@ -12,16 +14,14 @@ namespace platform
 {
 
 class AppWindow;
-class Scene;
+class FrameRunner;
 
 /// What a loop needs; valid for the loop's whole run.
 struct FrameSession
 {
-    Scene& GameScene;
+    FrameRunner& Runner;
     const AppOptions& Options;
-    const AppConfig& Config;
     const std::vector<FrameInput>* Replay = nullptr; ///< frames to feed instead of live input, or null
-    InputRecorder* Recorder = nullptr;               ///< written every frame when open
     std::int64_t Frames = 0;                         ///< frames to run; 0: until the window is closed
     AppWindow* Window = nullptr;                     ///< open, for the window loop
 
@@ -32,9 +32,9 @@ struct FrameSession
     }
 };
 
-/// Steps the scene `session.Frames` times without SDL or GL.
+/// Runs `session.Frames` frames without SDL or GL, or fewer when a quit signal comes.
 int RunHeadlessLoop(FrameSession& session);
-/// Plays in `session.Window` until quit or `session.Frames`; writes the screenshot if asked.
+/// Plays in `session.Window` until quit (the window, Escape, a quit signal) or `session.Frames`.
 int RunWindowLoop(FrameSession& session);
 
 } // namespace platform

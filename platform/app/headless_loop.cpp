@@ -1,17 +1,13 @@
 #include "platform/app/frame_loops.h"
+#include "platform/app/frame_runner.h"
+#include "platform/app/quit_signals.h"
 #include "platform/core/log.h"
-#include "platform/core/scene.h"
-
-#include <glm/vec2.hpp>
 
 namespace platform
 {
 
 int RunHeadlessLoop(FrameSession& session)
 {
-    Scene& scene = session.GameScene;
-    scene.SetRenderingEnabled(false);
-
     // Without a replay nobody touches the screen: the pointer stays up where it starts.
     FrameInput idle;
     idle.Dt = session.Options.FixedDt > 0.0f ? session.Options.FixedDt : AppOptions::DefaultDt;
@@ -19,13 +15,17 @@ int RunHeadlessLoop(FrameSession& session)
 
     for (std::int64_t frame = 1; frame <= session.Frames; ++frame)
     {
+        if (const int signal = QuitSignals::Received())
+        {
+            Log::Info("Quitting on {} after {} of {} frames", QuitSignals::Name(signal), frame - 1,
+                      session.Frames);
+            return ExitSuccess;
+        }
         FrameInput input = session.InputFor(frame, idle);
         if (input.ScreenSize.x <= 0.0f)
             input.ScreenSize = idle.ScreenSize;
-        input.ApplyTo(scene);
-        if (session.Recorder)
-            session.Recorder->Write(frame, input);
-        scene.Tick(input.Dt);
+        // Headless frames have no output that can fail.
+        [[maybe_unused]] const bool ran = session.Runner.RunFrame(input);
     }
     Log::Info("Ran {} frames headless", session.Frames);
     return ExitSuccess;

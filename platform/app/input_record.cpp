@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace platform
 {
@@ -110,6 +109,94 @@ std::string ParseLine(std::string_view line, std::int64_t expectedFrame, FrameIn
     return {};
 }
 
+/// Splits record text into lines as it arrives and parses each, holding at most one line.
+class ReplayReader
+{
+public:
+    ReplayReader(std::string_view fileName, std::vector<FrameInput>& out, const ReplayLimits& limits)
+        : _fileName(fileName), _out(out), _limits(limits)
+    {
+        _out.clear();
+    }
+
+    bool Failed() const { return !_error.empty(); }
+
+    void Feed(std::string_view bytes)
+    {
+        if (Failed())
+            return;
+        // Only the bytes within the file limit are looked at; the first one past it is the error.
+        const std::uint64_t room = _limits.MaxFileBytes - _bytesSeen;
+        const bool overflow = bytes.size() > room;
+        if (overflow)
+            bytes = bytes.substr(0, static_cast<std::size_t>(room));
+        _bytesSeen += bytes.size();
+        while (!Failed())
+        {
+            const std::size_t end = bytes.find('\n');
+            const std::string_view piece = bytes.substr(0, end);
+            if (_line.size() + piece.size() > _limits.MaxLineBytes)
+            {
+                Fail(_lineNumber + 1, fmt::format("longer than {} bytes, the most a replay line may hold",
+                                                  _limits.MaxLineBytes));
+                return;
+            }
+            _line.append(piece);
+            if (end == std::string_view::npos)
+                break;
+            bytes.remove_prefix(end + 1);
+            EndLine();
+        }
+        if (overflow && !Failed())
+            Fail(_lineNumber + 1, fmt::format("the file is larger than {} bytes, the most a replay may hold",
+                                              _limits.MaxFileBytes));
+    }
+
+    ReplayStatus Finish()
+    {
+        if (!Failed() && !_line.empty())
+            EndLine();
+        if (Failed())
+        {
+            _out.clear();
+            return {_error};
+        }
+        if (_out.empty())
+            return {fmt::format("{}: holds no frames", _fileName)};
+        return {};
+    }
+
+private:
+    void EndLine()
+    {
+        ++_lineNumber;
+        const std::string_view line = _line;
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+        {
+            FrameInput input;
+            if (std::string error = ParseLine(line, static_cast<std::int64_t>(_out.size()) + 1, input);
+                !error.empty())
+                Fail(_lineNumber, error);
+            else
+                _out.push_back(input);
+        }
+        _line.clear();
+    }
+
+    void Fail(std::size_t lineNumber, std::string_view what)
+    {
+        _error = fmt::format("{}:{}: {}", _fileName, lineNumber, what);
+    }
+
+    std::string _fileName;
+    std::vector<FrameInput>& _out;
+    ReplayLimits _limits;
+    std::string _line;           ///< the line being read, without its line break
+    std::size_t _lineNumber = 0; ///< lines completed so far
+    std::uint64_t _bytesSeen = 0;
+    std::string _error;
+};
+
 } // namespace
 
 void FrameInput::ApplyTo(Scene& scene) const
@@ -127,41 +214,34 @@ std::string FormatFrameRecord(std::int64_t frame, const FrameInput& input)
                        input.ScreenSize.x, input.ScreenSize.y);
 }
 
-ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::vector<FrameInput>& out)
+ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::vector<FrameInput>& out,
+                         const ReplayLimits& limits)
 {
-    out.clear();
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (line.find_first_not_of(" \t\r") == std::string_view::npos)
-            continue;
-
-        FrameInput input;
-        if (std::string error = ParseLine(line, static_cast<std::int64_t>(out.size()) + 1, input);
-            !error.empty())
-            return {fmt::format("{}:{}: {}", fileName, lineNumber, error)};
-        out.push_back(input);
-    }
-    if (out.empty())
-        return {fmt::format("{}: holds no frames", fileName)};
-    return {};
+    ReplayReader reader(fileName, out, limits);
+    reader.Feed(text);
+    return reader.Finish();
 }
 
-ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out)
+ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out,
+                        const ReplayLimits& limits)
 {
+    out.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {fmt::format("{}: cannot read the replay file: {}", path.string(), std::strerror(errno))};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseReplay(text.str(), path.string(), out);
+    ReplayReader reader(path.string(), out, limits);
+    std::vector<char> chunk(64 * 1024);
+    errno = 0;
+    while (in && !reader.Failed())
+    {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+    }
+    // A folder opens but cannot be read (EISDIR); a failing disk stops a read half-way.
+    if (in.bad() && !reader.Failed())
+        return {fmt::format("{}: reading the replay file failed: {}", path.string(),
+                            std::strerror(errno != 0 ? errno : EIO))};
+    return reader.Finish();
 }
 
 InputRecorder::~InputRecorder()

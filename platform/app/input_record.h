@@ -11,6 +11,7 @@
 
 #include "platform/core/input.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -44,11 +45,27 @@ struct [[nodiscard]] ReplayStatus
     bool Ok() const { return Error.empty(); }
 };
 
+/// What a replay may hold, so that a wrong file (`/dev/zero`, a log, a disk image) is refused with a
+/// located error instead of being read until memory runs out. A written line is under 120 bytes,
+/// so the default file size holds over half a million frames, more than two hours at 60 fps.
+struct ReplayLimits
+{
+    static constexpr std::size_t DefaultMaxLineBytes = 4096;
+    static constexpr std::uint64_t DefaultMaxFileBytes = std::uint64_t(64) << 20;
+
+    std::size_t MaxLineBytes = DefaultMaxLineBytes;   ///< per line, without its line break
+    std::uint64_t MaxFileBytes = DefaultMaxFileBytes; ///< the whole file, line breaks included
+};
+
 /// Parses record text. `fileName` only labels messages. Blank lines are skipped; a file with no
-/// frame is an error.
-ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::vector<FrameInput>& out);
-/// Reads and parses a record file.
-ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out);
+/// frame is an error, and so is a line or a text past `limits` ("file:line: ...", the line being
+/// the one where the limit was crossed).
+ReplayStatus ParseReplay(std::string_view text, std::string_view fileName, std::vector<FrameInput>& out,
+                         const ReplayLimits& limits = {});
+/// Reads and parses a record file, in pieces: never more than `limits` allow is held in memory, so
+/// an endless or huge input stops at the limit.
+ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInput>& out,
+                        const ReplayLimits& limits = {});
 
 /// Writes a record file as the frames run. Each line is flushed at once, so a session that dies
 /// still leaves every frame it ran.

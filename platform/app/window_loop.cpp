@@ -1,47 +1,23 @@
-// The windowed frame loop: SDL events, the ImGui frame, screenshot, pacing.
+// The windowed frame loop: SDL events into the frame's input, the frame, pacing.
 
 #include "platform/app/app_window.h"
 #include "platform/app/frame_loops.h"
 #include "platform/app/frame_pacer.h"
+#include "platform/app/frame_runner.h"
 #include "platform/app/pointer_tracker.h"
+#include "platform/app/quit_signals.h"
 #include "platform/core/log.h"
-#include "platform/core/scene.h"
-#include "platform/render/camera.h"
-#include "platform/render/render_system.h"
-#include "platform/ui/ui_draw.h"
 
 #include <SDL.h>
 #include <algorithm>
-#include <cfloat>
 #include <chrono>
-#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
-#include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <thread>
 
 namespace platform
 {
 namespace
 {
-
-/// ImGui's input for one frame, from the same pointer the scene got (the 1.86 SDL backend polls X
-/// and knows no touch, so the app fills it).
-void FeedImGui(const FrameInput& input, glm::ivec2 window, glm::ivec2 drawable, bool touch)
-{
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(float(window.x), float(window.y));
-    if (window.x > 0 && window.y > 0)
-        io.DisplayFramebufferScale =
-            ImVec2(float(drawable.x) / float(window.x), float(drawable.y) / float(window.y));
-    io.DeltaTime = input.Dt;
-    // A lifted finger hovers nowhere; a mouse keeps hovering where it is.
-    if (touch && !input.Pointer.Down)
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    else
-        io.MousePos = ImVec2(input.Pointer.Position.x, input.Pointer.Position.y);
-    io.MouseDown[0] = input.Pointer.Down;
-}
 
 double Seconds(std::uint64_t ticks)
 {
@@ -53,24 +29,13 @@ double Seconds(std::uint64_t ticks)
 int RunWindowLoop(FrameSession& session)
 {
     const AppOptions& options = session.Options;
-    Scene& scene = session.GameScene;
-
     AppWindow& window = *session.Window;
-    // The render system lives in the scene and draws in its render phase; it needs the context
-    // that the window made current.
-    RenderSystem& renderer = scene.System<RenderSystem>();
-    if (!renderer.Ready())
-    {
-        Log::Error("The renderer could not be set up on this GL driver");
-        return ExitFailure;
-    }
-    scene.SetRenderingEnabled(true);
+    FrameRunner& runner = session.Runner;
 
     PointerTracker pointer;
     FramePacer pacer(window.Vsync(), window.RefreshRate());
     std::uint64_t previousStart = SDL_GetPerformanceCounter();
     bool quit = false;
-    bool screenshotWritten = false;
     int status = ExitSuccess;
     std::int64_t frame = 0;
 
@@ -106,6 +71,11 @@ int RunWindowLoop(FrameSession& session)
                 break;
             }
         }
+        if (const int signal = QuitSignals::Received())
+        {
+            Log::Info("Quitting on {}", QuitSignals::Name(signal));
+            quit = true;
+        }
         if (quit)
             break;
         ++frame;
@@ -119,54 +89,16 @@ int RunWindowLoop(FrameSession& session)
         live.Dt = options.FixedDt > 0.0f ? options.FixedDt : measured;
         live.Pointer = pointer.SampleFrame();
         live.ScreenSize = glm::vec2(windowSize);
-        FrameInput input = session.InputFor(frame, live);
-        if (input.ScreenSize.x <= 0.0f)
-            input.ScreenSize = live.ScreenSize;
-
-        const glm::ivec2 drawable = window.DrawableSize();
-        renderer.SetDrawableSize(drawable);
-        input.ApplyTo(scene);
-        if (session.Recorder)
-            session.Recorder->Write(frame, input);
-        scene.Tick(input.Dt);
-
-        FeedImGui(input, windowSize, drawable, pointer.IsTouch() && !session.Replay);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        // World-space labels follow the main camera; without one only the canvases draw.
-        if (const Camera* camera = Camera::Main(); camera && drawable.x > 0 && drawable.y > 0)
-        {
-            const glm::mat4 worldToClip =
-                camera->ProjectionMatrix(float(drawable.x) / float(drawable.y)) * camera->ViewMatrix();
-            DrawUi(scene, glm::vec2(windowSize), &worldToClip);
-        }
-        else
-            DrawUi(scene, glm::vec2(windowSize));
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-
-        if (!options.ScreenshotPath.empty() && frame == session.Frames)
-        {
-            if (renderer.WriteScreenshotPng(options.ScreenshotPath.string()))
-            {
-                screenshotWritten = true;
-                Log::Info("Wrote the screenshot to {} ({} x {})", options.ScreenshotPath.string(), drawable.x,
-                          drawable.y);
-            }
-            else
-            {
-                Log::Error("{}: cannot write the screenshot", options.ScreenshotPath.string());
-                status = ExitFailure;
-            }
-        }
-        window.Swap();
+        runner.SetTouchPointer(pointer.IsTouch() && !session.Replay);
+        if (!runner.RunFrame(session.InputFor(frame, live)))
+            status = ExitFailure;
 
         const double wait = pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()));
         if (wait > 0.0)
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 
-    if (!options.ScreenshotPath.empty() && !screenshotWritten && status == ExitSuccess)
+    if (!options.ScreenshotPath.empty() && !runner.ScreenshotWritten() && status == ExitSuccess)
     {
         Log::Error("No screenshot: the window was closed after {} of {} frames", frame, session.Frames);
         status = ExitFailure;

@@ -39,7 +39,12 @@ std::string ContentError::ToString() const
 class ContentBuilder
 {
 public:
-    ContentBuilder(AssetDatabase& db, Scene& scene, std::string file) : _db(db), _scene(scene), _file(std::move(file)) {}
+    /// `prefabUnit`: the file is a prefab, whose references start at its root ("/" is the root itself,
+    /// "/Pile" its child), so a variant or an instance may rename the root without breaking them.
+    ContentBuilder(AssetDatabase& db, Scene& scene, std::string file, bool prefabUnit)
+        : _db(db), _scene(scene), _file(std::move(file)), _prefabUnit(prefabUnit)
+    {
+    }
 
     /// Builds one object (and its children) dormant under `parent`. `filePath` is the object's path
     /// inside the file, for messages.
@@ -83,7 +88,7 @@ public:
             std::vector<GameObject*> found = FindInUnit(ref.Path);
             const std::string& where = ref.Field;
             if (found.empty())
-                throw ContentException{{_file, RefOwner(ref), where, "no object at \"" + ref.Path + "\""}};
+                throw ContentException{{_file, RefOwner(ref), where, "no object at \"" + ref.Path + "\"" + Hint(ref.Path)}};
             if (found.size() > 1)
                 throw ContentException{
                     {_file, RefOwner(ref), where,
@@ -306,7 +311,7 @@ private:
         if (!status.Ok())
             Fail(parentFilePath, "prefab", "cannot use \"" + file + "\": " + status.Message());
 
-        ContentBuilder inner(_db, _scene, prefab->AssetPath());
+        ContentBuilder inner(_db, _scene, prefab->AssetPath(), true);
         inner._depthFloor = _depthFloor;
         GameObject& go = inner.BuildObject(prefab->Root(), parent, "");
         inner.ResolveReferences();
@@ -318,7 +323,8 @@ private:
             _roots.push_back({name, &go});
         for (auto it = j.begin(); it != j.end(); ++it)
         {
-            static constexpr std::string_view known[] = {"prefab", "name", "tag", "active", "transform", "components", "children"};
+            static constexpr std::string_view known[] = {"prefab",     "name",     "tag",      "active",
+                                                         "transform", "components", "children", "overrides"};
             if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
                 Fail(path, Shown(it.key()), "unknown field");
         }
@@ -327,37 +333,112 @@ private:
             BuildComponents(*c, go, path, true);
         if (auto c = j.find("children"); c != j.end())
             BuildChildren(*c, go, path);
+        if (auto o = j.find("overrides"); o != j.end())
+            ApplyOverrides(*o, go, path, file);
         return go;
     }
 
-    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    /// Patches objects inside a prefab instance, each named by its path below the instance root
+    /// ("Model/Roof"): its tag, active flag, transform and components (patched by type, or added),
+    /// and children added under it.
+    void ApplyOverrides(const json& list, GameObject& instance, const std::string& path,
+                        const std::string& prefabFile)
     {
-        std::vector<std::string_view> names;
-        std::string_view rest = path;
-        while (!rest.empty())
+        if (!list.is_array())
+            Fail(path, "overrides", "expected an array of { \"path\": \"Child/Grandchild\", ... } entries");
+        for (std::size_t i = 0; i < list.size(); ++i)
         {
-            const auto slash = rest.find('/');
-            const std::string_view n = rest.substr(0, slash);
-            if (!n.empty())
-                names.push_back(n);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            const json& o = list[i];
+            const std::string where = "overrides[" + std::to_string(i) + "]";
+            if (!o.is_object())
+                Fail(path, where, "expected an object with a \"path\"");
+            auto p = o.find("path");
+            if (p == o.end() || !p->is_string() || p->get<std::string>().empty())
+                Fail(path, where + ".path",
+                     "each override names the object it changes by its path below the instance, such as "
+                     "\"Model/Roof\"");
+            const std::string relative = p->get<std::string>();
+            if (relative.front() == '/' || relative.back() == '/')
+                Fail(path, where + ".path",
+                     "\"" + relative +
+                         "\" should be a path below the instance, such as \"Model/Roof\", without a leading "
+                         "or trailing '/'");
+            for (auto it = o.begin(); it != o.end(); ++it)
+            {
+                static constexpr std::string_view known[] = {"path",      "tag",        "active",
+                                                             "transform", "components", "children"};
+                if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
+                    Fail(path, where + "." + it.key(), "unknown field");
+            }
+            const std::vector<GameObject*> level = Below({&instance}, relative);
+            if (level.empty())
+                Fail(path, where + ".path", "\"" + prefabFile + "\" has no object at \"" + relative + "\"");
+            if (level.size() > 1)
+                Fail(path, where + ".path",
+                     "\"" + relative + "\" names " + std::to_string(level.size()) + " objects in \"" +
+                         prefabFile + "\"");
+            GameObject& target = *level.front();
+            const std::string targetPath = path + "/" + relative;
+            ApplyCommon(o, target, targetPath);
+            if (auto c = o.find("components"); c != o.end())
+                BuildComponents(*c, target, targetPath, true);
+            if (auto c = o.find("children"); c != o.end())
+                BuildChildren(*c, target, targetPath);
         }
-        std::vector<GameObject*> level;
-        if (names.empty())
-            return level;
-        for (auto& [name, root] : _roots)
-            if (name == names[0])
-                level.push_back(root);
-        for (std::size_t i = 1; i < names.size() && !level.empty(); ++i)
+    }
+
+    /// For a reference that finds nothing: the likely slip of writing a prefab's root name first.
+    std::string Hint(const std::string& refPath) const
+    {
+        if (!_prefabUnit || _roots.empty())
+            return "";
+        const std::string rootPrefix = "/" + _roots.front().first;
+        if (refPath == rootPrefix || refPath.rfind(rootPrefix + "/", 0) == 0)
+            return "; paths inside a prefab start at its root: write \"/" +
+                   refPath.substr(std::min(refPath.size(), rootPrefix.size() + 1)) + "\"";
+        return "";
+    }
+
+    /// Every object at `relative` ("Model/Roof") below one of `level`; empty names (doubled or
+    /// leading slashes) are skipped.
+    static std::vector<GameObject*> Below(std::vector<GameObject*> level, std::string_view relative)
+    {
+        while (!relative.empty() && !level.empty())
         {
+            const auto slash = relative.find('/');
+            const std::string_view name = relative.substr(0, slash);
+            relative = slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
+            if (name.empty())
+                continue;
             std::vector<GameObject*> next;
             for (GameObject* go : level)
                 for (Transform* child : go->GetTransform().Children())
-                    if (child->GetGameObject().Name() == names[i])
+                    if (child->GetGameObject().Name() == name)
                         next.push_back(&child->GetGameObject());
             level = std::move(next);
         }
         return level;
+    }
+
+    std::vector<GameObject*> FindInUnit(const std::string& path) const
+    {
+        std::string_view rest = path;
+        while (rest.starts_with('/'))
+            rest.remove_prefix(1);
+        // A prefab has one root, and "/" is that root whatever it is called.
+        if (_prefabUnit)
+            return _roots.empty() ? std::vector<GameObject*>{} : Below({_roots.front().second}, rest);
+        // A scene's path starts with one of its top objects' names.
+        const auto slash = rest.find('/');
+        const std::string_view top = rest.substr(0, slash);
+        std::vector<GameObject*> level;
+        if (top.empty())
+            return level;
+        for (auto& [name, root] : _roots)
+            if (name == top)
+                level.push_back(root);
+        return Below(std::move(level),
+                     slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1));
     }
 
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
@@ -381,6 +462,7 @@ private:
     AssetDatabase& _db;
     Scene& _scene;
     std::string _file;
+    bool _prefabUnit;
     std::vector<std::pair<std::string, GameObject*>> _roots; ///< top-level objects, by their name in the file
     std::vector<PendingRef> _refs;
     /// Nesting is counted up to here: a copy made in play counts from where it is put, as its prefab
@@ -504,7 +586,7 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             prefab->_assetPath = path;
             // Try the prefab out once so that a fault shows at load, never at Instantiate.
             ScratchScene scratch;
-            ContentBuilder builder(*this, scratch.Get(), path);
+            ContentBuilder builder(*this, scratch.Get(), path, true);
             const GameObject& built = builder.BuildObject(*root, nullptr, "");
             builder.ResolveReferences();
             builder.Validate();
@@ -564,7 +646,7 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "objects")
                 throw ContentException{{path, "", Shown(it.key()), "unknown field"}};
-        ContentBuilder builder(*this, scene, path);
+        ContentBuilder builder(*this, scene, path, false);
         for (const json& object : root["objects"])
             builder.BuildObject(object, nullptr, "");
         builder.ResolveReferences();
@@ -593,7 +675,7 @@ namespace
 GameObject& Build(const Prefab& prefab, Transform* parent, bool live)
 {
     Scene& scene = parent ? parent->GetGameObject().GetScene() : Scene::Current();
-    ContentBuilder builder(prefab.Database(), scene, prefab.AssetPath());
+    ContentBuilder builder(prefab.Database(), scene, prefab.AssetPath(), true);
     builder.CountDepthBelow(parent);
     try
     {

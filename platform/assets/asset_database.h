@@ -17,11 +17,16 @@
 //   prefab instance inside a scene or prefab:
 //           { "prefab": "prefabs/player.prefab.json", "name": ..., "active": ..., "transform": ...,
 //             "components": [ ...patch fields of the instance root's component of that type, or add... ],
-//             "children": [ ...added under the instance root... ] }
+//             "children": [ ...added under the instance root... ],
+//             "overrides": [ { "path": "Model/Roof", "active": ..., "transform": ..., "components": [...],
+//                              "children": [...] }, ... ] }
+//   prefab variant: a prefab file whose top object is itself a prefab instance, so it holds only
+//           what differs from its base.
 //   data asset: { "type": "PlayerData", ...fields }
-// References: objects and components by absolute path from the top of the file that holds the
-// reference ("/World/Forest/Woodcutter"); the component type comes from the field. Assets and prefabs
-// by path relative to the content root ("prefabs/wood.prefab.json").
+// References: objects and components by path from the top of the file that holds the reference;
+// the component type comes from the field. In a scene the path starts with a top object's name
+// ("/World/Forest/Woodcutter"); in a prefab "/" is the prefab's root, whatever it is named, and
+// "/Pile" its child. Assets and prefabs by path relative to the content root ("prefabs/wood.prefab.json").
 
 #include <filesystem>
 #include <map>

@@ -119,8 +119,15 @@ void JsonFieldReader::CheckAllConsumed(std::initializer_list<std::string_view> i
         const std::string& key = it.key();
         if (std::find(ignored.begin(), ignored.end(), key) != ignored.end())
             continue;
-        if (std::find(_consumed.begin(), _consumed.end(), key) == _consumed.end())
-            Fail(Shown(key), "unknown field");
+        if (std::find(_consumed.begin(), _consumed.end(), key) != _consumed.end())
+            continue;
+        // A dump pasted back into content, or a designer trying to start a run half-played: both
+        // would otherwise read as a misspelling.
+        if (key == StateKey)
+            Fail(key, "is play state as the dump writes it; content cannot set it");
+        if (std::find(_stateNames.begin(), _stateNames.end(), key) != _stateNames.end())
+            Fail(Shown(key), "is play state, which the game keeps; content cannot set it");
+        Fail(Shown(key), "unknown field");
     }
 }
 
@@ -419,6 +426,11 @@ void JsonFieldReader::Struct(std::string_view name, const std::function<void(Fie
     inner.CheckAllConsumed();
 }
 
+void JsonFieldReader::StateField(std::string_view name, const std::function<void(FieldVisitor&)>&)
+{
+    _stateNames.emplace_back(name);
+}
+
 // --- Writing -------------------------------------------------------------------------------------
 
 void JsonFieldWriter::Put(std::string_view name, json value)
@@ -494,6 +506,14 @@ void JsonFieldWriter::Struct(std::string_view name, const std::function<void(Fie
     JsonFieldWriter w(obj, false);
     body(w);
     Put(name, std::move(obj));
+}
+void JsonFieldWriter::StateField(std::string_view, const std::function<void(FieldVisitor&)>& body)
+{
+    json& state = _out[std::string(StateKey)];
+    if (!state.is_object())
+        state = json::object();
+    JsonFieldWriter w(state, false);
+    body(w);
 }
 
 } // namespace platform::content

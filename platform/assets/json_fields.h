@@ -14,6 +14,10 @@
 namespace platform::content
 {
 
+/// The member of a written object that holds its play state (see `State` in fields.h). Tools that
+/// compare dumps with content skip it by this name.
+inline constexpr std::string_view StateKey = "state";
+
 /// Thrown inside the loader only; the database turns it into a LoadStatus at its boundary.
 struct ContentException
 {
@@ -71,6 +75,8 @@ public:
     void AssetRef(std::string_view name, const AssetRefSlot& slot) override;
     void Array(std::string_view name, const ArraySlot& slot) override;
     void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
+    /// Never reads: only notes the name, so that content naming play state is told why it cannot.
+    void StateField(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
 
     [[noreturn]] void Fail(std::string_view name, std::string message) const;
 
@@ -95,6 +101,7 @@ private:
     std::vector<PendingRef>& _refs;
     bool _elementMode;
     std::vector<std::string> _consumed;
+    std::vector<std::string> _stateNames; ///< play state the declaration named; never read
 };
 
 /// Writes declared fields into a JSON object (or, in element mode, as one value).
@@ -120,6 +127,8 @@ public:
     void AssetRef(std::string_view name, const AssetRefSlot& slot) override;
     void Array(std::string_view name, const ArraySlot& slot) override;
     void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
+    /// Writes play state into the object's "state" member, apart from its scene fields.
+    void StateField(std::string_view name, const std::function<void(FieldVisitor&)>& body) override;
 
     static nlohmann::json Vec3(const glm::vec3& v);
 

@@ -6,13 +6,14 @@
 //                 prefab is fully built and its references resolved), even if the component is
 //                 disabled. May look up other objects; may create objects.
 //  2. OnEnable    each time the component becomes active and enabled (right after Awake the first
-//                 time). Subscribe to events here and keep the connections.
+//                 time). Subscribe to events here and hand the connections to KeepWhileEnabled.
 //  3. Start       once, at the start phase of the first frame after the component was first enabled,
 //                 before its first Update. Runs in execution order; objects made inside start next frame.
 //  4. Update      every frame while active and enabled and started.
 //  5. LateUpdate  every frame after animation and navigation, same rules as Update.
 //  6. OnDisable   each time the component stops being active and enabled (deactivation of any
-//                 ancestor, SetEnabled(false), destroy). Drop connections here.
+//                 ancestor, SetEnabled(false), destroy). Right after it returns the runtime drops
+//                 the connections kept by KeepWhileEnabled: handlers still run during OnDisable.
 //  7. OnDestroy   once, at the end of the frame in which the object was destroyed.
 //  Trigger callbacks come in the trigger phase, before Start and Update, to active components of
 //  both objects. OnAnimatorIK comes in the animation phase. OnValidate runs after a file set fields.
@@ -28,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/event.h"
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 
@@ -97,6 +99,12 @@ public:
     /// The type overrides OnRenderImage: the renderer runs it as a post pass of its object's camera.
     bool HasRenderImage() const { return _hasRenderImage; }
 
+protected:
+    /// Keeps `connection` until this component is next disabled: subscribe in OnEnable and the
+    /// handler stops with the component, with no OnDisable code. Only while active and enabled
+    /// (a connection made at any other time would outlive the state it serves: it is dropped).
+    void KeepWhileEnabled(Connection connection);
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -112,6 +120,7 @@ private:
     bool _wantsStart = false;
     bool _destroyed = false;
     bool _hasRenderImage = false;
+    Connections _whileEnabled; ///< dropped by the runtime right after OnDisable
 };
 
 } // namespace platform

@@ -68,7 +68,7 @@ private:
     std::uint64_t _id = 0;
 };
 
-/// A bag of connections a component fills in `OnEnable` and empties in `OnDisable`.
+/// A bag of connections dropped together. Components hand theirs to `KeepWhileEnabled` instead.
 class Connections
 {
 public:

@@ -10,6 +10,7 @@
 //       Field(v, "Data", Data);               // const SomeAsset*: asset file paths
 //       Field(v, "Prefabs", Prefabs);         // std::vector<...> of any of these; records with Reflect
 //       Operation(v, "Toggle", [this] { Toggle(); }); // bound by name in content (button calls, clip events)
+//       State(v, "Money", _money);            // play state: dumped under "state", never read from content
 //   }
 //
 // A field may declare what its value must keep beyond its type; the loader checks it once the
@@ -188,6 +189,14 @@ public:
     virtual void Array(std::string_view name, const ArraySlot& slot) = 0;
     /// A nested record: `body` visits its fields.
     virtual void Struct(std::string_view name, const std::function<void(FieldVisitor&)>& body) = 0;
+    /// Read-only play state, declared with `State`: `body` visits a copy of it as one field of the
+    /// same name. Skipped unless a visitor asks for it, so no loader, clip or inspector edit can
+    /// reach play state; the dump writes it under the component's "state" key.
+    virtual void StateField(std::string_view name, const std::function<void(FieldVisitor&)>& body)
+    {
+        (void)name;
+        (void)body;
+    }
 
     // Declarations beside the fields; visitors that only move values ignore them.
     /// The limit declared for the field just visited as `name` ("name[i].Value" for a part of an
@@ -348,6 +357,17 @@ template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
                       "a reference field needs the complete type it points to: include that type's header");
         v.Value(name, field);
     }
+}
+
+/// Declares one read-only piece of play state (money, levels reached, timers, counts): the value
+/// that the game changes as it plays, shown by the dump and never read from content. Takes the
+/// value by copy, so a count or an accessor's result can be declared as well as a member.
+template <class T> void State(FieldVisitor& v, std::string_view name, const T& value)
+{
+    v.StateField(name, [&value, name](FieldVisitor& sv) {
+        T copy = value;
+        Field(sv, name, copy);
+    });
 }
 
 } // namespace platform

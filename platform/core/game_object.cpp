@@ -77,7 +77,11 @@ void GameObject::DisableComponent(Component& c)
     if (!c._activeAndEnabled)
         return;
     c._activeAndEnabled = false;
+    // Taken before OnDisable so that its handlers still run inside it, and so that an OnEnable run
+    // from inside it (a component that re-enables itself) keeps its own new connections.
+    Connections kept = std::move(c._whileEnabled);
     c.OnDisable();
+    kept.Clear();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, const detail::ComponentTraits& traits)
@@ -112,6 +116,13 @@ Transform& Component::GetTransform() const
 Scene& Component::GetScene() const
 {
     return _gameObject->GetScene();
+}
+
+void Component::KeepWhileEnabled(Connection connection)
+{
+    assert(_activeAndEnabled && "KeepWhileEnabled outside the enabled period: subscribe in OnEnable");
+    if (_activeAndEnabled)
+        _whileEnabled.Add(std::move(connection));
 }
 
 void Component::SetEnabled(bool enabled)

@@ -1,11 +1,17 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -37,6 +43,122 @@ Feed& TheFeed()
     static Feed feed;
     return feed;
 }
+
+std::string Reason(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Moves "<path>.<n-1>" to "<path>.<n>" down to "<path>" to "<path>.1"; the oldest falls off the
+// end. Renames never follow a symbolic link: one in the chain moves as a link, its target untouched.
+// Returns why the current log could not be moved (0 when it was, or when there was none): a new
+// log in its place would destroy it.
+int RotateLogFiles(const std::string& path)
+{
+    for (int n = Log::KeptLogFiles; n >= 1; --n)
+    {
+        const std::string from = n == 1 ? path : fmt::format("{}.{}", path, n - 1);
+        if (::rename(from.c_str(), fmt::format("{}.{}", path, n).c_str()) != 0 && n == 1 && errno != ENOENT)
+            return errno;
+    }
+    return 0;
+}
+
+// Creates a fresh log file at `path`. O_EXCL makes creation refuse whatever is already there,
+// a symbolic link included, so nothing but a new file of ours is ever written.
+int CreateLogFile(const std::string& path, int& error)
+{
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+// The log file: every message goes straight to the file with one write, so what a crash leaves
+// behind is every line logged before it. At `MaxLogFileBytes` the files rotate once more.
+class LogFileSink final : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    LogFileSink(std::string path, int fd) : _path(std::move(path)), _fd(fd) {}
+    ~LogFileSink() override
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+
+    /// Rotates the logs at `path` and opens a new one; `problem` says why not when it returns null.
+    static std::shared_ptr<LogFileSink> Open(const std::string& path, std::string& problem)
+    {
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        {
+            problem = fmt::format("the log file '{}' is a symbolic link, which the game does not follow; "
+                                  "this run logs to the terminal only",
+                                  path);
+            return nullptr;
+        }
+        if (const int error = RotateLogFiles(path); error != 0)
+        {
+            problem =
+                fmt::format("cannot move the last run's log '{}' aside to keep it: {}; this run logs to the "
+                            "terminal only",
+                            path, Reason(error));
+            return nullptr;
+        }
+        int error = 0;
+        const int fd = CreateLogFile(path, error);
+        if (fd < 0)
+        {
+            problem = fmt::format("cannot write the log file '{}': {}; this run logs to the terminal only",
+                                  path, Reason(error));
+            return nullptr;
+        }
+        return std::make_shared<LogFileSink>(path, fd);
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override
+    {
+        if (_fd < 0)
+            return;
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        if (_written > 0 && _written + line.size() > Log::MaxLogFileBytes)
+            Reopen();
+        const char* next = line.data();
+        std::size_t left = line.size();
+        while (_fd >= 0 && left > 0)
+        {
+            const ssize_t done = ::write(_fd, next, left);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                break; // a full disk: the terminal still has the message
+            next += done;
+            left -= static_cast<std::size_t>(done);
+            _written += static_cast<std::uint64_t>(done);
+        }
+    }
+    void flush_() override {}
+
+private:
+    void Reopen()
+    {
+        ::close(_fd);
+        _fd = -1;
+        _written = 0;
+        if (RotateLogFiles(_path) != 0)
+            return; // the full file stays; the terminal still has every message
+        int error = 0;
+        _fd = CreateLogFile(_path, error);
+    }
+
+    std::string _path;
+    int _fd = -1;
+    std::uint64_t _written = 0;
+};
 
 spdlog::level::level_enum LevelOf(LogType type)
 {
@@ -93,14 +215,30 @@ void RebuildSinks(Feed& feed, bool console)
 bool g_console = true;
 } // namespace
 
-void Log::SetFile(const std::string& path)
+bool Log::SetFile(const std::string& path)
 {
     Feed& feed = TheFeed();
-    std::lock_guard lock(feed.Mutex);
-    feed.File.reset();
-    if (!path.empty())
-        feed.File = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
-    RebuildSinks(feed, g_console);
+    std::string problem;
+    {
+        std::lock_guard lock(feed.Mutex);
+        // The old file is closed before the rotation, which may move it.
+        feed.File.reset();
+        RebuildSinks(feed, g_console);
+        if (!path.empty())
+        {
+            if (std::shared_ptr<LogFileSink> file = LogFileSink::Open(path, problem))
+            {
+                file->set_formatter(
+                    std::make_unique<spdlog::pattern_formatter>("[%Y-%m-%d %H:%M:%S.%e] [%l] %v"));
+                feed.File = std::move(file);
+            }
+        }
+        RebuildSinks(feed, g_console);
+    }
+    // Said once, through the log itself, so that the feed and the terminal both have the reason.
+    if (!problem.empty())
+        Warning("Log: {}", problem);
+    return problem.empty();
 }
 
 void Log::SetConsole(bool enabled)

@@ -4,6 +4,7 @@
 // `Log::Info/Warning/Error` may be called from any thread. Feed listeners are called on the thread
 // that logged, under the feed's lock: a listener must be quick and must not log itself.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,16 @@ public:
     static int AddListener(LogListener listener);
     static void RemoveListener(int handle);
 
-    /// Also writes every message to `path` (the app's log file). Empty path stops file logging.
-    static void SetFile(const std::string& path);
+    /// Previous runs' logs kept beside the current one: "<name>.1" (the last run) to "<name>.3".
+    static constexpr int KeptLogFiles = 3;
+    /// A log file that reaches this size is rotated like at start, so a long run cannot fill the disk.
+    static constexpr std::uint64_t MaxLogFileBytes = 4 * 1024 * 1024;
+
+    /// Also writes every message to `path` (the app's log file), after moving the logs already there
+    /// one step down the rotation ("<name>" to "<name>.1" and so on). A symbolic link at `path` is
+    /// never followed or replaced. When the file cannot be used, messages still reach the console and
+    /// the feed, one warning says why, and the result is false. Empty path stops file logging.
+    static bool SetFile(const std::string& path);
     /// Console output on or off (tests turn it off to keep their output readable).
     static void SetConsole(bool enabled);
 };

@@ -1,5 +1,7 @@
 #include "platform/core/scene.h"
 
+#include "platform/core/log.h"
+
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -11,6 +13,11 @@ namespace
 // The scene component code runs in. Set by the constructor and MakeCurrent, cleared when that scene
 // goes; one scene plays at a time.
 Scene* g_current = nullptr;
+
+// How far ahead the update walk asks for components (far enough to cover a miss to memory and its
+// page walk), and the cache line it assumes.
+constexpr std::size_t UpdatePrefetchDistance = 64;
+constexpr std::size_t CacheLineBytes = 64;
 
 class PhaseTimer
 {
@@ -71,6 +78,13 @@ void Scene::MakeCurrent()
 // The frame. Each phase is one line; nothing else decides what runs when.
 void Scene::Tick(float unscaledDelta)
 {
+    // A frame inside a frame would run every phase again under the walkers of the outer one.
+    assert(!_ticking && "Scene::Tick was called from inside a frame; only the loop (FrameRunner) may tick");
+    if (_ticking)
+    {
+        Log::Error("Scene::Tick was called from inside a frame; the call is ignored");
+        return;
+    }
     MakeCurrent();
     _ticking = true;
     _clock.Advance(unscaledDelta);        // advance time
@@ -272,6 +286,14 @@ void Scene::RunUpdates(bool late)
         // Index loop: components added during the walk land at the end and have not started.
         for (std::size_t i = 0; i < list.size(); ++i)
         {
+            // Components lie all over the heap: ask for one a few places ahead now, so that a
+            // scene far larger than the caches still pays per component what a small one does.
+            if (i + UpdatePrefetchDistance < list.size())
+            {
+                const char* ahead = reinterpret_cast<const char*>(list[i + UpdatePrefetchDistance]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + CacheLineBytes); // its own fields may start on the next line
+            }
             Component* c = list[i];
             if (!c->_activeAndEnabled || !c->_started || c->_destroyed)
                 continue;

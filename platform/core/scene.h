@@ -5,7 +5,9 @@
 // Set-up order: make a Scene (it becomes current), build or load objects, then Tick every frame.
 // Per frame: time -> input -> trigger systems -> pending Starts -> Update -> coroutines ->
 // animation systems (clips, animator and IK, particles, navigation) -> LateUpdate ->
-// deferred destroys -> render systems.
+// deferred destroys -> render systems (the cameras, then the UI over them).
+// The app's frame around Tick (input, record, screenshot, swap) is FrameRunner's
+// (platform/app/frame_runner.h).
 
 #include <array>
 #include <cstdint>
@@ -31,7 +33,7 @@ enum class FramePhase
 {
     Triggers = 0,  ///< before Start and Update: contacts found, enter and exit sent
     Animation = 1, ///< after Update and coroutines: clips, animator, particles, agents
-    Render = 2,    ///< last, windowed only
+    Render = 2,    ///< last, windowed only: the cameras, then the UI over them
 };
 
 class SceneSystem
@@ -55,7 +57,8 @@ public:
     static bool HasCurrent();
     void MakeCurrent();
 
-    /// Runs one frame of `unscaledDelta` seconds. Callable from a platform callback.
+    /// Runs one frame of `unscaledDelta` seconds. Callable from a platform callback, never from
+    /// inside a frame (asserts; a release build logs an error and ignores the call).
     void Tick(float unscaledDelta);
 
     // --- Objects -------------------------------------------------------------------------------

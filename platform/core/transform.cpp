@@ -98,6 +98,32 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const
     return _parent ? _parent->TransformPoint(p) : p;
 }
 
+void Transform::WorldPointAndRotation(const glm::vec3& local, glm::vec3& point, glm::quat& rotation) const
+{
+    // Rotation() multiplies from the root down, so the chain is kept to do the same afterwards.
+    constexpr int MaxDepth = 16;
+    const Transform* chain[MaxDepth];
+    int depth = 0;
+    glm::vec3 p = local;
+    const Transform* t = this;
+    for (; t && depth < MaxDepth; t = t->_parent)
+    {
+        p = t->_localRotation * (t->_localScale * p) + t->_localPosition;
+        chain[depth++] = t;
+    }
+    if (t) // deeper than the chain kept here: the two walks
+    {
+        point = TransformPoint(local);
+        rotation = Rotation();
+        return;
+    }
+    glm::quat r = chain[depth - 1]->_localRotation;
+    for (int i = depth - 2; i >= 0; --i)
+        r = r * chain[i]->_localRotation;
+    point = p;
+    rotation = r;
+}
+
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const
 {
     const glm::vec3 inParent = _parent ? _parent->InverseTransformPoint(world) : world;

@@ -43,6 +43,9 @@ public:
     /// World scale ignoring skew: the product of the local scales up the chain.
     glm::vec3 LossyScale() const;
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
+    /// `TransformPoint(local)` and `Rotation()` to the same bits, in one walk up the parents: for
+    /// readers that need both every frame (an item flying to a moving carrier).
+    void WorldPointAndRotation(const glm::vec3& local, glm::vec3& point, glm::quat& rotation) const;
 
     glm::vec3 Forward() const; ///< world +Z of this transform
     glm::vec3 Right() const;   ///< world +X

@@ -121,14 +121,6 @@ glm::quat SlerpUnclamped(const glm::quat& a, const glm::quat& bIn, float t)
     return glm::normalize(glm::quat(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z));
 }
 
-glm::quat NLerp(const glm::quat& a, const glm::quat& bIn, float t)
-{
-    t = std::clamp(t, 0.0f, 1.0f);
-    const glm::quat b = glm::dot(a, bIn) < 0.0f ? -bIn : bIn;
-    return glm::normalize(glm::quat(a.w + t * (b.w - a.w), a.x + t * (b.x - a.x), a.y + t * (b.y - a.y),
-                                    a.z + t * (b.z - a.z)));
-}
-
 glm::quat RotateTowards(const glm::quat& current, const glm::quat& target, float maxDegrees)
 {
     const float k = std::min(std::abs(glm::dot(current, target)), 1.0f);

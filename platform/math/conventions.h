@@ -3,6 +3,7 @@
 // Euler angles are degrees applied roll (Z), then pitch (X), then yaw (Y); read back, each angle is
 // in [0, 360).
 
+#include <algorithm>
 #include <limits>
 
 #include <glm/gtc/quaternion.hpp>
@@ -34,8 +35,15 @@ float QuatAngle(const glm::quat& a, const glm::quat& b);
 
 /// Spherical interpolation along the shorter arc; `t` is not clamped (t > 1 overshoots).
 glm::quat SlerpUnclamped(const glm::quat& a, const glm::quat& b, float t);
-/// Normalised linear interpolation along the shorter arc, `t` clamped to [0, 1].
-glm::quat NLerp(const glm::quat& a, const glm::quat& b, float t);
+/// Normalised linear interpolation along the shorter arc, `t` clamped to [0, 1]. Inline: flights
+/// call it for every item every frame.
+inline glm::quat NLerp(const glm::quat& a, const glm::quat& bIn, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    const glm::quat b = glm::dot(a, bIn) < 0.0f ? -bIn : bIn;
+    return glm::normalize(glm::quat(a.w + t * (b.w - a.w), a.x + t * (b.x - a.x), a.y + t * (b.y - a.y),
+                                    a.z + t * (b.z - a.z)));
+}
 
 /// Turns `current` toward `target` by at most `maxDegrees`. Rotations whose |dot| exceeds
 /// 0.999999 count as equal and give `target`; otherwise the unclamped slerp from current to target

@@ -5,12 +5,14 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <thread>
 #include <vector>
 
 namespace platform
@@ -99,25 +101,43 @@ bool Blocks(const Footprint& o, float groundY, float agentHeight)
         o.Kind == Footprint::Shape::Circle ? o.Radius > 0.0f : (o.HalfSize.x > 0.0f && o.HalfSize.y > 0.0f);
     return hasArea && o.MaxY > groundY && o.MinY < groundY + agentHeight;
 }
-} // namespace
 
-BakedNavMesh::BakedNavMesh() = default;
+// Tiles overlap their neighbours by this many cells, so that regions and contours at a tile's edge
+// are traced from the same voxels on both sides (Recast's rule: the erosion radius, 0 here, plus 3).
+constexpr int TileBorderCells = 3;
+// Tiles built at once at most, and the tiles each thread should have at least: a rebuild around a
+// building (a handful of tiles, a third of a millisecond each) stays on the calling thread, where
+// starting threads would cost more than it saves on a busy machine.
+constexpr unsigned MaxBuildThreads = 4;
+constexpr std::size_t MinTilesPerThread = 8;
 
-BakedNavMesh::~BakedNavMesh()
+bool SameFootprint(const Footprint& a, const Footprint& b)
 {
-    dtFreeNavMesh(_mesh);
+    return a.Kind == b.Kind && a.Center == b.Center && a.AxisX == b.AxisX && a.HalfSize == b.HalfSize &&
+           a.Radius == b.Radius && a.MinY == b.MinY && a.MaxY == b.MaxY;
 }
 
-NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<BakedNavMesh>& out)
+// Everything the tiles of one bake share: the voxel set-up, the grid and the inset ground quad.
+struct TileLayout
 {
-    out.reset();
+    rcConfig Config{};   ///< one tile's voxel field, border included; bmin/bmax filled per tile
+    glm::vec2 Origin{0}; ///< world XZ of the grid's lower corner
+    glm::ivec2 Cells{0}; ///< of the whole ground
+    glm::ivec2 Tiles{0};
+    float GroundY = 0.0f;
+    float GroundVerts[4 * 3] = {};
+    float Clearance = 0.0f; ///< how far an obstacle's cut reaches beyond its footprint
+};
+
+NavMeshBuildStatus MakeLayout(const NavMeshBuildInput& input, TileLayout& layout)
+{
     const NavMeshBuildSettings& s = input.Settings;
     if (!(s.AgentRadius > 0.0f) || !(s.AgentHeight > 0.0f) || !(s.AgentMaxClimb >= 0.0f) ||
-        !(s.CellSize > 0.0f) || !(s.CellHeight > 0.0f))
+        !(s.CellSize > 0.0f) || !(s.CellHeight > 0.0f) || s.TileCells < 8 || s.TileCells > 256)
         return NavMeshBuildStatus::Failure(fmt::format(
             "navigation mesh settings out of range: AgentRadius {} and AgentHeight {} must be > 0, "
-            "AgentMaxClimb {} >= 0, CellSize {} > 0",
-            s.AgentRadius, s.AgentHeight, s.AgentMaxClimb, s.CellSize));
+            "AgentMaxClimb {} >= 0, CellSize {} > 0, TileCells {} in [8, 256]",
+            s.AgentRadius, s.AgentHeight, s.AgentMaxClimb, s.CellSize, s.TileCells));
 
     float groundMin = input.GroundCorners[0].y;
     float groundMax = groundMin;
@@ -137,9 +157,10 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
         !(hi.y - lo.y > 2.0f * (s.AgentRadius + s.CellSize)))
         return NavMeshBuildStatus::Failure(
             fmt::format("the ground is too small to walk on: {} x {} m", hi.x - lo.x, hi.y - lo.y));
-    const float groundY = groundMin;
+    layout.GroundY = groundMin;
 
-    rcConfig cfg{};
+    rcConfig& cfg = layout.Config;
+    cfg = rcConfig{};
     cfg.cs = s.CellSize;
     cfg.ch = s.CellHeight;
     cfg.walkableSlopeAngle = 45.0f;
@@ -154,24 +175,22 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = s.CellSize * 6.0f;
     cfg.detailSampleMaxError = s.CellHeight;
-    cfg.bmin[0] = lo.x;
-    cfg.bmin[1] = groundY - (static_cast<float>(RowsBelowGround) - GroundRowMargin) * s.CellHeight;
-    cfg.bmin[2] = lo.y;
-    cfg.bmax[0] = hi.x;
-    cfg.bmax[1] = groundY + s.AgentHeight + static_cast<float>(RowsBelowGround) * s.CellHeight;
-    cfg.bmax[2] = hi.y;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    cfg.tileSize = s.TileCells;
+    cfg.borderSize = TileBorderCells;
+    cfg.width = cfg.tileSize + 2 * cfg.borderSize;
+    cfg.height = cfg.width;
+    cfg.bmin[1] = layout.GroundY - (static_cast<float>(RowsBelowGround) - GroundRowMargin) * s.CellHeight;
+    cfg.bmax[1] = layout.GroundY + s.AgentHeight + static_cast<float>(RowsBelowGround) * s.CellHeight;
 
-    BuildContext ctx;
-    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid ||
-        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return Fail(ctx, "making the voxel field");
+    layout.Origin = lo;
+    const float whole[3] = {lo.x, cfg.bmin[1], lo.y};
+    const float wholeMax[3] = {hi.x, cfg.bmax[1], hi.y};
+    rcCalcGridSize(whole, wholeMax, cfg.cs, &layout.Cells.x, &layout.Cells.y);
+    layout.Tiles = (layout.Cells + glm::ivec2(cfg.tileSize - 1)) / cfg.tileSize;
 
     // The ground quad as two triangles, walkable by definition (it is flat), drawn in by the agent
     // radius plus one cell: the voxeliser keeps every cell the quad touches.
     const float groundInset = s.AgentRadius + s.CellSize;
-    float verts[4 * 3];
     for (std::size_t i = 0; i < 4; ++i)
     {
         const glm::vec3& c = input.GroundCorners[i];
@@ -179,64 +198,140 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
         const glm::vec3& prev = input.GroundCorners[(i + 3) % 4];
         const glm::vec2 inward = glm::normalize(glm::vec2(next.x - c.x, next.z - c.z)) +
                                  glm::normalize(glm::vec2(prev.x - c.x, prev.z - c.z));
-        verts[i * 3 + 0] = c.x + inward.x * groundInset;
-        verts[i * 3 + 1] = groundY;
-        verts[i * 3 + 2] = c.z + inward.y * groundInset;
+        layout.GroundVerts[i * 3 + 0] = c.x + inward.x * groundInset;
+        layout.GroundVerts[i * 3 + 1] = layout.GroundY;
+        layout.GroundVerts[i * 3 + 2] = c.z + inward.y * groundInset;
+    }
+    // Obstacles are cut out grown by the agent radius, and half a cell since a cell counts as
+    // covered when its centre is; the rounded corners' polygon reaches a little further still.
+    layout.Clearance = s.AgentRadius + 0.5f * s.CellSize;
+    return NavMeshBuildStatus::Success();
+}
+
+// A tile's world XZ rectangle, border included.
+void TileBounds(const TileLayout& layout, glm::ivec2 tile, glm::vec2& lo, glm::vec2& hi)
+{
+    const float size = static_cast<float>(layout.Config.tileSize) * layout.Config.cs;
+    const float border = static_cast<float>(layout.Config.borderSize) * layout.Config.cs;
+    lo = layout.Origin + glm::vec2(tile) * size - glm::vec2(border);
+    hi = layout.Origin + glm::vec2(tile + 1) * size + glm::vec2(border);
+}
+
+// The XZ rectangle an obstacle's cut may reach.
+void CutBounds(const TileLayout& layout, const Footprint& o, glm::vec2& lo, glm::vec2& hi)
+{
+    const float reach = layout.Clearance * 1.1f + layout.Config.cs;
+    lo = o.BoundsMin - glm::vec2(reach);
+    hi = o.BoundsMax + glm::vec2(reach);
+}
+
+bool RectsOverlap(glm::vec2 aLo, glm::vec2 aHi, glm::vec2 bLo, glm::vec2 bHi)
+{
+    return aLo.x <= bHi.x && bLo.x <= aHi.x && aLo.y <= bHi.y && bLo.y <= aHi.y;
+}
+
+struct TileBuild
+{
+    glm::ivec2 Tile{0};
+    unsigned char* Data = nullptr; ///< Detour tile data (dtAlloc'd), or null when nothing is walkable
+    int DataSize = 0;
+    int Polygons = 0;
+    NavMeshBuildStatus Status;
+};
+
+// One tile, from the ground and the obstacles whose cut reaches into it.
+void BuildTile(const TileLayout& layout, const NavMeshBuildInput& input, TileBuild& out)
+{
+    const NavMeshBuildSettings& s = input.Settings;
+    rcConfig cfg = layout.Config;
+    glm::vec2 lo;
+    glm::vec2 hi;
+    TileBounds(layout, out.Tile, lo, hi);
+    cfg.bmin[0] = lo.x;
+    cfg.bmin[2] = lo.y;
+    cfg.bmax[0] = hi.x;
+    cfg.bmax[2] = hi.y;
+
+    BuildContext ctx;
+    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    {
+        out.Status = Fail(ctx, "making the voxel field");
+        return;
     }
     const int tris[] = {0, 1, 2, 0, 2, 3};
     const unsigned char areas[] = {RC_WALKABLE_AREA, RC_WALKABLE_AREA};
-    if (!rcRasterizeTriangles(&ctx, verts, 4, tris, areas, 2, *solid, cfg.walkableClimb))
-        return Fail(ctx, "voxelising the ground");
-
+    if (!rcRasterizeTriangles(&ctx, layout.GroundVerts, 4, tris, areas, 2, *solid, cfg.walkableClimb))
+    {
+        out.Status = Fail(ctx, "voxelising the ground");
+        return;
+    }
     RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return Fail(ctx, "compacting the voxel field");
+    {
+        out.Status = Fail(ctx, "compacting the voxel field");
+        return;
+    }
     solid.reset();
+    if (chf->spanCount == 0)
+        return; // the tile lies outside the walkable ground
 
-    // Obstacles are upright prisms on flat ground: cut out their footprints grown by the agent radius
-    // (and half a cell, since a cell counts as covered when its centre is), so that the mesh edge
-    // is where an agent's centre may go.
-    int cut = 0;
-    const float clearance = s.AgentRadius + 0.5f * s.CellSize;
+    // Obstacles are upright prisms on flat ground: cut out their footprints grown by the clearance.
     const float markMin = cfg.bmin[1];
     const float markMax = cfg.bmax[1];
     std::vector<float> poly;
     for (const Footprint& o : input.Obstacles)
     {
-        if (!Blocks(o, groundY, s.AgentHeight))
+        glm::vec2 cutLo;
+        glm::vec2 cutHi;
+        CutBounds(layout, o, cutLo, cutHi);
+        if (!Blocks(o, layout.GroundY, s.AgentHeight) || !RectsOverlap(cutLo, cutHi, lo, hi))
             continue;
-        ++cut;
         if (o.Kind == Footprint::Shape::Circle)
         {
             const float base[3] = {o.Center.x, markMin, o.Center.y};
-            rcMarkCylinderArea(&ctx, base, o.Radius + clearance, markMax - markMin, RC_NULL_AREA, *chf);
+            rcMarkCylinderArea(&ctx, base, o.Radius + layout.Clearance, markMax - markMin, RC_NULL_AREA, *chf);
             continue;
         }
-        GrownBox(o, clearance, groundY, poly);
+        GrownBox(o, layout.Clearance, layout.GroundY, poly);
         rcMarkConvexPolyArea(&ctx, poly.data(), static_cast<int>(poly.size() / 3), markMin, markMax,
                              RC_NULL_AREA, *chf);
     }
 
     if (!rcBuildDistanceField(&ctx, *chf))
-        return Fail(ctx, "building the distance field");
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-        return Fail(ctx, "building regions");
-
+    {
+        out.Status = Fail(ctx, "building the distance field");
+        return;
+    }
+    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+    {
+        out.Status = Fail(ctx, "building regions");
+        return;
+    }
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-        return Fail(ctx, "tracing contours");
+    {
+        out.Status = Fail(ctx, "tracing contours");
+        return;
+    }
+    if (contours->nconts == 0)
+        return;
     RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
-        return Fail(ctx, "building polygons");
+    {
+        out.Status = Fail(ctx, "building polygons");
+        return;
+    }
     if (pmesh->npolys == 0)
-        return NavMeshBuildStatus::Failure(
-            fmt::format("nothing is walkable: the obstacles and the agent radius {} cover the whole ground",
-                        s.AgentRadius));
+        return;
     RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh ||
         !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return Fail(ctx, "building the height detail");
-
+    {
+        out.Status = Fail(ctx, "building the height detail");
+        return;
+    }
     for (int i = 0; i < pmesh->npolys; ++i)
         pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? WalkableFlag : 0;
 
@@ -257,38 +352,294 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
     params.walkableHeight = s.AgentHeight;
     params.walkableRadius = s.AgentRadius;
     params.walkableClimb = s.AgentMaxClimb;
+    params.tileX = out.Tile.x;
+    params.tileY = out.Tile.y;
+    params.tileLayer = 0;
     std::memcpy(params.bmin, pmesh->bmin, sizeof(params.bmin));
     std::memcpy(params.bmax, pmesh->bmax, sizeof(params.bmax));
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
+    if (!dtCreateNavMeshData(&params, &out.Data, &out.DataSize))
+    {
+        out.Status = NavMeshBuildStatus::Failure(fmt::format(
+            "navigation mesh bake failed while packing the Detour tile ({}, {}) ({} vertices, {} polygons)",
+            out.Tile.x, out.Tile.y, pmesh->nverts, pmesh->npolys));
+        return;
+    }
+    out.Polygons = pmesh->npolys;
+}
 
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize))
-        return NavMeshBuildStatus::Failure(fmt::format(
-            "navigation mesh bake failed while packing the Detour tile ({} vertices, {} polygons)",
-            pmesh->nverts, pmesh->npolys));
+// Builds every tile of `builds`, on a few threads when there are several. Each tile depends only on
+// the input, so the result is the same whatever the threads do.
+void BuildTiles(const TileLayout& layout, const NavMeshBuildInput& input, std::vector<TileBuild>& builds)
+{
+    const unsigned threads =
+        std::min({MaxBuildThreads, std::max(1u, std::thread::hardware_concurrency()),
+                  static_cast<unsigned>(builds.size() / MinTilesPerThread)});
+    if (threads <= 1)
+    {
+        for (TileBuild& b : builds)
+            BuildTile(layout, input, b);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&]
+    {
+        for (std::size_t i = next++; i < builds.size(); i = next++)
+            BuildTile(layout, input, builds[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+TileBuild MakeBuild(int x, int z)
+{
+    TileBuild b;
+    b.Tile = {x, z};
+    return b;
+}
+
+// The bits a polygon reference needs for `count` things: log2 of the next power of two.
+int BitsFor(int count)
+{
+    int bits = 0;
+    while ((1 << bits) < count)
+        ++bits;
+    return bits;
+}
+
+void FreeTiles(std::vector<TileBuild>& builds)
+{
+    for (TileBuild& b : builds)
+    {
+        dtFree(b.Data);
+        b.Data = nullptr;
+    }
+}
+
+// The first failure among the builds, or success.
+NavMeshBuildStatus FirstFailure(const std::vector<TileBuild>& builds)
+{
+    for (const TileBuild& b : builds)
+        if (!b.Status.Ok())
+            return b.Status;
+    return NavMeshBuildStatus::Success();
+}
+
+int CountBlocking(const NavMeshBuildInput& input, float groundY)
+{
+    int count = 0;
+    for (const Footprint& o : input.Obstacles)
+        count += Blocks(o, groundY, input.Settings.AgentHeight) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+BakedNavMesh::BakedNavMesh() = default;
+
+BakedNavMesh::~BakedNavMesh()
+{
+    dtFreeNavMesh(_mesh);
+}
+
+bool BakedNavMesh::SameGround(const NavMeshBuildInput& input) const
+{
+    const NavMeshBuildSettings& a = _input.Settings;
+    const NavMeshBuildSettings& b = input.Settings;
+    return a.AgentRadius == b.AgentRadius && a.AgentHeight == b.AgentHeight &&
+           a.AgentMaxClimb == b.AgentMaxClimb && a.CellSize == b.CellSize && a.CellHeight == b.CellHeight &&
+           a.TileCells == b.TileCells && _input.GroundCorners == input.GroundCorners;
+}
+
+NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<BakedNavMesh>& out)
+{
+    out.reset();
+    TileLayout layout;
+    if (NavMeshBuildStatus status = MakeLayout(input, layout); !status.Ok())
+        return status;
+
+    std::vector<TileBuild> builds;
+    for (int z = 0; z < layout.Tiles.y; ++z)
+        for (int x = 0; x < layout.Tiles.x; ++x)
+            builds.push_back(MakeBuild(x, z));
+    BuildTiles(layout, input, builds);
+    if (NavMeshBuildStatus status = FirstFailure(builds); !status.Ok())
+    {
+        FreeTiles(builds);
+        return status;
+    }
+    int polygons = 0;
+    int maxTilePolygons = 1;
+    for (const TileBuild& b : builds)
+    {
+        polygons += b.Polygons;
+        maxTilePolygons = std::max(maxTilePolygons, b.Polygons);
+    }
+    if (polygons == 0)
+        return NavMeshBuildStatus::Failure(
+            fmt::format("nothing is walkable: the obstacles and the agent radius {} cover the whole ground",
+                        input.Settings.AgentRadius));
 
     auto baked = std::make_unique<BakedNavMesh>();
     baked->_mesh = dtAllocNavMesh();
     if (!baked->_mesh)
     {
-        dtFree(data);
+        FreeTiles(builds);
         return NavMeshBuildStatus::Failure("navigation mesh bake failed: out of memory");
     }
-    // With DT_TILE_FREE_DATA the mesh owns `data` once its tile is added; a failed init leaves it ours.
-    if (dtStatusFailed(baked->_mesh->init(data, dataSize, DT_TILE_FREE_DATA)))
+    // A polygon reference packs salt, tile and polygon into 32 bits; the salt needs at least 10 of
+    // them. A tile is never rebuilt with more polygons than its area allows, so give each tile as
+    // many polygon bits as the salt leaves.
+    const int tileCount = layout.Tiles.x * layout.Tiles.y;
+    const int tileBits = BitsFor(tileCount);
+    dtNavMeshParams meshParams{};
+    meshParams.orig[0] = layout.Origin.x;
+    meshParams.orig[1] = layout.Config.bmin[1];
+    meshParams.orig[2] = layout.Origin.y;
+    meshParams.tileWidth = static_cast<float>(layout.Config.tileSize) * layout.Config.cs;
+    meshParams.tileHeight = meshParams.tileWidth;
+    meshParams.maxTiles = tileCount;
+    meshParams.maxPolys = 1 << std::clamp(22 - tileBits, 1, 16);
+    if (maxTilePolygons > meshParams.maxPolys || tileBits > 20)
     {
-        dtFree(data);
-        return NavMeshBuildStatus::Failure("navigation mesh bake failed while loading the Detour tile");
+        FreeTiles(builds);
+        return NavMeshBuildStatus::Failure(fmt::format(
+            "navigation mesh bake failed: {} tiles of up to {} polygons do not fit Detour's 32-bit "
+            "polygon references; raise the surface's CellSize",
+            tileCount, maxTilePolygons));
+    }
+    if (dtStatusFailed(baked->_mesh->init(&meshParams)))
+    {
+        FreeTiles(builds);
+        return NavMeshBuildStatus::Failure("navigation mesh bake failed while setting up the tile grid");
+    }
+    baked->_tilePolygons.assign(static_cast<std::size_t>(tileCount), 0);
+    for (TileBuild& b : builds)
+    {
+        if (!b.Data)
+            continue;
+        // With DT_TILE_FREE_DATA the mesh owns the data once the tile is in; a failed add leaves it ours.
+        if (dtStatusFailed(baked->_mesh->addTile(b.Data, b.DataSize, DT_TILE_FREE_DATA, 0, nullptr)))
+        {
+            FreeTiles(builds);
+            return NavMeshBuildStatus::Failure(fmt::format(
+                "navigation mesh bake failed while loading the Detour tile ({}, {})", b.Tile.x, b.Tile.y));
+        }
+        b.Data = nullptr;
+        baked->_tilePolygons[static_cast<std::size_t>(b.Tile.y * layout.Tiles.x + b.Tile.x)] = b.Polygons;
     }
 
-    baked->_groundHeight = groundY;
-    baked->_polygonCount = pmesh->npolys;
-    baked->_obstacleCount = cut;
-    baked->_gridSize = {cfg.width, cfg.height};
+    baked->_input = input;
+    baked->_groundHeight = layout.GroundY;
+    baked->_polygonCount = polygons;
+    baked->_obstacleCount = CountBlocking(input, layout.GroundY);
+    baked->_gridSize = layout.Cells;
+    baked->_tileGrid = layout.Tiles;
     out = std::move(baked);
+    return NavMeshBuildStatus::Success();
+}
+
+NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInput& input, int& rebuiltTiles)
+{
+    rebuiltTiles = 0;
+    if (!mesh.SameGround(input))
+        return NavMeshBuildStatus::Failure("the ground or the bake settings changed: bake the whole mesh");
+    TileLayout layout;
+    if (NavMeshBuildStatus status = MakeLayout(input, layout); !status.Ok())
+        return status;
+
+    // Obstacles that are in one list and not in the other, as often as they differ.
+    std::vector<const Footprint*> changed;
+    std::vector<bool> matched(mesh._input.Obstacles.size(), false);
+    for (const Footprint& now : input.Obstacles)
+    {
+        bool found = false;
+        for (std::size_t i = 0; i < matched.size() && !found; ++i)
+            if (!matched[i] && SameFootprint(now, mesh._input.Obstacles[i]))
+                matched[i] = found = true;
+        if (!found)
+            changed.push_back(&now);
+    }
+    for (std::size_t i = 0; i < matched.size(); ++i)
+        if (!matched[i])
+            changed.push_back(&mesh._input.Obstacles[i]);
+
+    std::vector<TileBuild> builds;
+    for (int z = 0; z < layout.Tiles.y; ++z)
+        for (int x = 0; x < layout.Tiles.x; ++x)
+        {
+            glm::vec2 lo;
+            glm::vec2 hi;
+            TileBounds(layout, {x, z}, lo, hi);
+            for (const Footprint* o : changed)
+            {
+                glm::vec2 cutLo;
+                glm::vec2 cutHi;
+                CutBounds(layout, *o, cutLo, cutHi);
+                if (Blocks(*o, layout.GroundY, input.Settings.AgentHeight) && RectsOverlap(cutLo, cutHi, lo, hi))
+                {
+                    builds.push_back(MakeBuild(x, z));
+                    break;
+                }
+            }
+        }
+    BuildTiles(layout, input, builds);
+    if (NavMeshBuildStatus status = FirstFailure(builds); !status.Ok())
+    {
+        FreeTiles(builds);
+        return status;
+    }
+    const dtNavMeshParams* meshParams = mesh._mesh->getParams();
+    int polygons = mesh._polygonCount;
+    for (const TileBuild& b : builds)
+    {
+        if (b.Polygons > meshParams->maxPolys)
+        {
+            FreeTiles(builds);
+            return NavMeshBuildStatus::Failure(fmt::format(
+                "navigation mesh rebuild failed: tile ({}, {}) has {} polygons, more than the {} it has room for",
+                b.Tile.x, b.Tile.y, b.Polygons, meshParams->maxPolys));
+        }
+        polygons += b.Polygons - mesh._tilePolygons[static_cast<std::size_t>(b.Tile.y * layout.Tiles.x + b.Tile.x)];
+    }
+    if (polygons == 0)
+    {
+        FreeTiles(builds);
+        return NavMeshBuildStatus::Failure(
+            fmt::format("nothing is walkable: the obstacles and the agent radius {} cover the whole ground",
+                        input.Settings.AgentRadius));
+    }
+
+    // Swap the tiles in. Removing a tile frees its data (the mesh owns it) and bumps its salt, so
+    // references into the old tile read as invalid from now on.
+    for (TileBuild& b : builds)
+    {
+        const std::size_t index = static_cast<std::size_t>(b.Tile.y * layout.Tiles.x + b.Tile.x);
+        if (const dtTileRef old = mesh._mesh->getTileRefAt(b.Tile.x, b.Tile.y, 0))
+            mesh._mesh->removeTile(old, nullptr, nullptr);
+        mesh._tilePolygons[index] = 0;
+        if (!b.Data)
+            continue;
+        if (dtStatusFailed(mesh._mesh->addTile(b.Data, b.DataSize, DT_TILE_FREE_DATA, 0, nullptr)))
+        {
+            // Only running out of memory gets here; the tile stays a hole and the rest goes on.
+            dtFree(b.Data);
+            b.Data = nullptr;
+            polygons -= b.Polygons;
+            continue;
+        }
+        b.Data = nullptr;
+        mesh._tilePolygons[index] = b.Polygons;
+    }
+    mesh._input = input;
+    mesh._polygonCount = polygons;
+    mesh._obstacleCount = CountBlocking(input, layout.GroundY);
+    rebuiltTiles = static_cast<int>(builds.size());
     return NavMeshBuildStatus::Success();
 }
 

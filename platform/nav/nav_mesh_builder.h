@@ -3,8 +3,11 @@
 //
 // Input: one flat ground quad (the walkable surface) and a list of obstacle prisms standing on it.
 // The bake voxelises the quad, cuts out every obstacle whose height range reaches into the agent's
-// height above the ground, erodes the walkable area by the agent radius (so the mesh edges are
-// where an agent's centre may go), and turns the result into a single Detour tile.
+// height above the ground, grown by the agent radius (so the mesh edges are where an agent's
+// centre may go), and turns the result into a grid of Detour tiles, square, `TileCells` cells on
+// a side, each built on its own from the ground and the obstacles near it (on several threads).
+// A new building then costs only the tiles it touches: RebuildChangedTiles swaps those in while
+// the crowd and queries keep using the same mesh.
 //
 // The ground is flat, so mesh heights are exactly the ground's height (to a ten-thousandth of a
 // metre); agents stand on the plane, not a voxel above it.
@@ -31,6 +34,7 @@ struct NavMeshBuildSettings
     float AgentMaxClimb = 0.4f; ///< steps an agent may take [>= 0]
     float CellSize = 0.25f;     ///< voxel width and depth; finer cuts closer around obstacles [> 0]
     float CellHeight = 0.125f;  ///< voxel height [> 0]
+    int TileCells = 32;         ///< tile edge in cells; smaller tiles rebuild faster [8, 256]
 };
 
 struct NavMeshBuildInput
@@ -73,20 +77,36 @@ public:
     int PolygonCount() const { return _polygonCount; }
     int ObstacleCount() const { return _obstacleCount; } ///< obstacles that were cut out
     glm::ivec2 GridSize() const { return _gridSize; }    ///< voxels along X and Z
+    glm::ivec2 TileGrid() const { return _tileGrid; }    ///< tiles along X and Z
+    /// The input of the last bake or rebuild.
+    const NavMeshBuildInput& Input() const { return _input; }
+    /// True when `input` has this mesh's settings and ground, so that RebuildChangedTiles can take it.
+    bool SameGround(const NavMeshBuildInput& input) const;
 
 private:
     friend NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input,
                                            std::unique_ptr<BakedNavMesh>& out);
+    friend NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInput& input,
+                                                  int& rebuiltTiles);
 
     dtNavMesh* _mesh = nullptr;
+    NavMeshBuildInput _input;
     float _groundHeight = 0.0f;
     int _polygonCount = 0;
     int _obstacleCount = 0;
     glm::ivec2 _gridSize{0};
+    glm::ivec2 _tileGrid{0};
+    std::vector<int> _tilePolygons; ///< per tile, row by row along X
 };
 
 /// Bakes `input`. On success `out` holds the mesh; on failure it is left empty and the status says
 /// which step failed and why.
 NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<BakedNavMesh>& out);
+
+/// Brings `mesh` in step with `input`, which must have its ground and settings (`SameGround`): the
+/// tiles near obstacles that came, went or moved are built again and swapped in; the rest stay, and
+/// so does every polygon reference into them. `rebuiltTiles` says how many were built. On failure
+/// the mesh is left as it was.
+NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInput& input, int& rebuiltTiles);
 
 } // namespace platform

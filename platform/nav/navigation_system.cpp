@@ -89,7 +89,7 @@ void NavigationSystem::Step(float dt)
     if (_bakedBeforeFirstFrame)
     {
         _bakedBeforeFirstFrame = false;
-        if (!Bake().Ok())
+        if (!Rebuild().Ok())
             return;
     }
     if (!EnsureBaked() || !(dt > 0.0f))
@@ -309,15 +309,88 @@ NavMeshBuildStatus NavigationSystem::Bake()
     _crowd->setObstacleAvoidanceParams(0, &avoidance);
 
     _lastBakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    _totalBakeMs += _lastBakeMs;
     const glm::ivec2 grid = _mesh->GridSize();
-    Log::Info(
-        "Navigation mesh for {} baked in {:.1f} ms: {} x {} cells of {} m, {} obstacles cut out, {} polygons",
-        surfacePath, _lastBakeMs, grid.x, grid.y, input.Settings.CellSize, _mesh->ObstacleCount(),
-        _mesh->PolygonCount());
+    const glm::ivec2 tiles = _mesh->TileGrid();
+    _lastRebuiltTiles = tiles.x * tiles.y;
+    Log::Info("Navigation mesh for {} baked in {:.1f} ms: {} x {} cells of {} m in {} x {} tiles, {} "
+              "obstacles cut out, {} polygons",
+              surfacePath, _lastBakeMs, grid.x, grid.y, input.Settings.CellSize, tiles.x, tiles.y,
+              _mesh->ObstacleCount(), _mesh->PolygonCount());
 
-    for (NavMeshAgent* agent : _agents)
-        Place(*agent, agent->GetTransform().Position());
+    RefreshAgentsAfterMeshChange(true);
     return status;
+}
+
+NavMeshBuildStatus NavigationSystem::Rebuild()
+{
+    const auto start = std::chrono::steady_clock::now();
+    NavMeshBuildInput input;
+    std::string problem;
+    if (!_mesh || !GatherBuildInput(input, problem) || !_mesh->SameGround(input))
+        return Bake();
+    const std::string surfacePath = _surfaces.front()->GetGameObject().Path();
+    int rebuilt = 0;
+    if (NavMeshBuildStatus status = RebuildChangedTiles(*_mesh, input, rebuilt); !status.Ok())
+    {
+        // The old mesh stays and agents keep walking on it.
+        const std::string message = fmt::format("NavMeshSurface {}: {}", surfacePath, status.Message());
+        Log::Error(message);
+        return NavMeshBuildStatus::Failure(message);
+    }
+    _lastRebuiltTiles = rebuilt;
+    if (rebuilt > 0)
+        RefreshAgentsAfterMeshChange(false);
+    _lastBakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    _totalBakeMs += _lastBakeMs;
+    const glm::ivec2 tiles = _mesh->TileGrid();
+    Log::Info("Navigation mesh for {} updated in {:.2f} ms: {} of {} tiles rebuilt, {} obstacles cut out, {} "
+              "polygons",
+              surfacePath, _lastBakeMs, rebuilt, tiles.x * tiles.y, _mesh->ObstacleCount(),
+              _mesh->PolygonCount());
+    return NavMeshBuildStatus::Success();
+}
+
+bool NavigationSystem::ValidPolygon(std::uint64_t polygon) const
+{
+    return _query && polygon != 0 && _query->isValidPolyRef(static_cast<dtPolyRef>(polygon), _crowd->getFilter(0));
+}
+
+void NavigationSystem::RefreshAgentsAfterMeshChange(bool everyAgent)
+{
+    for (NavMeshAgent* agent : _agents)
+    {
+        // A polygon reference from the old mesh may name nothing now, or (after a whole bake) some
+        // other polygon: look the destination up again, and send it again if it moved.
+        bool destinationMoved = false;
+        if (agent->_hasDestination && (everyAgent || !ValidPolygon(agent->_destinationRef)))
+        {
+            glm::vec3 onMesh;
+            std::uint64_t polygon = 0;
+            if (Snap(agent->_destination, NavMeshAgent::SnapSearchExtent, onMesh, polygon))
+            {
+                destinationMoved = onMesh != agent->_destination || polygon != agent->_destinationRef;
+                agent->_destination = onMesh;
+                agent->_destinationRef = polygon;
+            }
+            else
+            {
+                Log::Warning("NavMeshAgent {}: its destination {} is no longer on the navigation mesh",
+                             agent->GetGameObject().Path(), PointText(agent->_destination));
+                agent->_hasDestination = false;
+                destinationMoved = true;
+            }
+        }
+        const bool onGoneTile =
+            agent->_crowdIndex >= 0 && !ValidPolygon(_crowd->getAgent(agent->_crowdIndex)->corridor.getFirstPoly());
+        if (everyAgent || agent->_crowdIndex < 0 || onGoneTile)
+            Place(*agent, agent->GetTransform().Position());
+        else if (destinationMoved)
+        {
+            agent->ClearProgress();
+            SendRequest(*agent);
+        }
+    }
 }
 
 bool NavigationSystem::GatherBuildInput(NavMeshBuildInput& input, std::string& problem) const

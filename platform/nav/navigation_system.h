@@ -5,7 +5,9 @@
 //
 // Set-up order: the NavMeshSurface and the obstacles are in the scene; the mesh is baked on the
 // first Step or on the first agent query that needs it (the first frame's Start or Update),
-// whichever comes first. Obstacles activated after the bake do not change the mesh.
+// whichever comes first. Obstacles activated after the bake change the mesh only when somebody
+// calls Rebuild (the game does when a building goes up): only the tiles near the change are built
+// again, so a new building costs a millisecond or two, not a whole bake.
 //
 // Per Step (animation phase, after the animation systems), in sub-steps of at most MaxSubStep:
 //  1. notice objects that game code moved since the last frame and re-place their agents;
@@ -58,11 +60,21 @@ public:
     /// Bakes now from the surface and the obstacles active at this moment, replacing any mesh;
     /// agents are placed again. Reports the outcome (and logs it, with the bake time).
     NavMeshBuildStatus Bake();
+    /// Brings the mesh in step with the obstacles active now, rebuilding only the tiles near those
+    /// that came, went or moved; the crowd keeps its agents and their paths. Agents that stood on a
+    /// rebuilt tile are placed again, destinations on one are found again. Bakes the whole mesh when
+    /// there is none yet or the ground or its settings changed. Reports the outcome and logs it.
+    NavMeshBuildStatus Rebuild();
     bool HasNavMesh() const { return _mesh != nullptr; }
     /// The mesh point nearest to `point` within a box of half size `extent`; false when none.
     bool TrySamplePosition(glm::vec3 point, float extent, glm::vec3& onMesh);
-    /// Milliseconds the last bake took.
+    /// Milliseconds the last bake or rebuild took, on the calling thread.
     double LastBakeMilliseconds() const { return _lastBakeMs; }
+    /// Milliseconds of every bake and rebuild so far: a frame's navigation upkeep is the difference
+    /// across it.
+    double TotalBakeMilliseconds() const { return _totalBakeMs; }
+    /// Tiles the last Rebuild built again (all of them after a whole bake).
+    int LastRebuiltTiles() const { return _lastRebuiltTiles; }
     const BakedNavMesh* Mesh() const { return _mesh.get(); }
     /// Crowd slots in use and in all.
     int ActiveAgentCount() const;
@@ -87,6 +99,11 @@ private:
     /// in), and asks again for its destination. False, with a warning, when no mesh is near.
     bool Place(NavMeshAgent& agent, glm::vec3 position);
     void Unplace(NavMeshAgent& agent);
+    /// After the mesh changed: destinations whose polygon is gone are looked up again (an agent
+    /// whose destination left the mesh stops with a warning), agents whose polygon is gone are
+    /// placed again, and the others are sent their request again when their destination moved.
+    void RefreshAgentsAfterMeshChange(bool everyAgent);
+    bool ValidPolygon(std::uint64_t polygon) const;
     /// Re-places the agent when its object was moved by somebody else since the last write.
     void SyncFromObject(NavMeshAgent& agent);
     /// Sends the agent's destination (or a standstill, when stopped) to the crowd.
@@ -107,6 +124,8 @@ private:
     dtCrowd* _crowd = nullptr;
     int _capacity = 0;
     double _lastBakeMs = 0.0;
+    double _totalBakeMs = 0.0;
+    int _lastRebuiltTiles = 0;
     bool _bakeFailed = false;
     bool _bakedBeforeFirstFrame = false; ///< a query during scene load baked before every obstacle was live
     bool _warnedNoSurface = false;

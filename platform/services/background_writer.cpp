@@ -17,8 +17,16 @@ BackgroundWriter::BackgroundWriter(std::chrono::milliseconds minimumInterval)
 
 BackgroundWriter::~BackgroundWriter()
 {
+    Close();
+}
+
+void BackgroundWriter::Close()
+{
+    if (!_thread.joinable())
+        return;
     {
         std::lock_guard lock(_mutex);
+        PromoteRetries();
         _stopping = true;
     }
     _wake.notify_one();
@@ -29,6 +37,8 @@ void BackgroundWriter::Submit(const std::filesystem::path& path, std::vector<std
 {
     {
         std::lock_guard lock(_mutex);
+        if (_stopping)
+            return;
         auto slot = std::find_if(_slots.begin(), _slots.end(), [&](const Slot& s) { return s.Path == path; });
         if (slot == _slots.end())
         {
@@ -37,6 +47,7 @@ void BackgroundWriter::Submit(const std::filesystem::path& path, std::vector<std
             slot->Path = path;
         }
         ++_lastTicket;
+        slot->Retry = false;
         if (!slot->Pending)
             slot->OldestPendingTicket = _lastTicket;
         slot->Pending = true;
@@ -48,6 +59,8 @@ void BackgroundWriter::Submit(const std::filesystem::path& path, std::vector<std
 void BackgroundWriter::Flush()
 {
     std::unique_lock lock(_mutex);
+    if (_stopping)
+        return; // closed: everything went out before Close returned
     const std::uint64_t ticket = _lastTicket;
     _flushTicket = std::max(_flushTicket, ticket);
     _wake.notify_one();
@@ -62,16 +75,39 @@ bool BackgroundWriter::FlushDone(std::uint64_t ticket) const
                         [&](const Slot& s) { return s.Pending && s.OldestPendingTicket <= ticket; });
 }
 
-std::vector<BackgroundWriter::Failure> BackgroundWriter::TakeFailures()
+std::vector<BackgroundWriter::Report> BackgroundWriter::TakeReports()
 {
     std::lock_guard lock(_mutex);
-    return std::exchange(_failures, {});
+    return std::exchange(_reports, {});
 }
 
 std::uint64_t BackgroundWriter::WriteCount() const
 {
     std::lock_guard lock(_mutex);
     return _writeCount;
+}
+
+void BackgroundWriter::KeepFailedBytes(const std::filesystem::path& path, std::vector<std::uint8_t> bytes)
+{
+    // Newer bytes submitted meanwhile win; otherwise the failed ones wait for Close, the last chance
+    // (a retry loop would only hammer a full disk, and the next Submit brings newer bytes anyway).
+    auto slot = std::find_if(_slots.begin(), _slots.end(), [&](const Slot& s) { return s.Path == path; });
+    if (slot == _slots.end() || slot->Pending)
+        return;
+    slot->Bytes = std::move(bytes);
+    slot->Retry = true;
+}
+
+void BackgroundWriter::PromoteRetries()
+{
+    for (Slot& slot : _slots)
+    {
+        if (!slot.Retry)
+            continue;
+        slot.Retry = false;
+        slot.Pending = true;
+        slot.OldestPendingTicket = ++_lastTicket;
+    }
 }
 
 void BackgroundWriter::Run()
@@ -112,7 +148,7 @@ void BackgroundWriter::Run()
         // Take the bytes out under the lock, write without it: Submit must never wait on the disk.
         // `due` may dangle once the lock is dropped (Submit can grow `_slots`), so copy what's needed.
         const std::filesystem::path path = due->Path;
-        const std::vector<std::uint8_t> bytes = std::move(due->Bytes);
+        std::vector<std::uint8_t> bytes = std::move(due->Bytes);
         due->Bytes.clear();
         due->Pending = false;
         due->Written = true;
@@ -126,11 +162,10 @@ void BackgroundWriter::Run()
         _inFlightTicket = 0;
         ++_writeCount;
         if (!status)
-        {
-            if (_failures.size() == MaxQueuedFailures)
-                _failures.erase(_failures.begin());
-            _failures.push_back({path, std::move(status.Message)});
-        }
+            KeepFailedBytes(path, std::move(bytes));
+        if (_reports.size() == MaxQueuedReports)
+            _reports.erase(_reports.begin());
+        _reports.push_back({path, status.Ok, std::move(status.Message)});
         _progress.notify_all();
     }
 }

@@ -7,12 +7,14 @@
 // record. While saves keep coming, a path is written at most once per `minimumInterval`; the first
 // save after a quiet period goes out at once.
 //
-// Failures (no space, read-only folder) are queued for the owner to poll with `TakeFailures` on its
-// own thread; the failed bytes are dropped and the next `Submit` of that path tries again. A failed
-// write leaves the previous file intact (see durable_file.h).
+// The outcome of every write, done or failed (no space, read-only folder), is queued for the owner
+// to poll with `TakeReports` on its own thread; failed bytes are kept until newer bytes of that path
+// are submitted (and written in their place) or `Close` tries them once more. A failed write leaves
+// the previous file intact (see durable_file.h).
 //
 // Lifetime: pending bytes are written before the destructor returns, so a normal exit loses nothing
-// that was handed over. Every method may be called from any thread.
+// that was handed over; call `Flush` and `TakeReports` first to hear how that last write went.
+// Every method may be called from any thread.
 
 #include <chrono>
 #include <condition_variable>
@@ -31,16 +33,18 @@ class BackgroundWriter
 public:
     static constexpr std::chrono::milliseconds DefaultMinimumInterval{1000};
 
-    struct Failure
+    /// How one durable write ended.
+    struct Report
     {
         std::filesystem::path Path;
-        std::string Message; ///< names the file, the failed step and the reason; ready to log
+        bool Ok = false;     ///< the bytes are on disk
+        std::string Message; ///< when !Ok: names the file, the failed step and the reason; ready to log
     };
 
     /// Starts the writer thread. `minimumInterval` is the least time between the starts of two
     /// writes of one path while saves keep coming [>= 0; 0 writes as fast as the disk allows].
     explicit BackgroundWriter(std::chrono::milliseconds minimumInterval = DefaultMinimumInterval);
-    /// Writes everything still pending, then stops the thread.
+    /// Close, unless done already.
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
@@ -50,12 +54,19 @@ public:
     void Submit(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
 
     /// Blocks until everything submitted before the call has been written or has failed, writing it
-    /// at once regardless of the interval. For shutdown paths and tests, not for the frame.
+    /// at once regardless of the interval. Bytes whose write failed before the call are not tried
+    /// again (Close does that). For shutdown paths and tests, not for the frame.
     void Flush();
 
-    /// Failures since the last call, oldest first. At most `MaxQueuedFailures` are kept.
-    std::vector<Failure> TakeFailures();
-    static constexpr std::size_t MaxQueuedFailures = 64;
+    /// Writes everything still pending (bytes whose last write failed once more), then stops the
+    /// thread. Reports stay for `TakeReports`; later `Submit`s are dropped and `Flush` returns at once.
+    /// Called by the owner (one thread), like the destructor.
+    void Close();
+
+    /// Outcomes of the writes finished since the last call, oldest first. At most `MaxQueuedReports`
+    /// are kept (the oldest go first).
+    std::vector<Report> TakeReports();
+    static constexpr std::size_t MaxQueuedReports = 64;
 
     /// Durable writes attempted so far, failed ones included; for tests and benchmarks.
     std::uint64_t WriteCount() const;
@@ -68,12 +79,15 @@ private:
         std::filesystem::path Path;
         std::vector<std::uint8_t> Bytes;
         bool Pending = false;
+        bool Retry = false; ///< `Bytes` failed to go out; Close (or the destructor) tries them again
         std::uint64_t OldestPendingTicket = 0; ///< the first Submit not yet written; Flush waits on it
         bool Written = false;                  ///< a write of this path has started at least once
         Clock::time_point LastWriteStart;
     };
 
     void Run();
+    void KeepFailedBytes(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
+    void PromoteRetries(); ///< makes failed bytes pending again; under the lock
     bool FlushDone(std::uint64_t ticket) const;
 
     const Clock::duration _minimumInterval;
@@ -85,7 +99,7 @@ private:
     std::uint64_t _flushTicket = 0;    ///< bytes up to this ticket are due now
     std::uint64_t _inFlightTicket = 0; ///< OldestPendingTicket of the write in progress, 0 when idle
     std::uint64_t _writeCount = 0;
-    std::vector<Failure> _failures;
+    std::vector<Report> _reports;
     bool _stopping = false;
     std::thread _thread; ///< last: starts after every other member is ready
 };

@@ -33,8 +33,9 @@ std::string TemporaryPrefix(const fs::path& path)
 
 fs::path NewTemporaryPath(const fs::path& path)
 {
-    // The pid tells a crashed run's leftovers from this run's; the counter keeps two writers of one
-    // process apart.
+    // The pid and the counter keep two live writers apart; a leftover of an earlier run that had the
+    // same pid (containers give the game the same one every time) is stepped over by the caller,
+    // which creates the file exclusively and takes the next name when one is taken.
     static std::atomic<unsigned> counter{0};
     return FolderOf(path) / fmt::format("{}{}-{}", TemporaryPrefix(path), ::getpid(), ++counter);
 }
@@ -83,8 +84,17 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error)
 
 FileStatus WriteFileDurably(const fs::path& path, std::span<const std::uint8_t> bytes)
 {
-    const fs::path temporary = NewTemporaryPath(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // O_EXCL also refuses a symbolic link at the name, so the bytes only ever go into a new file.
+    constexpr int Attempts = 100;
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < Attempts && fd < 0; ++attempt)
+    {
+        temporary = NewTemporaryPath(path);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return Failure(fmt::format("could not save '{}': creating '{}' failed: {}", path.string(),
                                    temporary.filename().string(), Reason(errno)));
@@ -115,14 +125,19 @@ FileStatus WriteFileDurably(const fs::path& path, std::span<const std::uint8_t> 
 ReadFileResult ReadWholeFile(const fs::path& path, std::size_t maxBytes)
 {
     ReadFileResult result;
-    // Non-blocking so that a pipe or device left at the path cannot stall the read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking so that a pipe or device left at the path cannot stall the read; a symbolic
+    // link is not followed (the file could be anything anywhere).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
     {
         if (errno == ENOENT)
             return result;
         result.Outcome = ReadFileOutcome::Failed;
-        result.Message = fmt::format("could not open '{}': {}", path.string(), Reason(errno));
+        result.Message = errno == ELOOP
+                             ? fmt::format("could not open '{}': it is a symbolic link, which is not "
+                                           "followed",
+                                           path.string())
+                             : fmt::format("could not open '{}': {}", path.string(), Reason(errno));
         return result;
     }
 
@@ -163,19 +178,56 @@ ReadFileResult ReadWholeFile(const fs::path& path, std::size_t maxBytes)
     return result;
 }
 
-FileStatus KeepFileAside(const fs::path& path, std::string_view tag, fs::path* keptAs)
+namespace
+{
+std::string StampedName(const fs::path& path, std::string_view tag)
 {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     ::gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const std::string base = fmt::format("{}.{}-{}", path.filename().string(), tag, stamp);
+    return fmt::format("{}.{}-{}", path.filename().string(), tag, stamp);
+}
 
+fs::path Candidate(const fs::path& path, const std::string& base, int attempt)
+{
+    return FolderOf(path) / (attempt == 1 ? base : fmt::format("{}-{}", base, attempt));
+}
+
+bool LinksUnsupported(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Writes `bytes` to a new file `path` (never an existing one) and syncs it.
+bool WriteNewFile(const fs::path& path, std::span<const std::uint8_t> bytes, int& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        error = errno;
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes, error);
+    if (ok && ::fsync(fd) != 0)
+        ok = false, error = errno;
+    if (::close(fd) != 0 && ok)
+        ok = false, error = errno;
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
+}
+
+constexpr std::size_t KeptCopyLimit = 16 * 1024 * 1024;
+} // namespace
+
+FileStatus KeepFileAside(const fs::path& path, std::string_view tag, fs::path* keptAs)
+{
+    const std::string base = StampedName(path, tag);
     for (int attempt = 1; attempt <= 1000; ++attempt)
     {
-        const fs::path candidate =
-            FolderOf(path) / (attempt == 1 ? base : fmt::format("{}-{}", base, attempt));
+        const fs::path candidate = Candidate(path, base, attempt);
         // A hard link fails when the name is taken, so an earlier kept file can never be replaced.
         // File systems without hard links fall back to a look-then-rename.
         bool moved = false;
@@ -183,7 +235,7 @@ FileStatus KeepFileAside(const fs::path& path, std::string_view tag, fs::path* k
             moved = ::unlink(path.c_str()) == 0 || errno == ENOENT;
         else if (errno == EEXIST)
             continue;
-        else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK)
+        else if (LinksUnsupported(errno))
         {
             struct stat info
             {
@@ -203,24 +255,73 @@ FileStatus KeepFileAside(const fs::path& path, std::string_view tag, fs::path* k
         fmt::format("could not keep '{}' aside: every name like '{}' is taken", path.string(), base));
 }
 
+FileStatus KeepCopyAside(const fs::path& path, std::string_view tag, fs::path* keptAs, bool* alreadyKept)
+{
+    if (alreadyKept != nullptr)
+        *alreadyKept = false;
+    const ReadFileResult original = ReadWholeFile(path, KeptCopyLimit);
+    if (original.Outcome != ReadFileOutcome::Read)
+        return Failure(fmt::format("could not keep a copy of '{}': {}", path.string(),
+                                   original.Outcome == ReadFileOutcome::NotFound ? "there is no such file"
+                                                                                 : original.Message));
+
+    // An earlier run may have kept this very content already (it quit before its first save).
+    const std::string prefix = fmt::format("{}.{}-", path.filename().string(), tag);
+    std::error_code error;
+    for (fs::directory_iterator it(FolderOf(path), error), end; !error && it != end; it.increment(error))
+    {
+        if (!it->path().filename().string().starts_with(prefix))
+            continue;
+        const ReadFileResult kept = ReadWholeFile(it->path(), KeptCopyLimit);
+        if (kept.Outcome == ReadFileOutcome::Read && kept.FileSize == original.FileSize &&
+            kept.Bytes == original.Bytes)
+        {
+            if (keptAs != nullptr)
+                *keptAs = it->path();
+            if (alreadyKept != nullptr)
+                *alreadyKept = true;
+            return {};
+        }
+    }
+
+    const std::string base = StampedName(path, tag);
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const fs::path candidate = Candidate(path, base, attempt);
+        int failure = 0;
+        bool made = ::link(path.c_str(), candidate.c_str()) == 0;
+        if (!made)
+        {
+            failure = errno;
+            if (LinksUnsupported(failure) || failure == EXDEV)
+                made = WriteNewFile(candidate, original.Bytes, failure);
+        }
+        if (!made && failure == EEXIST)
+            continue;
+        if (!made)
+            return Failure(fmt::format("could not keep a copy of '{}' as '{}': {}", path.string(),
+                                       candidate.filename().string(), Reason(failure)));
+        if (keptAs != nullptr)
+            *keptAs = candidate;
+        return SyncFolder(FolderOf(path));
+    }
+    return Failure(
+        fmt::format("could not keep a copy of '{}': every name like '{}' is taken", path.string(), base));
+}
+
 int RemoveStaleTemporaryFiles(const fs::path& path)
 {
     const std::string prefix = TemporaryPrefix(path);
-    const std::string ownPid = std::to_string(::getpid());
     std::error_code error;
     int removed = 0;
     // Iterated by hand: the range-for's increment throws on a folder that vanishes mid-walk.
     for (fs::directory_iterator it(FolderOf(path), error), end; !error && it != end; it.increment(error))
     {
-        const fs::directory_entry& entry = *it;
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix))
+        const fs::path& entry = it->path();
+        if (!entry.filename().string().starts_with(prefix))
             continue;
-        const std::string_view rest = std::string_view(name).substr(prefix.size());
-        if (rest.substr(0, rest.find('-')) == ownPid)
-            continue;
-        std::error_code removeError;
-        if (fs::remove(entry.path(), removeError))
+        // unlink removes files and symbolic links (never what a link points to), and leaves folders.
+        if (::unlink(entry.c_str()) == 0)
             ++removed;
     }
     return removed;

@@ -2,7 +2,8 @@
 // Whole-file writes that survive a crash or power cut, and the reads and renames around them.
 //
 // `WriteFileDurably` never touches the file it replaces until the new bytes are on disk:
-//   1. write the bytes to "<name>.tmp-<pid>-<n>" beside the target (created exclusively),
+//   1. write the bytes to "<name>.tmp-<pid>-<n>" beside the target (created exclusively, so a name
+//      that is taken, or a symbolic link, is never written through: the next n is tried),
 //   2. fsync it and close it,
 //   3. rename it over the target (atomic on one file system),
 //   4. fsync the folder so the rename itself is on disk.
@@ -50,7 +51,7 @@ struct [[nodiscard]] ReadFileResult
     std::string Message;
 };
 
-/// Reads up to `maxBytes` from the start of `path`.
+/// Reads up to `maxBytes` from the start of `path`. A symbolic link at `path` is not followed: Failed.
 ReadFileResult ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 /// Renames `path` to "<name>.<tag>-<UTC yyyymmdd-hhmmss>" in the same folder, adding "-2", "-3"…
@@ -59,9 +60,20 @@ ReadFileResult ReadWholeFile(const std::filesystem::path& path, std::size_t maxB
 FileStatus KeepFileAside(const std::filesystem::path& path, std::string_view tag,
                          std::filesystem::path* keptAs = nullptr);
 
-/// Deletes the temporary files that writes of `path` by other, earlier processes left behind when
-/// they were killed mid-write. Temporary files of this process are left alone (a writer may be
-/// using them). Call once at start, before the first write. Returns how many were removed.
+/// Keeps a copy of `path` under "<name>.<tag>-<UTC yyyymmdd-hhmmss>" (numbered like KeepFileAside)
+/// and leaves `path` where it is, so that a later replacement of `path` cannot lose its content.
+/// The copy is a hard link where the file system has them (a durable replacement puts a new file at
+/// `path` and leaves the linked one alone), else a copy of the bytes. At most once per content:
+/// when a file named "<name>.<tag>-*" already holds the same bytes, nothing is made and
+/// `alreadyKept` (optional) is set. `keptAs` (optional) gets the kept file's path either way.
+FileStatus KeepCopyAside(const std::filesystem::path& path, std::string_view tag,
+                         std::filesystem::path* keptAs = nullptr, bool* alreadyKept = nullptr);
+
+/// Deletes every temporary file of `path` ("<name>.tmp-*") that earlier runs left behind when they
+/// were killed mid-write, whatever process id their names carry (a container may give every run the
+/// same one). Call once at start, before the first write of `path` by this process: a write in
+/// progress would lose its temporary file (and fail, leaving the old file). Returns how many were
+/// removed.
 int RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
-// Drawing the UI with ImGui's draw lists; the only part of the UI code that touches ImGui. The app
-// owns the ImGui context (and sets no ini file), loads the fonts once, and renders the draw data.
+// Drawing the UI with ImGui's draw lists. The app owns the ImGui context (and sets no ini file)
+// and loads the fonts once; UiRenderSystem opens each ImGui frame in the render phase, calls
+// DrawUi and renders the draw data.
 //
 // Per drawn frame, between ImGui::NewFrame() and ImGui::Render():
 //   DrawUi(scene, windowSize, &mainCameraWorldToClip);

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
              "HouseSite: BuildingSite.Level: 3 is past the top of its ladder (2)"},
         Slip{"SiteWhoseZoneHasNoPools",
              [](json& o) { ComponentOf(*Named(o, "HouseSite"), "BuildingSite")["BuildingType"] = "HouseBeach"; },
-             "HouseSite: BuildingSite.BuildingType: the Locator"},
+             "/Services: Locator.PoolHouseBeach: the Beach zone is used by BuildingSite at /World/"},
         Slip{"NoLocator",
              [](json& o) {
                  json& list = (*Named(o, "Services"))["components"];

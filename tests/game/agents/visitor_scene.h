@@ -21,6 +21,7 @@
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
 
+#include <fmt/format.h>
 #include <functional>
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
@@ -132,7 +133,9 @@ protected:
 
     static std::string Vec(glm::vec3 v)
     {
-        return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+        // One format call, not a chain of string additions: GCC 12 at -O3 warns falsely (-Wrestrict)
+        // about `"literal" + std::string&&`.
+        return fmt::format("[{:f}, {:f}, {:f}]", v.x, v.y, v.z);
     }
 
     TempContent Content;
@@ -161,7 +164,7 @@ private:
                 std::string("prefabs/visitor_") + (zone[0] == 'F' ? "forest" : "beach") + ".prefab.json";
             Content.Write(file, std::string(R"({ "name": "Visitor", "components": [
                 { "type": "AIVisitor", "ZoneType": ")") +
-                                    zone + R"(", "AnimationReference": "/Visitor",
+                                    zone + R"(", "AnimationReference": "/",
                   "IdleClip": "clips/idle.clip.json", "WalkClip": "clips/walk.clip.json", "SitClip": "clips/sit.clip.json" },
                 { "type": "NavMeshAgent", "Speed": 4, "Acceleration": 40, "Radius": 0.3, "StoppingDistance": 0.5 },
                 { "type": "ClipAnimation", "Clips": ["clips/idle.clip.json", "clips/walk.clip.json", "clips/sit.clip.json"],

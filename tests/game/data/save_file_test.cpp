@@ -46,7 +46,9 @@ TEST(SaveFile, AWrittenRecordIsReadBackByTheNextRunWithNoTemporaryFileLeft)
         SaveFile file(folder.Path());
         file.Write(Progress(300));
         file.Flush();
-        EXPECT_TRUE(file.TakeWriteFailures().empty());
+        const std::vector<platform::BackgroundWriter::Report> reports = file.TakeWriteReports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].Ok) << reports[0].Message;
     }
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"save.vorn"});
 

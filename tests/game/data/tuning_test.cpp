@@ -23,6 +23,28 @@ TEST(EnumerationsTest, ValuesAndNamesAreTheStoredOnes)
     EXPECT_FALSE(IsHouse(FacilityTypes::TableBeach));
 }
 
+TEST(EnumerationsTest, EachFacilityAndUpgradeZoneKindBelongsToItsZone)
+{
+    for (const auto& [type, zone] : std::initializer_list<std::pair<FacilityTypes, ZoneTypes>>{
+             {FacilityTypes::HouseBeach, ZoneTypes::Beach},
+             {FacilityTypes::HouseForest, ZoneTypes::Forest},
+             {FacilityTypes::TableBeach, ZoneTypes::Beach},
+             {FacilityTypes::TableForest, ZoneTypes::Forest}})
+        EXPECT_EQ(ZoneOf(type), zone) << platform::EnumName(type);
+    // The player's, chef's and barista's upgrade zones read the Forest's tuning.
+    for (const auto& [type, zone] : std::initializer_list<std::pair<UpgradeZoneTypes, ZoneTypes>>{
+             {UpgradeZoneTypes::Player, ZoneTypes::Forest},
+             {UpgradeZoneTypes::Chef, ZoneTypes::Forest},
+             {UpgradeZoneTypes::Barrista, ZoneTypes::Forest},
+             {UpgradeZoneTypes::ForestHelper, ZoneTypes::Forest},
+             {UpgradeZoneTypes::BeachHelper, ZoneTypes::Beach},
+             {UpgradeZoneTypes::ForestHouse, ZoneTypes::Forest},
+             {UpgradeZoneTypes::BeachHouse, ZoneTypes::Beach},
+             {UpgradeZoneTypes::ForestWoodcutter, ZoneTypes::Forest},
+             {UpgradeZoneTypes::BeachWoodcutter, ZoneTypes::Beach}})
+        EXPECT_EQ(ZoneOf(type), zone) << platform::EnumName(type);
+}
+
 TEST(LadderTest, LevelReadsItsValueAndTheNextLevelsPrice)
 {
     const std::vector<UpgradeData<float>> ladder{{3.0f, 999}, {4.0f, 50}, {5.5f, 120}};

@@ -81,7 +81,8 @@ std::string FacilityPrefab(const std::string& name, const std::string& type, boo
               "children": [ { "name": "Glow", "active": false, "components": [
                   { "type": "MeshRenderer", "Material": "materials/glow.material.json" } ] } ] })" +
                              seatObjects + " ] }";
-    return Filled(text, "/" + name);
+    // Paths inside a prefab start at its root.
+    return Filled(text, "");
 }
 
 /// A pool object named `name` copying "prefabs/<prefab>.prefab.json".
@@ -132,11 +133,11 @@ FacilityFixture::FacilityFixture()
     Content.Write("prefabs/money.prefab.json", R"({ "name": "Money", "components": [
         { "type": "MeshRenderer", "Size": [2, 0.2, 1] },
         { "type": "ScaleAnimator", "ScaleCurve": [[0, 0], [0.5, 1], [1, 0]] },
-        { "type": "Resource", "ResourceType": "Money", "RendererInstance": "/Money",
-          "ScaleAnimatorInstance": "/Money", "MovementCurve": [[0, 0], [1, 1]] } ] })");
+        { "type": "Resource", "ResourceType": "Money", "RendererInstance": "/",
+          "ScaleAnimatorInstance": "/", "MovementCurve": [[0, 0], [1, 1]] } ] })");
     Content.Write("prefabs/burger.prefab.json", R"({ "name": "Burger", "components": [
         { "type": "MeshRenderer", "Size": [0.5, 0.25, 0.5] },
-        { "type": "Resource", "ResourceType": "Burger", "RendererInstance": "/Burger",
+        { "type": "Resource", "ResourceType": "Burger", "RendererInstance": "/",
           "MovementCurve": [[0, 0], [1, 1]] } ] })");
     for (const std::string zone : {"Forest", "Beach"})
         Content.Write("prefabs/" + zone + "_visitor.prefab.json", Filled(R"({ "name": "Visitor",

@@ -295,7 +295,7 @@ void PlayerFixture::Load(bool clearCaptures)
     Content.Write("prefabs/burger.prefab.json", Item("Burger", "Burger", 0.5f).dump(2));
     Content.Write("prefabs/cocktail.prefab.json", Item("Cocktail", "Cocktail", 0.5f).dump(2));
     json money = Item("Money", "Money", 0.1f);
-    money["components"][0]["RendererInstance"] = "/Money";
+    money["components"][0]["RendererInstance"] = "/";
     money["components"].push_back(
         json{{"type", "MeshRenderer"}, {"Shape", "Box"}, {"Size", {0.4, 0.1, 0.2}}});
     Content.Write("prefabs/money.prefab.json", money.dump(2));
@@ -397,7 +397,7 @@ void PlayerFixture::Tap(glm::vec2 pixel)
 
 int PlayerFixture::SaveCount() const
 {
-    return Logs.Count(platform::LogType::Log, "Game saved");
+    return Logs.Count(platform::LogType::Log, game::SaveLoad::SavingMessage);
 }
 
 } // namespace tidewood::test

@@ -96,6 +96,7 @@ protected:
     void Drag(glm::vec2 from, glm::vec2 to, int frames = 1, float dt = DefaultDt);
     /// A press and a release on one pixel, a frame each.
     void Tap(glm::vec2 pixel);
+    /// Saves handed to the writer since the log capture was last cleared (refused ones not counted).
     int SaveCount() const;
 
     static constexpr glm::vec2 StickCentre{270.0f, 600.0f}; ///< pixels, open ground for the joystick

@@ -109,14 +109,14 @@ TEST_F(HapticTogglerTest, EachPressStoresAndSavesTheSettingAndTwoPressesReturn)
     BuildScene();
     Step(1, 0.25f);
     ASSERT_TRUE(Toggler->Active());
-    const int savesAtStart = Logs.Count(LogType::Log, "Game saved");
+    const int savesAtStart = Logs.Count(LogType::Log, SaveLoad::SavingMessage);
 
     ASSERT_TRUE(Toggler->InvokeMethod("Toggle")); // as the toggle's button calls it
     EXPECT_FALSE(Toggler->Active());
     EXPECT_FALSE(SaveLoad::Data().HapticEnabled);
     EXPECT_FALSE(OnShown());
     EXPECT_TRUE(OffShown());
-    EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), savesAtStart + 1);
+    EXPECT_EQ(Logs.Count(LogType::Log, SaveLoad::SavingMessage), savesAtStart + 1);
     EXPECT_EQ(StoredSetting(), 0);
 
     Step(1, 0.25f);
@@ -125,7 +125,7 @@ TEST_F(HapticTogglerTest, EachPressStoresAndSavesTheSettingAndTwoPressesReturn)
     EXPECT_TRUE(SaveLoad::Data().HapticEnabled);
     EXPECT_TRUE(OnShown());
     EXPECT_FALSE(OffShown());
-    EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), savesAtStart + 2);
+    EXPECT_EQ(Logs.Count(LogType::Log, SaveLoad::SavingMessage), savesAtStart + 2);
     EXPECT_EQ(StoredSetting(), 1);
 }
 

@@ -32,7 +32,7 @@ ProductionFixture::ProductionFixture()
     platform::PersistentData::SetFolderOverride(DataFolder.Path());
     Content.Write("items/wood.prefab.json", fmt::format(R"({{ "name": "Wood", "components": [
         {{ "type": "Resource", "ResourceType": "Wood", "MovementCurve": [[0, 0, 1, 1], [1, 1, 1, 1]],
-           "RendererInstance": "/Wood" }},
+           "RendererInstance": "/" }},
         {{ "type": "MeshRenderer", "Shape": "Box", "Size": [{}, {}, 0.5] }} ] }})",
                                                         ItemWidth, ItemHeight));
     Content.Write("facilities/house0.prefab.json", FacilityPrefab("House0", "HouseForest"));

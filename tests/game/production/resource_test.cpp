@@ -180,4 +180,27 @@ TEST_F(ResourceFlightTest, AFinishCallbackMayStartTheItemsNextFlight)
     ExpectVec(ItemPosition(), {4.0f, 0.0f, 4.0f});
 }
 
+TEST_F(ResourceFlightTest, ALongCallbackListRunsWholeAndInOrderAndAMovedListRunsOnlyOnce)
+{
+    platform::Transform& target = Target("Target", {4.0f, 0.0f, 0.0f});
+    std::vector<int> calls;
+    Resource::FinishList list;
+    {
+        // More callbacks than the item keeps inline, with an empty one among them.
+        Resource::FinishList built{[&] { calls.push_back(1); }, [&] { calls.push_back(2); }, {},
+                                   [&] { calls.push_back(3); }, [&] { calls.push_back(4); },
+                                   [&] { calls.push_back(5); }, [&] { calls.push_back(6); }};
+        list = std::move(built);
+        built.Run(); // what was moved away is gone from here
+    }
+    EXPECT_TRUE(calls.empty());
+    Item.StartMoveToTarget(&target, false, glm::vec3(0.0f), 0.5f, std::move(list));
+    list.Run();
+    EXPECT_TRUE(calls.empty());
+    Step(3, Dt);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    Step(2, Dt);
+    EXPECT_EQ(calls.size(), 6u);
+}
+
 } // namespace

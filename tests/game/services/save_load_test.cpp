@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ using game::SaveLoad;
 using platform::LogType;
 using tidewood::test::FolderEntries;
 using tidewood::test::ReadBytes;
+using tidewood::test::ReadOnlyFolder;
 using tidewood::test::TempFolder;
 using tidewood::test::WriteBytes;
 
@@ -40,18 +42,14 @@ public:
 
     void OnEnable() override
     {
-        _connections += SaveLoad::SaveLoaded.Subscribe(
+        KeepWhileEnabled(SaveLoad::SaveLoaded.Subscribe(
             [this](SaveData&, bool found)
             {
                 ++Raised;
                 FileFound = found;
-            });
+            }));
     }
-    void OnDisable() override { _connections.Clear(); }
     void Start() override { StartedBeforeLoad = Raised == 0; }
-
-private:
-    platform::Connections _connections;
 };
 
 class SaveLoadTest : public tidewood::test::SceneFixture
@@ -274,6 +272,52 @@ TEST_F(SaveLoadTest, ARestartRestoresWhatWasSaved)
     EXPECT_EQ(EntryOf(*sites[1])->RemainingWood, 18);
     EXPECT_EQ(sites[1]->RemainingWood(), 18); // the site restored itself from its entry
     EXPECT_EQ(sites[0]->RemainingWood(), 10);
+}
+
+TEST_F(SaveLoadTest, EveryFailedWriteIsAnErrorAndOnlyWritesThatReachedTheDiskSayGameSaved)
+{
+    // Read-only before the controller's writer thread starts, so that a root test cannot write either.
+    auto readOnly = std::make_unique<ReadOnlyFolder>(Folder.Path());
+    if (!readOnly->Works())
+        GTEST_SKIP() << "this machine cannot make a folder read-only for the test";
+    std::vector<BuildingSite*> sites = MakeWorld();
+    Step(1, 0.25f);
+
+    CompleteOnboarding();
+    _controller->FlushWrites();
+    sites[0]->AddWood();
+    _controller->FlushWrites();
+    auto errors = [&]
+    {
+        int count = 0;
+        for (const auto& e : Logs.Entries())
+            count += e.Type == LogType::Error && e.Message.find("could not save") != std::string::npos;
+        return count;
+    };
+    EXPECT_EQ(errors(), 2);
+    EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), 0);
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+
+    // The pending record goes out with the next write once the folder takes it, and the log says so.
+    readOnly->MakeWritable();
+    sites[0]->AddWood();
+    _controller->FlushWrites();
+    EXPECT_EQ(Logs.Count(LogType::Log, "The pending save reached the disk after 2 failed writes"), 1);
+    EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), 1);
+    const std::vector<std::uint8_t> saved = ReadBytes(SavePath());
+    ASSERT_EQ(saved.size(), 22u + 4u * 3u);
+    EXPECT_EQ(saved[22 + 2], 8); // site A's RemainingWood after two pieces of wood
+
+    // The last write, made as the controller goes, fails too: that is said as well.
+    ReadOnlyFolder again(Folder.Path());
+    ASSERT_TRUE(again.Works());
+    sites[0]->AddWood();
+    Logs.Clear();
+    ResetScene();
+    EXPECT_GE(errors(), 1);
+    EXPECT_TRUE(Logs.Contains("Quitting with the last progress not saved"));
+    EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), 0);
+    EXPECT_EQ(ReadBytes(SavePath()), saved) << "the file on disk is the last one that was written";
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
             "MovementSpeed": [ { "Value": 4 } ], "CarryLimit": [ { "Value": 10 } ] })");
         _content.Write("wood.prefab.json", R"({ "name": "Wood", "components": [
             { "type": "MeshRenderer", "Size": [0.6, 0.3, 0.3] },
-            { "type": "Resource", "RendererInstance": "/Wood", "MovementCurve": [[0, 0], [1, 1]] } ] })");
+            { "type": "Resource", "RendererInstance": "/", "MovementCurve": [[0, 0], [1, 1]] } ] })");
         _content.Write("main.scene.json", R"({ "objects": [
             { "name": "Services", "components": [ { "type": "Locator", "PlayerInstance": "/Player",
                 "PlayerDataInstance": "player.data.json", "PoolWood": "/WoodPool" } ] },

@@ -76,6 +76,15 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingElse)
     EXPECT_EQ(o.Mode, AppMode::Version);
 }
 
+TEST(CommandLine, TheContentFormatterRunsAlone)
+{
+    AppOptions o;
+    ASSERT_TRUE(platform::ParseCommandLine(Split("--format-content"), o).Ok());
+    EXPECT_EQ(o.Mode, AppMode::FormatContent);
+    ASSERT_TRUE(platform::ParseCommandLine(Split("--check-content-format"), o).Ok());
+    EXPECT_EQ(o.Mode, AppMode::CheckContentFormat);
+}
+
 TEST(CommandLine, AReplayAloneGivesTheHeadlessFrameCount)
 {
     AppOptions o;
@@ -128,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--screenshot shot.jpg --frames 3", "ending in .png"},
         BadCase{"--headless --screenshot shot.png --frames 3", "cannot be combined with --headless"},
         BadCase{"--headless --replay a.jsonl --dt 0.25", "--dt cannot be combined with --replay"},
-        BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"}),
+        BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"},
+        BadCase{"--format-content --data-dir /tmp/d", "take no other switch"},
+        BadCase{"--check-content-format --format-content", "take no other switch"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Args); });
 
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
@@ -136,7 +147,8 @@ TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
     for (const char* name :
          {"--headless", "--frames", "--dt", "--scene", "--data-dir", "--seed", "--dump", "--screenshot",
-          "--record", "--replay", "--width", "--height", "--version", "--help", "scenes/main.scene.json"})
+          "--record", "--replay", "--width", "--height", "--format-content", "--check-content-format", "--version",
+          "--help", "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

@@ -159,6 +159,11 @@ TEST_F(Executable, BadSwitchesAndBadReplaysExitWithTwoAndSayWhy)
     o = Game({"--headless", "--replay", PathOf("broken.jsonl")});
     EXPECT_EQ(o.Status, 2);
     EXPECT_NE(o.Stderr.find("broken.jsonl:2: malformed JSON"), std::string::npos) << o.Stderr;
+
+    // An endless input is refused at the line limit, not read until memory runs out.
+    o = Game({"--headless", "--replay", "/dev/zero"});
+    EXPECT_EQ(o.Status, 2);
+    EXPECT_NE(o.Stderr.find("/dev/zero:1: longer than 4096 bytes"), std::string::npos) << o.Stderr;
 }
 
 TEST_F(Executable, HelpAndVersionGoToStandardOutput)

@@ -3,6 +3,7 @@
 #include "support/temp_content.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -131,12 +132,95 @@ INSTANTIATE_TEST_SUITE_P(
                                             .substr(std::string_view(testCase.param.Error).find(' ') + 1));
     });
 
+struct LimitCase
+{
+    std::string Text;
+    platform::ReplayLimits Limits;
+    const char* Error; ///< the message's start; empty: the text is within the limits
+};
+
+class ReplayLimitsHold : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(ReplayLimitsHold, RefuseTheLineWhereTheyAreCrossed)
+{
+    std::vector<FrameInput> back;
+    platform::ReplayStatus s = platform::ParseReplay(GetParam().Text, "rec.jsonl", back, GetParam().Limits);
+    if (*GetParam().Error == 0)
+    {
+        EXPECT_TRUE(s.Ok()) << s.Error;
+        return;
+    }
+    ASSERT_FALSE(s.Ok());
+    EXPECT_EQ(s.Error.substr(0, std::strlen(GetParam().Error)), GetParam().Error) << s.Error;
+    EXPECT_TRUE(back.empty());
+}
+
+// GOOD1 is 46 bytes without its line break.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ReplayLimitsHold,
+    ::testing::Values(LimitCase{GOOD1, {46, 47}, ""},
+                      LimitCase{GOOD1, {45, 1000}, "rec.jsonl:1: longer than 45 bytes, the most a replay line may hold"},
+                      LimitCase{"\n\n" GOOD1, {45, 1000}, "rec.jsonl:3: longer than 45 bytes"},
+                      LimitCase{GOOD1 "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}", {46, 93}, ""},
+                      LimitCase{GOOD1 "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}", {46, 92},
+                                "rec.jsonl:2: the file is larger than 92 bytes, the most a replay may hold"},
+                      LimitCase{GOOD1 "\n\n\n", {46, 48}, "rec.jsonl:3: the file is larger than 48 bytes"},
+                      LimitCase{std::string(5000, ' ') + "\n" GOOD1, {}, "rec.jsonl:1: longer than 4096 bytes"}),
+    [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Error); });
+
+TEST(InputRecord, AReplayReadInPiecesMatchesTheWholeText)
+{
+    // Long enough to span several of the reader's pieces, with lines cut at piece boundaries.
+    tidewood::test::TempContent dir;
+    std::string text;
+    for (int i = 1; i <= 4000; ++i)
+        text += platform::FormatFrameRecord(i, Frame(1.0f / float(16 + i % 50), i % 7 == 0, float(i), 2.0f)) +
+                (i % 3 ? "\n" : "\r\n");
+    std::ofstream(dir.Root() / "long.jsonl", std::ios::binary) << text;
+    std::vector<FrameInput> whole, pieces;
+    ASSERT_TRUE(platform::ParseReplay(text, "long.jsonl", whole).Ok());
+    ASSERT_TRUE(platform::ReadReplay(dir.Root() / "long.jsonl", pieces).Ok());
+    ASSERT_EQ(pieces.size(), 4000u);
+    for (std::size_t i = 0; i < whole.size(); ++i)
+    {
+        EXPECT_TRUE(SameBits(pieces[i].Dt, whole[i].Dt)) << i;
+        EXPECT_EQ(pieces[i].Pointer.Down, whole[i].Pointer.Down) << i;
+        EXPECT_EQ(pieces[i].Pointer.Position.x, float(i + 1)) << i;
+    }
+
+    // The file limit holds for a file too, named by the line it falls in.
+    platform::ReplayLimits small;
+    small.MaxFileBytes = text.find('\n') + 1 + 10;
+    platform::ReplayStatus s = platform::ReadReplay(dir.Root() / "long.jsonl", pieces, small);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_NE(s.Error.find("long.jsonl:2: the file is larger than"), std::string::npos) << s.Error;
+}
+
+TEST(InputRecord, AnEndlessInputStopsAtTheLineLimit)
+{
+    std::vector<FrameInput> back;
+    platform::ReplayStatus s = platform::ReadReplay("/dev/zero", back);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_EQ(s.Error, "/dev/zero:1: longer than 4096 bytes, the most a replay line may hold");
+}
+
 TEST(InputRecord, AMissingReplayFileIsReported)
 {
     std::vector<FrameInput> back;
     platform::ReplayStatus s = platform::ReadReplay("/nonexistent/folder/rec.jsonl", back);
     ASSERT_FALSE(s.Ok());
     EXPECT_NE(s.Error.find("/nonexistent/folder/rec.jsonl: cannot read the replay file"), std::string::npos);
+}
+
+TEST(InputRecord, AFolderGivenAsAReplayIsReportedWithTheReason)
+{
+    tidewood::test::TempContent dir;
+    std::vector<FrameInput> back;
+    platform::ReplayStatus s = platform::ReadReplay(dir.Root(), back);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_EQ(s.Error, dir.Root().string() + ": reading the replay file failed: " + std::strerror(EISDIR));
 }
 
 TEST(InputRecord, TheRecorderLeavesEveryFrameOnDiskAsItGoes)

@@ -100,6 +100,7 @@ protected:
         AssetRegistry::Global().Add<Clip>();
         TagRegistry::Global().Add("probe_zone", "Probe");
         TagRegistry::Global().Add("marker");
+        TagRegistry::Global().Add("wall");
     }
 
     void Write(const std::string& path, const std::string& text) { _content.Write(path, text); }
@@ -157,7 +158,7 @@ TEST_F(LoaderTest, ASceneSetsEveryKindOfFieldAndResolvesReferencesBeforeAwake)
 TEST_F(LoaderTest, InstantiateCopiesAPrefabWithItsInnerReferencesPointingAtTheCopy)
 {
     Write("prefabs/pair.prefab.json", R"({ "name": "Pair",
-        "components": [ { "type": "Probe", "Target": "/Pair/Inner", "Partner": "/Pair/Inner" } ],
+        "components": [ { "type": "Probe", "Target": "/Inner", "Partner": "/Inner" } ],
         "children": [ { "name": "Inner", "components": [ { "type": "Probe" } ] } ] })");
     Write("main.scene.json", R"({ "objects": [ { "name": "Spawner",
         "components": [ { "type": "Probe", "Spawn": "prefabs/pair.prefab.json" } ] } ] })");
@@ -189,6 +190,73 @@ TEST_F(LoaderTest, APrefabInstanceInASceneCanBeRenamedPatchedAndExtended)
     EXPECT_EQ(hero->GetComponent<Probe>()->Speed, 9.0f);
     EXPECT_EQ(hero->GetComponent<Probe>()->Target, hero->GetTransform().Find("Extra"));
     EXPECT_EQ(hero->GetTransform().Position().x, 4.0f);
+}
+
+TEST_F(LoaderTest, AVariantChangesChildrenOfItsBaseByPathAndTheBasesReferencesFollowTheCopy)
+{
+    // References inside a prefab start at its root, whatever the root is called in the end.
+    Write("base.prefab.json", R"({ "name": "Base",
+        "components": [ { "type": "Probe", "Target": "/Model/Roof", "Partner": "/" } ],
+        "children": [ { "name": "Model", "children": [
+            { "name": "Roof", "components": [ { "type": "Probe", "Label": "red", "Speed": 1 } ] },
+            { "name": "Walls", "components": [ { "type": "Probe", "Label": "white" } ] } ] } ] })");
+    Write("blue.prefab.json", R"({ "prefab": "base.prefab.json", "name": "Blue",
+        "components": [ { "type": "Probe", "Label": "variant" } ],
+        "overrides": [
+          { "path": "Model/Roof", "transform": { "position": [0, 2, 0] },
+            "components": [ { "type": "Probe", "Label": "blue", "Partner": "/Model/Walls" } ] },
+          { "path": "Model", "children": [ { "name": "Chimney", "components": [ { "type": "Probe" } ] } ] } ] })");
+    Write("main.scene.json", R"({ "objects": [
+        { "prefab": "blue.prefab.json", "name": "House", "transform": { "position": [5, 0, 0] },
+          "overrides": [ { "path": "Model/Walls", "active": false, "tag": "wall",
+                           "components": [ { "type": "Probe", "Target": "/House/Model/Chimney" } ] } ] } ] })");
+    ASSERT_TRUE(Load().Ok()) << Load().Message();
+
+    GameObject* house = GetScene().Find("/House");
+    GameObject* roof = GetScene().Find("/House/Model/Roof");
+    GameObject* walls = GetScene().Find("/House/Model/Walls");
+    GameObject* chimney = GetScene().Find("/House/Model/Chimney");
+    ASSERT_TRUE(house && roof && walls && chimney);
+    auto* root = house->GetComponent<Probe>();
+    EXPECT_EQ(root->Label, "variant");
+    EXPECT_EQ(root->Target, &roof->GetTransform());
+    EXPECT_EQ(root->Partner, root);
+    auto* roofProbe = roof->GetComponent<Probe>();
+    EXPECT_EQ(roofProbe->Label, "blue");
+    EXPECT_EQ(roofProbe->Speed, 1.0f) << "fields the variant does not name keep the base's value";
+    EXPECT_EQ(roofProbe->Partner, walls->GetComponent<Probe>());
+    EXPECT_EQ(roof->GetComponents<Probe>().size(), 1u) << "an override patches the component, never adds a second";
+    EXPECT_FLOAT_EQ(roof->GetTransform().Position().x, 5.0f);
+    EXPECT_FLOAT_EQ(roof->GetTransform().Position().y, 2.0f);
+    EXPECT_FALSE(walls->ActiveSelf());
+    EXPECT_TRUE(walls->CompareTag("wall"));
+    EXPECT_EQ(walls->GetComponent<Probe>()->Label, "white");
+    EXPECT_EQ(walls->GetComponent<Probe>()->Target, &chimney->GetTransform());
+}
+
+TEST_F(LoaderTest, InstancesOfAVariantCopyTheOverriddenBaseEachTime)
+{
+    Write("base.prefab.json", R"({ "name": "Base", "children": [
+        { "name": "Leaf", "components": [ { "type": "Probe", "Label": "green", "Target": "/Leaf" } ] } ] })");
+    Write("autumn.prefab.json", R"({ "prefab": "base.prefab.json", "name": "Autumn",
+        "overrides": [ { "path": "Leaf", "components": [ { "type": "Probe", "Label": "orange" } ] } ] })");
+    Write("main.scene.json", R"({ "objects": [ { "name": "Spawner",
+        "components": [ { "type": "Probe", "Spawn": "autumn.prefab.json" } ] } ] })");
+    ASSERT_TRUE(Load().Ok());
+    const Prefab* prefab = GetScene().Find("/Spawner")->GetComponent<Probe>()->Spawn;
+    ASSERT_NE(prefab, nullptr);
+
+    GameObject& first = Instantiate(*prefab, nullptr);
+    GameObject& second = Instantiate(*prefab, nullptr);
+    EXPECT_EQ(first.Name(), "Autumn");
+    for (GameObject* copy : {&first, &second})
+    {
+        Transform* leaf = copy->GetTransform().Find("Leaf");
+        ASSERT_NE(leaf, nullptr);
+        auto* probe = leaf->GetGameObject().GetComponent<Probe>();
+        EXPECT_EQ(probe->Label, "orange");
+        EXPECT_EQ(probe->Target, leaf);
+    }
 }
 
 struct BadContent
@@ -287,6 +355,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "main.scene.json: /A: colour: unknown field"},
         BadContent{"BadTransform", {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [1, 2] } } ] })"}},
                    "main.scene.json: /A: transform.position: expected an array of 3 numbers"},
+        BadContent{"OverrideOfNoObject",
+                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "Model/Rof", "active": false } ] } ] })"},
+                    {"p.json", R"({ "name": "P", "children": [ { "name": "Model", "children": [ { "name": "Roof" } ] } ] })"}},
+                   "main.scene.json: /I: overrides[0].path: \"p.json\" has no object at \"Model/Rof\""},
+        BadContent{"OverrideOfTwoObjects",
+                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "Post", "active": false } ] } ] })"},
+                    {"p.json", R"({ "name": "P", "children": [ { "name": "Post" }, { "name": "Post" } ] })"}},
+                   "main.scene.json: /I: overrides[0].path: \"Post\" names 2 objects in \"p.json\""},
+        BadContent{"OverridePathFromTheTop",
+                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "/C", "active": false } ] } ] })"},
+                    {"p.json", R"({ "name": "P", "children": [ { "name": "C" } ] })"}},
+                   "main.scene.json: /I: overrides[0].path: \"/C\" should be a path below the instance"},
+        BadContent{"OverrideUnknownField",
+                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "C", "nme": "D" } ] } ] })"},
+                    {"p.json", R"({ "name": "P", "children": [ { "name": "C" } ] })"}},
+                   "main.scene.json: /I: overrides[0].nme: unknown field"},
+        BadContent{"OverrideFieldOfAChild",
+                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I",
+                                  "overrides": [ { "path": "C", "components": [ { "type": "Probe", "Flag": 1 } ] } ] } ] })"},
+                    {"p.json", R"({ "name": "P", "children": [ { "name": "C", "components": [ { "type": "Probe" } ] } ] })"}},
+                   "main.scene.json: /I/C: Probe.Flag: expected true or false"},
+        BadContent{"PrefabReferenceStartingWithTheRootsName",
+                   {{Scene1, R"({ "objects": [ { "prefab": "p.json" } ] })"},
+                    {"p.json", R"({ "name": "P", "components": [ { "type": "Probe", "Target": "/P/C" } ], "children": [ { "name": "C" } ] })"}},
+                   "main.scene.json: prefab: cannot use \"p.json\": p.json: /P: Probe.Target: no object at \"/P/C\"; paths inside a prefab start at its root: write \"/C\""},
         BadContent{"PrefabContainingItself",
                    {{Scene1, R"({ "objects": [ { "prefab": "loop.json" } ] })"},
                     {"loop.json", R"({ "name": "L", "children": [ { "prefab": "loop.json" } ] })"}},

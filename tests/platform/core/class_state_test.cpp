@@ -25,12 +25,8 @@ public:
 
     void OnEnable() override
     {
-        _connections += Signalled.Subscribe([this](int n) { Heard += n; });
+        KeepWhileEnabled(Signalled.Subscribe([this](int n) { Heard += n; }));
     }
-    void OnDisable() override { _connections.Clear(); }
-
-private:
-    Connections _connections;
 };
 
 class ClassStateTest : public tidewood::test::SceneFixture

@@ -129,4 +129,19 @@ TEST_F(FrameSafetyTest, ANeverWokenObjectIsDestroyedSilently)
     EXPECT_EQ(GetScene().ObjectCount(), 0u);
 }
 
+TEST_F(FrameSafetyTest, ATickFromInsideAFrameIsRefused)
+{
+    MakeThree();
+    _b->DuringUpdate = [this] { GetScene().Tick(0.125f); };
+#ifdef NDEBUG
+    // Without asserts the inner call is ignored: one frame runs, once.
+    Step();
+    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.Update@2", "C.Update@2", "A.LateUpdate@2", "B.LateUpdate@2",
+                                    "C.LateUpdate@2"));
+    EXPECT_EQ(GetScene().GetClock().FrameCount, 2);
+#else
+    EXPECT_DEATH(Step(), "Scene::Tick was called from inside a frame");
+#endif
+}
+
 } // namespace

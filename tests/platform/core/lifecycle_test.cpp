@@ -28,6 +28,28 @@ public:
     }
 };
 
+// Hears `Ping` from OnEnable on, through a connection the runtime keeps for it; it has no code of
+// its own for being disabled beyond what the recorder notes.
+class Listener final : public Recorder
+{
+public:
+    TIDEWOOD_COMPONENT(Listener)
+    static inline Event<> Ping;
+    std::function<void()> DuringOnDisable;
+
+    void OnEnable() override
+    {
+        Recorder::OnEnable();
+        KeepWhileEnabled(Ping.Subscribe([this] { Note("heard"); }));
+    }
+    void OnDisable() override
+    {
+        Recorder::OnDisable();
+        if (DuringOnDisable)
+            std::exchange(DuringOnDisable, {})();
+    }
+};
+
 class Idle final : public Component
 {
 public:
@@ -200,6 +222,64 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveObjectDisablesAndBackEnables)
     recorder.GetTransform().SetParent(&hidden.GetTransform());
     recorder.GetTransform().SetParent(nullptr);
     EXPECT_THAT(Take(), ElementsAre("A.OnDisable@0", "A.OnEnable@0"));
+}
+
+struct Switch
+{
+    const char* Name;
+    std::function<void(Listener&, GameObject& parent, bool on)> Set;
+};
+
+TEST_F(LifecycleTest, AHandlerConnectedInOnEnableIsDroppedAfterOnDisableAndConnectedOnceMoreByTheNextOnEnable)
+{
+    const Switch switches[] = {
+        {"the component", [](Listener& l, GameObject&, bool on) { l.SetEnabled(on); }},
+        {"its object", [](Listener& l, GameObject&, bool on) { l.GetGameObject().SetActive(on); }},
+        {"an ancestor", [](Listener&, GameObject& parent, bool on) { parent.SetActive(on); }},
+    };
+    for (const Switch& s : switches)
+    {
+        SCOPED_TRACE(s.Name);
+        ResetScene();
+        Take();
+        GameObject& parent = Make("Parent");
+        Listener& listener = Make("L", &parent).AddComponent<Listener>();
+        Listener::Ping.Raise();
+        s.Set(listener, parent, false);
+        Listener::Ping.Raise();
+        s.Set(listener, parent, true);
+        Listener::Ping.Raise();
+        EXPECT_THAT(Take(), ElementsAre("L.Awake@0", "L.OnEnable@0", "L.heard@0", "L.OnDisable@0",
+                                        "L.OnEnable@0", "L.heard@0"));
+        EXPECT_EQ(Listener::Ping.HandlerCount(), 1u) << "one connection after the second OnEnable";
+
+        // Destroyed objects are disabled at the end of the frame; from then on nothing is heard.
+        GetScene().Destroy(listener.GetGameObject());
+        Step();
+        EXPECT_EQ(Listener::Ping.HandlerCount(), 0u);
+        EXPECT_THAT(Take(), ElementsAre("L.Start@1", "L.Update@1", "L.LateUpdate@1", "L.OnDisable@1",
+                                        "L.OnDestroy@1"));
+        Listener::Ping.Raise();
+        EXPECT_THAT(Take(), IsEmpty());
+    }
+}
+
+TEST_F(LifecycleTest, AHandlerKeptWhileEnabledStillRunsInsideOnDisableAndAReEnableFromThereKeepsItsOwn)
+{
+    Listener& listener = Make("L").AddComponent<Listener>();
+    listener.DuringOnDisable = [] { Listener::Ping.Raise(); };
+    listener.SetEnabled(false);
+    Listener::Ping.Raise();
+    EXPECT_THAT(Take(), ElementsAre("L.Awake@0", "L.OnEnable@0", "L.OnDisable@0", "L.heard@0"));
+
+    listener.SetEnabled(true);
+    listener.DuringOnDisable = [&listener] { listener.SetEnabled(true); };
+    listener.SetEnabled(false); // and back on from inside OnDisable
+    Listener::Ping.Raise();
+    EXPECT_TRUE(listener.IsActiveAndEnabled());
+    EXPECT_THAT(Take(), ElementsAre("L.OnEnable@0", "L.OnDisable@0", "L.OnEnable@0", "L.heard@0"));
+    EXPECT_EQ(Listener::Ping.HandlerCount(), 1u);
+    ResetScene();
 }
 
 // Whether a type gets a place in the update lists is decided from what it overrides.

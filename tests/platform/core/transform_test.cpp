@@ -94,6 +94,31 @@ TEST_F(TransformTest, WorldPositionAndRotationRoundTripThroughTheParentChain)
     }
 }
 
+TEST_F(TransformTest, OneWalkGivesTheWorldPointAndRotationToTheBitAtAnyDepth)
+{
+    MakeChain();
+    _child->SetLocalPosition({0.5f, -1.0f, 2.0f});
+    _child->SetLocalEulerAngles({10.0f, 20.0f, 30.0f});
+    // A chain deeper than the one walk keeps, each link turned, moved and scaled a little.
+    Transform* deep = _child;
+    for (int i = 0; i < 20; ++i)
+    {
+        deep = &Make("Link", &deep->GetGameObject()).GetTransform();
+        deep->SetLocalPosition({0.1f * static_cast<float>(i), 0.3f, -0.2f});
+        deep->SetLocalEulerAngles({static_cast<float>(i) * 7.0f, 11.0f, static_cast<float>(i) * 3.0f});
+        deep->SetLocalScale(glm::vec3(1.0f + 0.01f * static_cast<float>(i)));
+    }
+    const glm::vec3 offset{0.25f, 1.5f, -0.75f};
+    for (const Transform* t : {_grand, _parent, _child, &_child->GetChild(0), deep})
+    {
+        glm::vec3 point;
+        glm::quat rotation;
+        t->WorldPointAndRotation(offset, point, rotation);
+        EXPECT_EQ(point, t->TransformPoint(offset)) << t->GetGameObject().Path();
+        EXPECT_EQ(rotation, t->Rotation()) << t->GetGameObject().Path();
+    }
+}
+
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOrTheLocalValuesAsAsked)
 {
     MakeChain();

@@ -1,5 +1,7 @@
 // Animation curves: the keys themselves, Hermite segments between them, flat outside them.
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/math/curve.h"
@@ -64,6 +66,45 @@ TEST(CurveTest, LinearConstantEmptyAndSteppedCurves)
     EXPECT_EQ(step.Evaluate(0.875f), 0.0f);
     EXPECT_EQ(step.Evaluate(1.0f), 5.0f);
     EXPECT_EQ(step.Evaluate(1.5f), 5.0f);
+}
+
+TEST(CurveTest, AReaderWithACachedSegmentGetsTheSameBitsAsASearchInEitherDirection)
+{
+    // Twelve keys (past the short-curve scan, so the plain look-up searches), one of them a step.
+    AnimationCurve curve;
+    for (int i = 0; i < 12; ++i)
+    {
+        const float time = static_cast<float>(i == 7 ? 6 : i) * 0.25f;
+        curve.Keys.push_back({time, static_cast<float>((i * 37) % 11) - 5.0f, 0.5f * static_cast<float>(i % 3),
+                              -0.25f * static_cast<float>(i % 4)});
+    }
+    std::vector<float> times;
+    for (int i = -8; i <= 104; ++i) // forward in frame-sized steps, past both ends
+        times.push_back(static_cast<float>(i) / 32.0f);
+    for (int i = 104; i >= -8; i -= 7) // and back in longer ones
+        times.push_back(static_cast<float>(i) / 32.0f);
+    times.push_back(2.3f); // a jump across most of the keys
+    times.push_back(0.01f);
+
+    CurveSegment segment;
+    for (const float time : times)
+        EXPECT_EQ(curve.Evaluate(time, segment), curve.Evaluate(time)) << "at " << time;
+
+    // The first key holds its own value even when the cache holds the segment after it.
+    CurveSegment first;
+    EXPECT_EQ(curve.Evaluate(0.125f, first), curve.Evaluate(0.125f));
+    EXPECT_EQ(curve.Evaluate(0.0f, first), curve.Keys.front().Value);
+    // A cache filled from other keys is refilled once emptied.
+    AnimationCurve retuned = curve;
+    for (Keyframe& key : retuned.Keys)
+        key.Value += 1.0f;
+    segment = {};
+    EXPECT_EQ(retuned.Evaluate(1.3f, segment), retuned.Evaluate(1.3f));
+    CurveSegment none;
+    EXPECT_EQ(AnimationCurve{}.Evaluate(0.5f, none), 0.0f);
+    const AnimationCurve single{{{1.0f, 3.0f, 0.0f, 0.0f}}};
+    EXPECT_EQ(single.Evaluate(2.0f, none), 3.0f);
+    EXPECT_EQ(single.Evaluate(0.0f, none), 3.0f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/math/conventions.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <vector>
@@ -306,7 +307,7 @@ TEST_F(NavMeshAgentTest, TwoRunsWithTheSameInputsEndAtIdenticalPositions)
         for (int i = 0; i < 8; ++i)
         {
             const float z = -7.0f + 2.0f * static_cast<float>(i);
-            agents.push_back(&MakeAgent("A" + std::to_string(i), {i % 2 ? 7.0f : -7.0f, 0.0f, z}));
+            agents.push_back(&MakeAgent(fmt::format("A{}", i), {i % 2 ? 7.0f : -7.0f, 0.0f, z}));
             EXPECT_TRUE(agents.back()->SetDestination({i % 2 ? -7.0f : 7.0f, 0.0f, -z}));
         }
         Step(48, 0.125f);

@@ -6,6 +6,8 @@
 #include "platform/physics/register.h"
 #include "support/temp_content.h"
 
+#include <DetourNavMesh.h>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 namespace
@@ -170,5 +172,73 @@ TEST_F(NavMeshSurfaceTest, AMeshBakedWhileTheSceneWokeIsBakedAgainAtTheFirstFram
     MakeBox("House", {6.0f, 0.0f, 6.0f}, {2.0f, 2.0f, 2.0f});
     Step(2, 1.0f / 32.0f);
     EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NavMeshSurfaceTest, ARebuildCutsANewBuildingOutAndLetsAGoneOneGoTouchingOnlyTheTilesNearIt)
+{
+    MakeGround(40.0f); // 160 x 160 cells: 5 x 5 tiles of 8 m
+    ASSERT_TRUE(Navigation().EnsureBaked());
+    ASSERT_EQ(Navigation().Mesh()->TileGrid(), glm::ivec2(5, 5));
+    const dtNavMesh& mesh = Navigation().Mesh()->Mesh();
+    const dtTileRef farTile = mesh.getTileRefAt(0, 0, 0);
+    const dtTileRef nearTile = mesh.getTileRefAt(3, 3, 0); // x and z from 4 m to 12 m
+    ASSERT_NE(farTile, 0u);
+    const int polygonsBefore = Navigation().Mesh()->PolygonCount();
+
+    auto& house = MakeBox("House", {6.0f, 0.0f, 6.0f}, {3.0f, 2.0f, 3.0f});
+    ASSERT_TRUE(Navigation().Rebuild().Ok());
+    EXPECT_FALSE(Walkable({6.0f, 0.0f, 6.0f}));
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 1);
+    EXPECT_GE(Navigation().LastRebuiltTiles(), 1);
+    EXPECT_LE(Navigation().LastRebuiltTiles(), 4);
+    EXPECT_EQ(mesh.getTileRefAt(0, 0, 0), farTile) << "a tile far from the house was built again";
+    EXPECT_NE(mesh.getTileRefAt(3, 3, 0), nearTile) << "the house's tile was kept";
+    EXPECT_TRUE(Logs.Contains("tiles rebuilt"));
+
+    // Rebuilt tiles give what a whole bake of the same scene gives.
+    const int polygonsRebuilt = Navigation().Mesh()->PolygonCount();
+    ASSERT_TRUE(Navigation().Bake().Ok());
+    EXPECT_EQ(Navigation().Mesh()->PolygonCount(), polygonsRebuilt);
+    EXPECT_FALSE(Walkable({6.0f, 0.0f, 6.0f}));
+
+    ASSERT_TRUE(Navigation().Rebuild().Ok());
+    EXPECT_EQ(Navigation().LastRebuiltTiles(), 0) << "nothing changed";
+
+    house.GetGameObject().SetActive(false);
+    ASSERT_TRUE(Navigation().Rebuild().Ok());
+    EXPECT_TRUE(Walkable({6.0f, 0.0f, 6.0f}));
+    EXPECT_EQ(Navigation().Mesh()->ObstacleCount(), 0);
+    EXPECT_EQ(Navigation().Mesh()->PolygonCount(), polygonsBefore);
+}
+
+TEST_F(NavMeshSurfaceTest, AWalkerStillReachesItsDestinationWhenTheMeshChangesUnderIt)
+{
+    struct Case
+    {
+        const char* Name;
+        bool WholeBake;
+    };
+    for (const Case c : {Case{"bake", true}, Case{"rebuild", false}})
+    {
+        SCOPED_TRACE(c.Name);
+        ResetScene();
+        MakeGround(40.0f);
+        const glm::vec3 from{-14.0f, 0.0f, 10.0f};
+        const glm::vec3 to{14.0f, 0.0f, 10.0f};
+        NavMeshAgent& walker = MakeAgent("Walker", from);
+        ASSERT_TRUE(walker.SetDestination(to));
+        Step(8, 0.125f);
+        // Buildings go up near the goal and across the way: the goal's tile gets new polygons.
+        MakeBox("Shed", {16.0f, 0.0f, 7.0f}, {2.0f, 2.0f, 2.0f});
+        MakeBox("Hall", {0.0f, 0.0f, 10.0f}, {3.0f, 2.0f, 6.0f});
+        ASSERT_TRUE(c.WholeBake ? Navigation().Bake().Ok() : Navigation().Rebuild().Ok());
+        ASSERT_GT(StepUntil([&] { return walker.Arrived(); }, 160, 0.125f), 0) << "never arrived";
+        const glm::vec3 end = walker.GetTransform().Position();
+        EXPECT_LE(glm::length(glm::vec2(end.x - to.x, end.z - to.z)),
+                  NavMeshAgent::ArrivalToleranceRadii * walker.Radius + 1e-3f);
+    }
 }
 } // namespace

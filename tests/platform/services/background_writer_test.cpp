@@ -105,18 +105,50 @@ TEST(BackgroundWriter, AFailedWriteIsReportedAndTheNextSaveTriesAgain)
 
     writer.Submit(path, {1});
     writer.Flush();
-    const std::vector<BackgroundWriter::Failure> failures = writer.TakeFailures();
+    const std::vector<BackgroundWriter::Report> failures = writer.TakeReports();
     ASSERT_EQ(failures.size(), 1u);
+    EXPECT_FALSE(failures[0].Ok);
     EXPECT_EQ(failures[0].Path, path);
     EXPECT_NE(failures[0].Message.find(path.string()), std::string::npos) << failures[0].Message;
-    EXPECT_TRUE(writer.TakeFailures().empty()) << "each failure is handed out once";
+    EXPECT_TRUE(writer.TakeReports().empty()) << "each report is handed out once";
     EXPECT_FALSE(std::filesystem::exists(path));
 
     readOnly.MakeWritable();
     writer.Submit(path, {2});
     writer.Flush();
-    EXPECT_TRUE(writer.TakeFailures().empty());
+    const std::vector<BackgroundWriter::Report> done = writer.TakeReports();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].Ok) << done[0].Message;
     EXPECT_EQ(ReadBytes(path), Bytes{2});
+    EXPECT_EQ(writer.WriteCount(), 2u);
+}
+
+TEST(BackgroundWriter, FailedBytesAreKeptForTheCloseWhichTriesThemOnceMore)
+{
+    TempFolder folder;
+    const auto path = folder / "save.vorn";
+    ReadOnlyFolder readOnly(folder.Path());
+    if (!readOnly.Works())
+        GTEST_SKIP() << "this machine cannot make a folder read-only for the test";
+    BackgroundWriter writer(0ms);
+
+    writer.Submit(path, {1});
+    writer.Flush();
+    ASSERT_EQ(writer.TakeReports().size(), 1u);
+    readOnly.MakeWritable();
+    writer.Flush(); // no retry loop: a full disk would only be hammered
+    EXPECT_TRUE(writer.TakeReports().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    writer.Close(); // as the game quits: the failed bytes are tried once more, and the outcome told
+    const std::vector<BackgroundWriter::Report> reports = writer.TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].Ok) << reports[0].Message;
+    EXPECT_EQ(ReadBytes(path), Bytes{1});
+
+    writer.Submit(path, {3}); // closed: dropped, never half-written
+    writer.Flush();
+    EXPECT_EQ(ReadBytes(path), Bytes{1});
     EXPECT_EQ(writer.WriteCount(), 2u);
 }
 
@@ -141,7 +173,8 @@ TEST(BackgroundWriter, SubmittingFromManyThreadsLeavesTheLastBytesOfOneOfThem)
     ASSERT_EQ(last.size(), 2u);
     EXPECT_LT(last[0], 4);
     EXPECT_EQ(last[1], 199);
-    EXPECT_TRUE(writer.TakeFailures().empty());
+    for (const BackgroundWriter::Report& report : writer.TakeReports())
+        EXPECT_TRUE(report.Ok) << report.Message;
 }
 
 } // namespace

@@ -153,19 +153,101 @@ TEST(DurableFile, KeepingFilesAsideNeverReplacesAnEarlierKeptFile)
     EXPECT_NE(missing.Message.find(path.string()), std::string::npos) << missing.Message;
 }
 
-TEST(DurableFile, OnlyTemporaryFilesOfOtherProcessesAreCleared)
+TEST(DurableFile, EveryLeftoverTemporaryFileIsClearedWhateverProcessIdItCarries)
 {
+    // A container gives the game the same process id at every start, so a killed run's leftover
+    // can carry this very process's id.
     TempFolder folder;
     const auto path = folder / "save.vorn";
     const std::string own = "save.vorn.tmp-" + std::to_string(::getpid()) + "-1";
+    WriteBytes(folder / "elsewhere", {5});
     for (const char* name : {"save.vorn", "save.vorn.tmp-1-1", "save.vorn.tmp-77-3", "save.vorn.damaged-1",
                              "other.vorn.tmp-1-1"})
         WriteBytes(folder / name, {0});
     WriteBytes(folder / own, {0});
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "save.vorn.tmp-5-5");
 
-    EXPECT_EQ(RemoveStaleTemporaryFiles(path), 2);
-    EXPECT_EQ(FolderEntries(folder.Path()),
-              (std::vector<std::string>{"other.vorn.tmp-1-1", "save.vorn", "save.vorn.damaged-1", own}));
+    EXPECT_EQ(RemoveStaleTemporaryFiles(path), 4);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"elsewhere", "other.vorn.tmp-1-1",
+                                                                      "save.vorn", "save.vorn.damaged-1"}));
+    EXPECT_EQ(ReadBytes(folder / "elsewhere"), Bytes{5}) << "a link goes, never what it points to";
+}
+
+TEST(DurableFile, AWriteStepsOverTemporaryNamesThatAreTakenAndNeverWritesThroughALink)
+{
+    TempFolder folder;
+    const auto path = folder / "save.vorn";
+    WriteBytes(folder / "elsewhere", {5});
+    // The next names this process would pick, taken by plain files and links as a run with the same
+    // id would leave them. A write into a missing folder tells the number it used last.
+    const FileStatus probe = WriteFileDurably(folder / "missing" / "save.vorn", Bytes{1});
+    const std::string prefix = "save.vorn.tmp-" + std::to_string(::getpid()) + "-";
+    const std::size_t at = probe.Message.find(prefix);
+    ASSERT_NE(at, std::string::npos) << probe.Message;
+    const int used = std::stoi(probe.Message.substr(at + prefix.size()));
+    std::vector<std::string> taken;
+    for (int n = used + 1; n <= used + 6; ++n)
+        taken.push_back(prefix + std::to_string(n));
+    for (std::size_t i = 0; i < taken.size(); ++i)
+    {
+        if (i % 2 == 0)
+            std::filesystem::create_symlink(folder / "elsewhere", folder / taken[i]);
+        else
+            WriteBytes(folder / taken[i], {0});
+    }
+
+    EXPECT_TRUE(WriteFileDurably(path, Bytes{2, 2}));
+    EXPECT_EQ(ReadBytes(path), (Bytes{2, 2}));
+    EXPECT_EQ(ReadBytes(folder / "elsewhere"), Bytes{5});
+}
+
+TEST(DurableFile, ASymbolicLinkAtTheFileIsNotReadThrough)
+{
+    TempFolder folder;
+    WriteBytes(folder / "elsewhere", {5});
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "save.vorn");
+
+    const ReadFileResult read = ReadWholeFile(folder / "save.vorn", 100);
+    EXPECT_EQ(read.Outcome, ReadFileOutcome::Failed);
+    EXPECT_NE(read.Message.find("symbolic link"), std::string::npos) << read.Message;
+
+    // A durable write replaces the link itself with a file; the target keeps its bytes.
+    ASSERT_TRUE(WriteFileDurably(folder / "save.vorn", Bytes{1}));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "save.vorn"));
+    EXPECT_EQ(ReadBytes(folder / "save.vorn"), Bytes{1});
+    EXPECT_EQ(ReadBytes(folder / "elsewhere"), Bytes{5});
+}
+
+TEST(DurableFile, ACopyKeptAsideOutlivesTheReplacementAndIsKeptOncePerContent)
+{
+    TempFolder folder;
+    const auto path = folder / "save.vorn";
+    WriteBytes(path, {1, 2, 3});
+
+    std::filesystem::path first;
+    bool already = true;
+    ASSERT_TRUE(KeepCopyAside(path, "newer", &first, &already));
+    EXPECT_FALSE(already);
+    EXPECT_TRUE(first.filename().string().starts_with("save.vorn.newer-")) << first;
+
+    std::filesystem::path second;
+    ASSERT_TRUE(KeepCopyAside(path, "newer", &second, &already));
+    EXPECT_TRUE(already) << "the same bytes are kept once";
+    EXPECT_EQ(second, first);
+
+    ASSERT_TRUE(WriteFileDurably(path, Bytes{9}));
+    EXPECT_EQ(ReadBytes(first), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(path), Bytes{9});
+
+    // Different bytes get their own copy beside the first.
+    std::filesystem::path third;
+    ASSERT_TRUE(KeepCopyAside(path, "newer", &third, &already));
+    EXPECT_FALSE(already);
+    EXPECT_NE(third, first);
+    EXPECT_EQ(ReadBytes(third), Bytes{9});
+    EXPECT_EQ(FolderEntries(folder.Path()).size(), 3u);
+
+    EXPECT_FALSE(KeepCopyAside(folder / "missing", "newer").Ok);
 }
 
 } // namespace

@@ -1,0 +1,201 @@
+// Reorganising the main scene's content (prefabs, variants, new parents) must leave the world as it
+// was: the first frame's dump is compared, object for object, with one kept from before, through a
+// written list of the paths the new layout renamed.
+
+#include "platform/math/conventions.h"
+#include "support/file_fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace
+{
+using nlohmann::json;
+
+const std::filesystem::path Fixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+constexpr float Tolerance = 1e-4f;
+
+json ReadJson(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return json::parse(s.str(), nullptr, true, /*ignore_comments=*/true);
+}
+
+/// Old paths to new ones; renaming an object renames the objects below it.
+class RenameMap
+{
+public:
+    explicit RenameMap(const json& map)
+    {
+        for (auto& [from, to] : map.at("renamed").items())
+            _renamed.emplace_back(from, to.get<std::string>());
+        // The longest prefix wins, so an object renamed inside a renamed parent gets its own name.
+        std::sort(_renamed.begin(), _renamed.end(),
+                  [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        for (const json& added : map.at("added"))
+            _added.push_back(added.get<std::string>());
+    }
+
+    std::string Apply(const std::string& path) const
+    {
+        for (const auto& [from, to] : _renamed)
+            if (path == from ||
+                (path.size() > from.size() && path.starts_with(from) && path[from.size()] == '/'))
+                return to + path.substr(from.size());
+        return path;
+    }
+
+    bool Added(const std::string& path) const
+    {
+        // An added object brings its children with it, as a renamed one does.
+        for (const std::string& added : _added)
+            if (path == added || (path.size() > added.size() && path.starts_with(added) && path[added.size()] == '/'))
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> _renamed;
+    std::vector<std::string> _added;
+};
+
+bool Near(float a, float b)
+{
+    return std::abs(a - b) <= Tolerance * std::max(1.0f, std::abs(a));
+}
+
+/// Compares a field's value from before with the one now; object paths go through the renames.
+/// Returns the first difference, or an empty text.
+std::string Difference(const json& before, const json& now, const RenameMap& renames,
+                       const std::string& where)
+{
+    if (before.is_number() && now.is_number())
+        return Near(before.get<float>(), now.get<float>())
+                   ? ""
+                   : where + ": " + before.dump() + " became " + now.dump();
+    if (before.type() != now.type())
+        return where + ": " + before.dump() + " became " + now.dump();
+    if (before.is_string())
+    {
+        const std::string expected = renames.Apply(before.get<std::string>());
+        return expected == now.get<std::string>() ? ""
+                                                  : where + ": \"" + expected + "\" became " + now.dump();
+    }
+    if (before.is_array())
+    {
+        if (before.size() != now.size())
+            return where + ": " + std::to_string(before.size()) + " elements became " +
+                   std::to_string(now.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (std::string d = Difference(before[i], now[i], renames, where + "[" + std::to_string(i) + "]");
+                !d.empty())
+                return d;
+        return "";
+    }
+    if (before.is_object())
+    {
+        for (auto& [key, value] : before.items())
+        {
+            if (key == "state")
+                continue; // what play changes; the scene's fields are what must stay
+            if (!now.contains(key))
+                return where + "." + key + ": gone";
+            if (std::string d = Difference(value, now[key], renames, where + "." + key); !d.empty())
+                return d;
+        }
+        for (auto& [key, value] : now.items())
+            if (key != "state" && !before.contains(key))
+                return where + "." + key + ": new";
+        return "";
+    }
+    return before == now ? "" : where + ": " + before.dump() + " became " + now.dump();
+}
+
+std::string PlacementDifference(const json& before, const json& now, const std::string& where)
+{
+    for (const char* key : {"position", "scale"})
+        for (int i = 0; i < 3; ++i)
+            if (!Near(before[key][i].get<float>(), now[key][i].get<float>()))
+                return where + ": " + key + " " + before[key].dump() + " became " + now[key].dump();
+    // Through quaternions: near 0 and 360 degrees one turn reads as two far-apart triples.
+    auto turn = [](const json& e) {
+        return platform::EulerToQuat({e[0].get<float>(), e[1].get<float>(), e[2].get<float>()});
+    };
+    if (std::abs(glm::dot(turn(before["rotation"]), turn(now["rotation"]))) < 1.0f - Tolerance)
+        return where + ": rotation " + before["rotation"].dump() + " became " + now["rotation"].dump();
+    return "";
+}
+
+TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefore)
+{
+    tidewood::test::TempFolder folder;
+    const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 1 --seed 1 --dump " +
+                                (folder / "now.json").string() + " --data-dir " + (folder / "data").string() +
+                                " 2> " + (folder / "err.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const json before = ReadJson(Fixtures / "main_scene_frame1.dump.json");
+    const json now = ReadJson(folder / "now.json");
+    const RenameMap renames(ReadJson(Fixtures / "main_scene_frame1.renames.json"));
+
+    // Objects by path, in dump order: pooled copies share their path and are taken in turn.
+    std::map<std::string, std::vector<const json*>> nowByPath;
+    for (const json& o : now["objects"])
+        nowByPath[o["path"].get<std::string>()].push_back(&o);
+    std::map<std::string, std::size_t> taken;
+    for (const json& old : before["objects"])
+    {
+        const std::string path = renames.Apply(old["path"].get<std::string>());
+        std::size_t& index = taken[path];
+        auto found = nowByPath.find(path);
+        if (found == nowByPath.end() || index >= found->second.size())
+        {
+            ADD_FAILURE() << old["path"].get<std::string>() << " (now " << path << "): missing";
+            continue;
+        }
+        const json& o = *found->second[index++];
+        const std::string where = path;
+        EXPECT_EQ(old["active"], o["active"]) << where;
+        EXPECT_EQ(old["activeSelf"], o["activeSelf"]) << where;
+        EXPECT_EQ(PlacementDifference(old, o, where), "");
+        const json& oldComponents = old["components"];
+        const json& components = o["components"];
+        ASSERT_EQ(oldComponents.size(), components.size())
+            << where << ": components " << oldComponents.dump() << " became " << components.dump();
+        for (std::size_t i = 0; i < oldComponents.size(); ++i)
+            EXPECT_EQ(Difference(oldComponents[i], components[i], renames,
+                                 where + ": " + oldComponents[i].value("type", "?")),
+                      "");
+    }
+    for (const auto& [path, objects] : nowByPath)
+        if (objects.size() > taken[path] && !renames.Added(path))
+            ADD_FAILURE() << path << ": new in the scene, and not listed as added in the rename map";
+
+    // The save record's entries follow the sites' and the stations' order among their siblings,
+    // which the dump lists in: a save written before the move must still find its own entries.
+    for (const char* type : {"BuildingSite", "ResourceProducer"})
+    {
+        auto order = [&](const json& dump, bool rename)
+        {
+            std::vector<std::string> paths;
+            for (const json& o : dump["objects"])
+                for (const json& c : o["components"])
+                    if (c["type"] == type)
+                        paths.push_back(rename ? renames.Apply(o["path"].get<std::string>())
+                                               : o["path"].get<std::string>());
+            return paths;
+        };
+        EXPECT_EQ(order(before, true), order(now, false)) << type;
+        EXPECT_FALSE(order(now, false).empty()) << type;
+    }
+}
+
+} // namespace
