@@ -16,15 +16,17 @@ struct TriggerTag
 
 namespace TriggerTags
 {
-inline constexpr std::string_view ResourceProducer = "resource_producer";         ///< a station's pad
-inline constexpr std::string_view ResourceWaster = "resource_waster";             ///< the trash can
-inline constexpr std::string_view BuildingSite = "building_site";                 ///< a plot
-inline constexpr std::string_view ResourceDropoffZone = "resource_dropoff_zone";  ///< a facility's mat
-inline constexpr std::string_view MoneyStack = "money_stack";                     ///< a facility's pile of money
+inline constexpr std::string_view ResourceProducer = "resource_producer";        ///< a station's pad
+inline constexpr std::string_view ResourceWaster = "resource_waster";            ///< the trash can
+inline constexpr std::string_view BuildingSite = "building_site";                ///< a plot
+inline constexpr std::string_view ResourceDropoffZone = "resource_dropoff_zone"; ///< a facility's mat
+inline constexpr std::string_view MoneyStack = "money_stack"; ///< a facility's pile of money
 
 inline constexpr TriggerTag All[] = {
-    {ResourceProducer, "ResourceProducer"},       {ResourceWaster, "Trashcan"},
-    {BuildingSite, "BuildingSite"},               {ResourceDropoffZone, "ResourceDropoffZone"},
+    {ResourceProducer, "ResourceProducer"},
+    {ResourceWaster, "Trashcan"},
+    {BuildingSite, "BuildingSite"},
+    {ResourceDropoffZone, "ResourceDropoffZone"},
     {MoneyStack, "MoneyStack"},
 };
 } // namespace TriggerTags

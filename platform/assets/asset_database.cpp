@@ -1,6 +1,7 @@
 #include "platform/assets/asset_database.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -630,6 +631,10 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
     {
         return LoadStatus::Failure(std::move(e.Error));
     }
+    catch (const std::exception& e)
+    {
+        return LoadStatus::Failure({path, "", "", std::string("loading failed: ") + e.what()});
+    }
 }
 
 LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
@@ -658,6 +663,13 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
     catch (ContentException& e)
     {
         return LoadStatus::Failure(std::move(e.Error));
+    }
+    catch (const std::exception& e)
+    {
+        // Game code never throws; a library's throw (an .at() past the end, an allocation) that the
+        // checks above did not foresee still ends as bad content, not as an abort. FIXME: each one
+        // that shows here wants a check of its own that names the object and field.
+        return LoadStatus::Failure({path, "", "", std::string("setting the scene up failed: ") + e.what()});
     }
 }
 

@@ -1,10 +1,9 @@
 #include "platform/assets/field_rules.h"
 
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "platform/core/game_object.h"
+
+#include <cmath>
+#include <fmt/format.h>
 
 namespace platform::content
 {
@@ -15,7 +14,9 @@ namespace
 class RuleChecker final : public FieldVisitor
 {
 public:
-    RuleChecker(std::string prefix, ContentProblem& problem) : _prefix(std::move(prefix)), _problem(problem) {}
+    RuleChecker(std::string prefix, ContentProblem& problem) : _prefix(std::move(prefix)), _problem(problem)
+    {
+    }
 
     void Value(std::string_view, bool&) override {}
     void Value(std::string_view, std::int32_t&) override {}

@@ -1,10 +1,9 @@
 #include "platform/core/fields.h"
 
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "platform/core/game_object.h"
+
+#include <cmath>
+#include <fmt/format.h>
 
 namespace platform
 {

@@ -8,19 +8,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
-
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -75,9 +74,11 @@ void CollectNodes(const json& j, const json::json_pointer& at, std::vector<json:
 }
 
 /// Numbers that break naive readers: past a double, past a float, past 32-bit integers, tiny.
-const char* const HugeNumbers[] = {"1e999",       "-1e999",     "1e39",  "3.4e38", "-3.4e38", "1e300",
-                                   "4294967296",  "2147483648", "-2147483649", "18446744073709551616",
-                                   "99999999",    "1e-45",      "-1",    "0",      "-0.0",    "1e9"};
+const char* const HugeNumbers[] = {
+    "1e999",    "-1e999",     "1e39",       "3.4e38",      "-3.4e38",
+    "1e300",    "4294967296", "2147483648", "-2147483649", "18446744073709551616",
+    "99999999", "1e-45",      "-1",         "0",           "-0.0",
+    "1e9"};
 
 struct Mutant
 {
@@ -139,7 +140,8 @@ private:
     {
         std::vector<json::json_pointer> nodes;
         CollectNodes(doc, json::json_pointer(), nodes);
-        auto pick = [&](auto&& accept) -> const json::json_pointer* {
+        auto pick = [&](auto&& accept) -> const json::json_pointer*
+        {
             std::vector<const json::json_pointer*> fit;
             for (const auto& p : nodes)
                 if (!p.empty() && accept(p, doc[p]))
@@ -151,7 +153,8 @@ private:
         switch (op)
         {
         case 0: // a field deleted
-            if (auto* p = pick([&](const json::json_pointer& q, const json&) { return doc[q.parent_pointer()].is_object(); }))
+            if (auto* p = pick([&](const json::json_pointer& q, const json&)
+                               { return doc[q.parent_pointer()].is_object(); }))
             {
                 doc[p->parent_pointer()].erase(p->back());
                 return "deleted " + p->to_string();
@@ -160,8 +163,15 @@ private:
         case 1: // a value of the wrong type
             if (auto* p = pick([](const json::json_pointer&, const json&) { return true; }))
             {
-                static const json wrong[] = {"text", 7, -3.5, true, nullptr, json::array(), json::object(),
-                                             json::array({1, 2}), json::object({{"x", 1}})};
+                static const json wrong[] = {"text",
+                                             7,
+                                             -3.5,
+                                             true,
+                                             nullptr,
+                                             json::array(),
+                                             json::object(),
+                                             json::array({1, 2}),
+                                             json::object({{"x", 1}})};
                 doc[*p] = wrong[draw.Below(std::size(wrong))];
                 return "replaced " + p->to_string() + " by " + doc[*p].dump();
             }
@@ -191,28 +201,28 @@ private:
             }
             break;
         case 5: // an object reference to another object of the same content
-            if (auto* p = pick([](const json::json_pointer&, const json& v) {
-                    return v.is_string() && v.get<std::string>().starts_with("/");
-                }))
+            if (auto* p = pick([](const json::json_pointer&, const json& v)
+                               { return v.is_string() && v.get<std::string>().starts_with("/"); }))
             {
                 doc[*p] = _objectPaths[draw.Below(_objectPaths.size())];
                 return "pointed " + p->to_string() + " at " + doc[*p].get<std::string>();
             }
             break;
         case 6: // an asset reference to another asset
-            if (auto* p = pick([](const json::json_pointer&, const json& v) {
-                    return v.is_string() && v.get<std::string>().ends_with(".json");
-                }))
+            if (auto* p = pick([](const json::json_pointer&, const json& v)
+                               { return v.is_string() && v.get<std::string>().ends_with(".json"); }))
             {
                 doc[*p] = _assetPaths[draw.Below(_assetPaths.size())];
                 return "pointed " + p->to_string() + " at " + doc[*p].get<std::string>();
             }
             break;
         case 7: // two siblings of one name
-            if (auto* p = pick([&](const json::json_pointer& q, const json& v) {
-                    return v.is_object() && v.contains("name") && doc[q.parent_pointer()].is_array() &&
-                           doc[q.parent_pointer()].size() > 1;
-                }))
+            if (auto* p = pick(
+                    [&](const json::json_pointer& q, const json& v)
+                    {
+                        return v.is_object() && v.contains("name") && doc[q.parent_pointer()].is_array() &&
+                               doc[q.parent_pointer()].size() > 1;
+                    }))
             {
                 const json& siblings = doc[p->parent_pointer()];
                 const json& other = siblings[draw.Below(siblings.size())];
@@ -222,14 +232,16 @@ private:
             }
             break;
         case 8: // a list emptied
-            if (auto* p = pick([](const json::json_pointer&, const json& v) { return v.is_array() && !v.empty(); }))
+            if (auto* p =
+                    pick([](const json::json_pointer&, const json& v) { return v.is_array() && !v.empty(); }))
             {
                 doc[*p] = json::array();
                 return "emptied " + p->to_string();
             }
             break;
         default: // an element doubled
-            if (auto* p = pick([](const json::json_pointer&, const json& v) { return v.is_array() && !v.empty(); }))
+            if (auto* p =
+                    pick([](const json::json_pointer&, const json& v) { return v.is_array() && !v.empty(); }))
             {
                 json& a = doc[*p];
                 a.push_back(a[draw.Below(a.size())]);
@@ -259,8 +271,8 @@ int RunGame(const fs::path& worker)
     const std::string data = (worker / "data").string();
     const std::string err = (worker / "stderr.txt").string();
     const std::string frames = std::to_string(FramesPerRun);
-    std::vector<const char*> argv = {exe.c_str(), "--headless", "--frames", frames.c_str(), "--data-dir", data.c_str(),
-                                     nullptr};
+    std::vector<const char*> argv = {exe.c_str(),  "--headless", "--frames", frames.c_str(),
+                                     "--data-dir", data.c_str(), nullptr};
     const pid_t pid = fork();
     if (pid == 0)
     {
@@ -299,7 +311,8 @@ TEST(ContentMutation, EveryDamagedCopyOfTheShippedContentPlaysOrStopsWithStatusT
             continue;
         files.push_back({rel, json::parse(ReadText(entry.path()), nullptr, true, true)});
     }
-    std::sort(files.begin(), files.end(), [](const ContentFile& a, const ContentFile& b) { return a.Path < b.Path; });
+    std::sort(files.begin(), files.end(),
+              [](const ContentFile& a, const ContentFile& b) { return a.Path < b.Path; });
     ASSERT_GT(files.size(), 10u);
     Mutator mutator(files);
 
@@ -325,33 +338,36 @@ TEST(ContentMutation, EveryDamagedCopyOfTheShippedContentPlaysOrStopsWithStatusT
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
     {
-        threads.emplace_back([&, w] {
-            const fs::path dir = base / ("w" + std::to_string(w));
-            for (int i = next++; i < MutantCount; i = next++)
+        threads.emplace_back(
+            [&, w]
             {
-                const Mutant m = mutator.Make(i);
-                const fs::path target = dir / "assets" / m.File;
-                const std::string original = ReadText(target);
-                std::ofstream(target, std::ios::binary | std::ios::trunc) << m.Text;
-                fs::remove_all(dir / "data");
-                const int status = RunGame(dir);
-                std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                    ++loaded;
-                if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2))
-                    continue;
-                // Keep the mutant for a rerun by hand.
-                const fs::path kept = base / "failed" / (std::to_string(i) + "_" + fs::path(m.File).filename().string());
-                fs::create_directories(kept.parent_path());
-                std::ofstream(kept, std::ios::binary) << m.Text;
-                std::string err = ReadText(dir / "stderr.txt");
-                if (err.size() > 600)
-                    err = "..." + err.substr(err.size() - 600);
-                std::lock_guard lock(failuresMutex);
-                failures.push_back("mutant " + std::to_string(i) + " (" + m.What + "): " + Describe(status) +
-                                   ", kept as " + kept.string() + "\n" + err);
-            }
-        });
+                const fs::path dir = base / ("w" + std::to_string(w));
+                for (int i = next++; i < MutantCount; i = next++)
+                {
+                    const Mutant m = mutator.Make(i);
+                    const fs::path target = dir / "assets" / m.File;
+                    const std::string original = ReadText(target);
+                    std::ofstream(target, std::ios::binary | std::ios::trunc) << m.Text;
+                    fs::remove_all(dir / "data");
+                    const int status = RunGame(dir);
+                    std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
+                    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                        ++loaded;
+                    if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2))
+                        continue;
+                    // Keep the mutant for a rerun by hand.
+                    const fs::path kept =
+                        base / "failed" / (std::to_string(i) + "_" + fs::path(m.File).filename().string());
+                    fs::create_directories(kept.parent_path());
+                    std::ofstream(kept, std::ios::binary) << m.Text;
+                    std::string err = ReadText(dir / "stderr.txt");
+                    if (err.size() > 600)
+                        err = "..." + err.substr(err.size() - 600);
+                    std::lock_guard lock(failuresMutex);
+                    failures.push_back("mutant " + std::to_string(i) + " (" + m.What +
+                                       "): " + Describe(status) + ", kept as " + kept.string() + "\n" + err);
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();

@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
-#include <string>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
 
 namespace
 {
@@ -72,8 +70,8 @@ TEST_P(LoadRulesExitTest, StopsWithStatusTwoNamingTheObjectAndField)
     std::ofstream(dir / "slip.scene.json") << written;
 
     const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 30 --scene " +
-                                (dir / "slip.scene.json").string() + " --data-dir " + (dir / "data").string() +
-                                " > /dev/null 2> " + (dir / "err.txt").string();
+                                (dir / "slip.scene.json").string() + " --data-dir " +
+                                (dir / "data").string() + " > /dev/null 2> " + (dir / "err.txt").string();
     const int status = std::system(command.c_str());
     std::stringstream err;
     err << std::ifstream(dir / "err.txt").rdbuf();
@@ -94,15 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
     ShippedScene, LoadRulesExitTest,
     ::testing::Values(
         Slip{"MissingPoolForAHouseLevel", [](json& o) { Locator(o)["PoolHouseForest"].erase(2); },
-             "HouseSite: BuildingSite.BuildingType: the Locator's PoolHouseForest needs one pool per house level (3 in "
+             "HouseSite: BuildingSite.BuildingType: the Locator's PoolHouseForest needs one pool per house "
+             "level (3 in "
              "data/forest.zone.json); it has 2"},
-        Slip{"LevelBeyondItsLadder", [](json& o) { ComponentOf(*Named(o, "HouseSite"), "BuildingSite")["Level"] = 3; },
+        Slip{"LevelBeyondItsLadder",
+             [](json& o) { ComponentOf(*Named(o, "HouseSite"), "BuildingSite")["Level"] = 3; },
              "HouseSite: BuildingSite.Level: 3 is past the top of its ladder (2)"},
         Slip{"SiteWhoseZoneHasNoPools",
-             [](json& o) { ComponentOf(*Named(o, "HouseSite"), "BuildingSite")["BuildingType"] = "HouseBeach"; },
+             [](json& o)
+             { ComponentOf(*Named(o, "HouseSite"), "BuildingSite")["BuildingType"] = "HouseBeach"; },
              "/Services: Locator.PoolHouseBeach: the Beach zone is used by BuildingSite at /World/"},
         Slip{"NoLocator",
-             [](json& o) {
+             [](json& o)
+             {
                  json& list = (*Named(o, "Services"))["components"];
                  for (std::size_t i = 0; i < list.size(); ++i)
                      if (list[i]["type"] == "Locator")
@@ -110,24 +112,37 @@ INSTANTIATE_TEST_SUITE_P(
              },
              ": needs a Locator in the scene"},
         Slip{"VisitorPoolHoldingThePlayer",
-             [](json& o) { ComponentOf(*Named(o, "ForestVisitors"), "GameObjectPool")["Prefabs"] = {"prefabs/characters/player.prefab.json"}; },
+             [](json& o)
+             {
+                 ComponentOf(*Named(o, "ForestVisitors"),
+                             "GameObjectPool")["Prefabs"] = {"prefabs/characters/player.prefab.json"};
+             },
              // The Beach may share the Forest's pool: whichever of the two fields is checked first.
-             "VisitorPool: /Pools/ForestVisitors holds prefabs/characters/player.prefab.json, whose root has no "
+             "VisitorPool: /Pools/ForestVisitors holds prefabs/characters/player.prefab.json, whose root has "
+             "no "
              "AIVisitor component"},
         Slip{"HousePoolHoldingABurger",
-             [](json& o) { ComponentOf(*Named(o, "HouseForest1"), "GameObjectPool")["Prefabs"] = {"prefabs/items/burger.prefab.json"}; },
-             "/Services: Locator.PoolHouseForest[1]: /Pools/HouseForest1 holds prefabs/items/burger.prefab.json, whose root "
+             [](json& o)
+             {
+                 ComponentOf(*Named(o, "HouseForest1"),
+                             "GameObjectPool")["Prefabs"] = {"prefabs/items/burger.prefab.json"};
+             },
+             "/Services: Locator.PoolHouseForest[1]: /Pools/HouseForest1 holds "
+             "prefabs/items/burger.prefab.json, whose root "
              "has no Facility component"},
-        Slip{"PoolWithNoPrefabs", [](json& o) { ComponentOf(*Named(o, "Wood"), "GameObjectPool")["Prefabs"] = json::array(); },
+        Slip{"PoolWithNoPrefabs",
+             [](json& o) { ComponentOf(*Named(o, "Wood"), "GameObjectPool")["Prefabs"] = json::array(); },
              "/Services: Locator.PoolWood: /Pools/Wood holds no prefabs"},
         Slip{"NoMoneyPool", [](json& o) { Locator(o).erase("PoolMoney"); },
              "HouseSite: BuildingSite.BuildingType: the Locator has no PoolMoney"},
         Slip{"MisspeltButtonMethod",
-             [](json& o) { ComponentOf(*Named(o, "HapticToggle"), "Button")["OnClick"]["Calls"][0]["Method"] = "Togle"; },
+             [](json& o)
+             { ComponentOf(*Named(o, "HapticToggle"), "Button")["OnClick"]["Calls"][0]["Method"] = "Togle"; },
              "/UI/HapticToggle: Button.OnClick.Calls[0].Method: \"Togle\" is not SetActive nor an operation"},
         Slip{"UnknownTriggerTag", [](json& o) { (*Named(o, "Trashcan"))["tag"] = "resource_wastr"; },
              "Trashcan: tag: \"resource_wastr\" is not a known tag"},
-        Slip{"JoystickWithoutRange", [](json& o) { ComponentOf(*Named(o, "Joystick"), "Joystick")["Range"] = 0; },
+        Slip{"JoystickWithoutRange",
+             [](json& o) { ComponentOf(*Named(o, "Joystick"), "Joystick")["Range"] = 0; },
              "/UI/Joystick: Joystick.Range: 0 is outside its limit > 0"},
         Slip{"NumberPastADouble",
              [](json& o) { ComponentOf(*Named(o, "Joystick"), "Joystick")["Range"] = "@@1e999@@"; },

@@ -5,14 +5,6 @@
 //   mkdir -p corpus && cp assets/scenes/main.scene.json corpus/
 //   build/fuzz/tests/fuzz/scene_loader_fuzz corpus -max_len=400000 -max_total_time=600
 
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include <unistd.h>
-
 #include "game/register.h"
 #include "platform/animation/register.h"
 #include "platform/assets/asset_database.h"
@@ -23,6 +15,13 @@
 #include "platform/services/persistent_data.h"
 #include "platform/ui/register.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
 namespace
 {
 constexpr int FramesPerInput = 60;
@@ -31,8 +30,10 @@ constexpr float FrameTime = 1.0f / 60.0f;
 /// Registers every type once and keeps saves and analytics in a folder of the fuzzer's own.
 const std::filesystem::path& WorkFolder()
 {
-    static const std::filesystem::path folder = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("tidewood_scene_fuzz_" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = []
+    {
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("tidewood_scene_fuzz_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "data");
         platform::PersistentData::SetFolderOverride(dir / "data");
         platform::ComponentRegistry& components = platform::ComponentRegistry::Global();

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,14 @@ public:
     }
 };
 
+/// Set-up that throws, as a library call (an .at() past the end) may.
+class Thrower final : public Component
+{
+public:
+    TIDEWOOD_COMPONENT(Thrower)
+    void Awake() override { throw std::out_of_range("vector::_M_range_check"); }
+};
+
 class LoaderTest : public tidewood::test::SceneFixture
 {
 protected:
@@ -95,6 +104,7 @@ protected:
     {
         ComponentRegistry::Global().Add<Probe>();
         ComponentRegistry::Global().Add<Ruled>();
+        ComponentRegistry::Global().Add<Thrower>();
         ComponentRegistry::Global().Add<Button>();
         ComponentRegistry::Global().Add<ClipAnimation>();
         AssetRegistry::Global().Add<Clip>();
@@ -410,6 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "main.scene.json: /N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/"
                    "N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N: children: objects nest more than 64 levels deep"},
         BadContent{"NestedTwentyThousandLevels", {{Scene1, NestedScene(20000)}}, "main.scene.json: /N/N/N/N/N/N/N/N/"},
+        BadContent{"SetUpThatThrows", {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Thrower" } ] } ] })"}},
+                   "main.scene.json: setting the scene up failed: vector::_M_range_check"},
         BadContent{"NumberOutsideItsLimit", {{Scene1, RuledScene(R"(, "Rate": 0)")}},
                    "main.scene.json: /A: Ruled.Rate: 0 is outside its limit > 0"},
         BadContent{"ListShorterThanItsLimit", {{Scene1, RuledScene(R"(, "Sizes": [])")}},
