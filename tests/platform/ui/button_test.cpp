@@ -18,12 +18,9 @@ public:
     TIDEWOOD_COMPONENT(Panel)
     std::string Handles;
     int Calls = 0;
-    bool InvokeMethod(std::string_view method) override
+    void Reflect(platform::FieldVisitor& v) override
     {
-        if (method != Handles)
-            return false;
-        ++Calls;
-        return true;
+        Operation(v, Handles, [this] { ++Calls; });
     }
 };
 
