@@ -13,23 +13,10 @@ namespace game
 
 void UpgradeRow::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "Progress", Progress);
-    Field(v, "LevelText", LevelText);
-    Field(v, "PriceText", PriceText);
-    Field(v, "BuyButton", BuyButton);
-}
-
-platform::ContentProblem UpgradeRow::CheckContent() const
-{
-    if (!Progress)
-        return {"Progress", "needs the row's fill bar"};
-    if (!LevelText)
-        return {"LevelText", "needs the row's level text"};
-    if (!PriceText)
-        return {"PriceText", "needs the row's price text"};
-    if (!BuyButton)
-        return {"BuyButton", "needs the row's buy button"};
-    return {};
+    Field(v, "Progress", Progress, platform::Required);
+    Field(v, "LevelText", LevelText, platform::Required);
+    Field(v, "PriceText", PriceText, platform::Required);
+    Field(v, "BuyButton", BuyButton, platform::Required);
 }
 
 void UpgradeRow::ShowLevel(float fill, std::uint8_t level, std::optional<std::uint32_t> price,
@@ -51,20 +38,9 @@ void UpgradeRow::ShowLevel(float fill, std::uint8_t level, std::optional<std::ui
 
 void HouseCard::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "PriceText", PriceText);
-    Field(v, "CapacityText", CapacityText);
-    Field(v, "BuyButton", BuyButton);
-}
-
-platform::ContentProblem HouseCard::CheckContent() const
-{
-    if (!PriceText)
-        return {"PriceText", "needs the card's price text"};
-    if (!CapacityText)
-        return {"CapacityText", "needs the card's capacity text"};
-    if (!BuyButton)
-        return {"BuyButton", "needs the card's buy button"};
-    return {};
+    Field(v, "PriceText", PriceText, platform::Required);
+    Field(v, "CapacityText", CapacityText, platform::Required);
+    Field(v, "BuyButton", BuyButton, platform::Required);
 }
 
 void HouseCard::ShowLevel(const FacilityData& level)
@@ -80,12 +56,9 @@ void UpgradePanel::Close()
         stick->Enabled = true;
 }
 
-bool UpgradePanel::InvokeMethod(std::string_view method)
+void UpgradePanel::Reflect(platform::FieldVisitor& v)
 {
-    if (method != "Close")
-        return false;
-    Close();
-    return true;
+    Operation(v, "Close", [this] { Close(); });
 }
 
 } // namespace game

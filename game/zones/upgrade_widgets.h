@@ -50,7 +50,6 @@ public:
     }
 
     void Reflect(platform::FieldVisitor& v) override;
-    platform::ContentProblem CheckContent() const override;
 
 private:
     void ShowLevel(float fill, std::uint8_t level, std::optional<std::uint32_t> price, std::uint32_t money,
@@ -70,7 +69,6 @@ public:
     void ShowLevel(const FacilityData& level);
 
     void Reflect(platform::FieldVisitor& v) override;
-    platform::ContentProblem CheckContent() const override;
 };
 
 class UpgradePanel final : public platform::Component
@@ -81,7 +79,7 @@ public:
     /// The close control: hides the panel and lets the player walk again.
     void Close();
 
-    bool InvokeMethod(std::string_view method) override;
+    void Reflect(platform::FieldVisitor& v) override;
 };
 
 } // namespace game

@@ -58,7 +58,7 @@ void UpgradeZone::Reflect(platform::FieldVisitor& v)
     Field(v, "Type", Type);
     Field(v, "HouseReference", HouseReference);
     Field(v, "ResourceProducerReference", ResourceProducerReference);
-    Field(v, "ProgressBarReference", ProgressBarReference);
+    Field(v, "ProgressBarReference", ProgressBarReference, platform::Required);
     Field(v, "HireMeCalloutReference", HireMeCalloutReference);
 
     State(v, "PlayerIsInsideTheZone", _timer.PlayerInside());
@@ -68,8 +68,6 @@ void UpgradeZone::Reflect(platform::FieldVisitor& v)
 
 platform::ContentProblem UpgradeZone::CheckContent() const
 {
-    if (!ProgressBarReference)
-        return {"ProgressBarReference", "needs the zone's bar"};
     if (IsStationKind(Type) && !ResourceProducerReference)
         return {"ResourceProducerReference", "a station's zone needs the station it upgrades"};
     if (IsHouseKind(Type) && !HouseReference)
