@@ -43,17 +43,26 @@ Player& ThePlayer()
     return *Locator::Instance()->PlayerInstance;
 }
 
-/// The next level's price of `ladder` at `level` when the wallet covers it; none at the top of the
-/// ladder or when the money is short.
+constexpr const char* AtTheTop = "Already at the top of its ladder";
+constexpr const char* NotEnoughMoney = "Not enough money";
+
+/// The next level's price of `ladder` at `level` when the wallet covers it; none, with a warning
+/// that says why, at the top of the ladder or when the money is short.
 template <class T>
 std::optional<std::uint32_t> AffordableNextPrice(const std::vector<UpgradeData<T>>& ladder,
                                                  std::uint8_t level)
 {
     if (Ladder<T>::IsMax(ladder, level))
+    {
+        platform::Log::Warning(AtTheTop);
         return std::nullopt;
+    }
     const std::uint32_t price = Ladder<T>::NextPrice(ladder, level);
     if (!ThePlayer().CanAfford(price))
+    {
+        platform::Log::Warning(NotEnoughMoney);
         return std::nullopt;
+    }
     return price;
 }
 
@@ -200,7 +209,6 @@ void UpgradeZone::BindHouseCard(platform::Button* button, std::uint8_t level, st
 
 void UpgradeZone::RefusePurchase(void (UpgradeZone::*refill)(bool))
 {
-    platform::Log::Warning("Not enough money");
     (this->*refill)(false);
 }
 
@@ -277,7 +285,10 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
     const std::optional<std::uint32_t>& remembered = purchaseInterval ? _intervalPrice : _capacityPrice;
     Player& player = ThePlayer();
     if (!remembered || !player.CanAfford(price))
+    {
+        platform::Log::Warning(remembered ? NotEnoughMoney : AtTheTop);
         return RefusePurchase(refill);
+    }
 
     ResourceProducer& station = *ResourceProducerReference;
     player.RemoveMoney(price);
@@ -317,7 +328,7 @@ void UpgradeZone::OnPurchaseHelperButton()
     // A second click on a stale panel must not charge twice for one helper.
     if (helper.Purchased || !player.CanAfford(price))
     {
-        platform::Log::Warning(helper.Purchased ? "The helper is already hired" : "Not enough money");
+        platform::Log::Warning(helper.Purchased ? "The helper is already hired" : NotEnoughMoney);
         if (Type == UpgradeZoneTypes::BeachHelper)
             InitializeBeachHelperPurchasePanel();
         else
@@ -380,12 +391,14 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     Player& player = ThePlayer();
     // A stale panel may offer a level the house already has, one past the pools, or one the
     // wallet no longer covers: nothing is replaced and nothing charged.
-    if (!house || !house->IsActiveAndEnabled() || levelBeingPurchased <= house->Level ||
-        levelBeingPurchased >= levels.size() || levelBeingPurchased >= record.HousePools.size() ||
-        !player.CanAfford(levels[levelBeingPurchased].Price))
+    const bool onOffer = house && house->IsActiveAndEnabled() && levelBeingPurchased > house->Level &&
+                         levelBeingPurchased < levels.size() &&
+                         levelBeingPurchased < record.HousePools.size();
+    if (!onOffer || !player.CanAfford(levels[levelBeingPurchased].Price))
     {
-        platform::Log::Warning("Not enough money");
-        InitializeHouseUpgradePanel();
+        platform::Log::Warning(onOffer ? NotEnoughMoney : "This house level is not on offer here");
+        if (house)
+            InitializeHouseUpgradePanel();
         return;
     }
 

@@ -125,7 +125,7 @@ private:
     /// A house card's button runs this zone's purchase of `level`, affordable by `money`.
     void BindHouseCard(platform::Button* button, std::uint8_t level, std::uint32_t money,
                        const std::vector<FacilityData>& levels);
-    /// A purchase found the wallet short: warns and shows the panel as it stands now.
+    /// A purchase was refused (its warning said why): shows the panel as things stand now.
     void RefusePurchase(void (UpgradeZone::*refill)(bool));
 
     /// The open panel again, as the wallet stands now (its buy buttons follow the money).
