@@ -66,6 +66,8 @@ void Button::Reflect(FieldVisitor& v)
     Field(v, "PressedTint", PressedTint);
     Field(v, "DisabledTint", DisabledTint);
     Field(v, "OnClick", OnClick);
+
+    State(v, "Pressed", _pressed);
 }
 
 ContentProblem Button::CheckContent() const
