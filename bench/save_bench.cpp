@@ -183,6 +183,9 @@ void BM_PendingSaveMadeDurableOnBackground(benchmark::State& state)
     state.counters["p99_ms"] = Percentile(milliseconds, 0.99);
     state.counters["max_ms"] = *std::max_element(milliseconds.begin(), milliseconds.end());
 }
-BENCHMARK(BM_PendingSaveMadeDurableOnBackground)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PendingSaveMadeDurableOnBackground)
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -36,7 +36,8 @@ public:
     static constexpr std::string_view SavingMessage = "Saving the game";
     static constexpr std::string_view SavedMessage = "Game saved";
     /// The warning for a save asked for before the tutorial is completed; logged once per run.
-    static constexpr std::string_view RefusedMessage = "Will not save the game because onboarding is not completed";
+    static constexpr std::string_view RefusedMessage =
+        "Will not save the game because onboarding is not completed";
 
     /// Raised once, inside Start, with the record and whether a save file was read.
     static inline platform::ClassEvent<SaveData&, bool> SaveLoaded;

@@ -50,7 +50,8 @@ int AppLifecycleWatch::OnEvent(void* /*userData*/, SDL_Event* event)
     const std::size_t flushed = BackgroundWriter::FlushAll();
     if (flushed > 0)
     {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         Log::Info("The app is {}: what was waiting to be written is on disk ({} file writer{}, {:.1f} ms)",
                   reason, flushed, flushed == 1 ? "" : "s", ms);
     }

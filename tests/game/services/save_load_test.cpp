@@ -429,14 +429,15 @@ TEST_P(SaveOnAppEndingTest, WithNothingWaitingTheEventWritesNothing)
     EXPECT_FALSE(Logs.Contains("what was waiting to be written is on disk"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Events, SaveOnAppEndingTest,
-    ::testing::Values(EndingEvent{"WillEnterBackground", SDL_APP_WILLENTERBACKGROUND},
-                      EndingEvent{"DidEnterBackground", SDL_APP_DIDENTERBACKGROUND},
-                      EndingEvent{"Terminating", SDL_APP_TERMINATING},
-                      EndingEvent{"WindowFocusLost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST},
-                      EndingEvent{"WindowClose", SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE},
-                      EndingEvent{"Quit", SDL_QUIT}),
-    [](const ::testing::TestParamInfo<EndingEvent>& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Events, SaveOnAppEndingTest,
+                         ::testing::Values(EndingEvent{"WillEnterBackground", SDL_APP_WILLENTERBACKGROUND},
+                                           EndingEvent{"DidEnterBackground", SDL_APP_DIDENTERBACKGROUND},
+                                           EndingEvent{"Terminating", SDL_APP_TERMINATING},
+                                           EndingEvent{"WindowFocusLost", SDL_WINDOWEVENT,
+                                                       SDL_WINDOWEVENT_FOCUS_LOST},
+                                           EndingEvent{"WindowClose", SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE},
+                                           EndingEvent{"Quit", SDL_QUIT}),
+                         [](const ::testing::TestParamInfo<EndingEvent>& p)
+                         { return std::string(p.param.Name); });
 
 } // namespace
