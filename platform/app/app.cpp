@@ -123,6 +123,8 @@ void RegisterPlatformComponents()
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
+    // Objects the --debug-overlays switch shows; a tag of the app's, so any scene may carry it.
+    TagRegistry::Global().Add(DebugOverlayTag);
 }
 
 std::size_t ShowDebugOverlays(Scene& scene)
