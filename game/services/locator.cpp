@@ -10,6 +10,7 @@
 #include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/production/building_site.h"
+#include "game/production/resource_producer.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/save_load.h"
 #include "game/zones/upgrade_widgets.h"
@@ -274,6 +275,24 @@ const char* MissingPanelField(const Locator& l, UpgradeZoneTypes kind)
 
 platform::ContentProblem Locator::CheckContent() const
 {
+    // Stations fill their piles from the pool of their item.
+    const platform::Scene& scene = GetGameObject().GetScene();
+    for (const ResourceProducer* station : scene.FindObjectsOfType<ResourceProducer>(true))
+    {
+        const auto [pool, field] =
+            station->ResourceType == ResourceTypes::Burger     ? std::pair{PoolBurger, "PoolBurger"}
+            : station->ResourceType == ResourceTypes::Cocktail ? std::pair{PoolCocktail, "PoolCocktail"}
+                                                               : std::pair{PoolWood, "PoolWood"};
+        if (!pool)
+            return {field, "the station " + station->GetGameObject().Path() + " piles up its items from it"};
+    }
+    // A scene that loads a save record hands it out through its controller: stations and plots
+    // find their entries there when the record arrives.
+    if (!SaveLoadInstance && !scene.FindObjectsOfType<SaveLoad>(true).empty())
+        return {"SaveLoadInstance", "the scene's save controller " +
+                                        scene.FindObjectsOfType<SaveLoad>(true).front()->GetGameObject().Path() +
+                                        " is reached through it"};
+
     // Every upgrade zone placed in the scene opens its panel and fills its rows through here.
     for (const UpgradeZone* zone : GetGameObject().GetScene().FindObjectsOfType<UpgradeZone>(true))
         if (const char* missing = MissingPanelField(*this, zone->Type))

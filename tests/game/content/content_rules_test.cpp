@@ -82,3 +82,48 @@ TEST_F(UpgradePanelWiringTest, AZoneWhosePanelTheLocatorLacksStopsTheLoadNamingT
 }
 
 } // namespace
+
+namespace
+{
+
+struct LocatorNeed
+{
+    const char* Name;
+    const char* Objects; ///< root objects after the locator
+    const char* Expected;
+};
+
+class LocatorNeedsTest : public tidewood::test::SceneFixture, public ::testing::WithParamInterface<LocatorNeed>
+{
+};
+
+TEST_P(LocatorNeedsTest, StopTheLoadAtTheLocatorsFieldNamingTheObjectThatNeedsIt)
+{
+    tidewood::test::RegisterAllTypes();
+    tidewood::test::TempContent content;
+    content.Write("zone.data.json", R"({ "type": "ZoneData",
+        "WoodProductionInterval": [ { "Value": 1 } ], "WoodProductionLimit": [ { "Value": 8 } ],
+        "BurgerProductionInterval": [ { "Value": 1 } ], "BurgerProductionLimit": [ { "Value": 8 } ],
+        "CocktailProductionInterval": [ { "Value": 1 } ], "CocktailProductionLimit": [ { "Value": 8 } ],
+        "HelperMovementSpeed": [ { "Value": 3 } ], "HelperCarryLimit": [ { "Value": 3 } ],
+        "HouseData": [ { "Capacity": 2 }, { "Capacity": 3 }, { "Capacity": 4 } ], "TableData": [ { "Capacity": 4 } ] })");
+    content.Write("main.scene.json", std::string(R"({ "objects": [
+        { "name": "Services", "components": [ { "type": "Locator" } ] }, )") +
+                                         GetParam().Objects + " ] }");
+    const platform::LoadStatus status = content.LoadScene(GetScene());
+    ASSERT_FALSE(status.Ok());
+    EXPECT_EQ(status.Message(), std::string("main.scene.json: /Services: ") + GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, LocatorNeedsTest,
+    ::testing::Values(
+        LocatorNeed{"AStationWithoutItsItemsPool",
+                    R"({ "name": "Chef", "components": [ { "type": "ResourceProducer",
+                        "ZoneDataReference": "zone.data.json", "ResourceType": "Burger" } ] })",
+                    "Locator.PoolBurger: the station /Chef piles up its items from it"},
+        LocatorNeed{"ASaveControllerTheLocatorDoesNotName", R"({ "name": "Saves", "components": [ { "type": "SaveLoad" } ] })",
+                    "Locator.SaveLoadInstance: the scene's save controller /Saves is reached through it"}),
+    [](const ::testing::TestParamInfo<LocatorNeed>& p) { return std::string(p.param.Name); });
+
+} // namespace
