@@ -125,6 +125,21 @@ void RegisterPlatformComponents()
     RegisterUiComponents(registry);
 }
 
+std::size_t ShowDebugOverlays(Scene& scene)
+{
+    // Gathered first: waking an overlay may create objects, which the walk must not meet.
+    std::vector<GameObject*> overlays;
+    scene.ForEachObject(
+        [&](GameObject& object)
+        {
+            if (object.CompareTag(DebugOverlayTag))
+                overlays.push_back(&object);
+        });
+    for (GameObject* overlay : overlays)
+        overlay->SetActive(true);
+    return overlays.size();
+}
+
 int Run(int argc, char** argv, const AppConfig& config)
 {
     const std::string program = ProgramName(argc, argv);
@@ -246,6 +261,9 @@ int Run(int argc, char** argv, const AppConfig& config)
         Log::Error("Cannot load the scene: {}", loaded.Message());
         return ExitBadInput;
     }
+
+    if (options.DebugOverlays && ShowDebugOverlays(*scene) == 0)
+        Log::Warning("--debug-overlays: {} has no object tagged '{}' to show", scenePath, DebugOverlayTag);
 
     InputRecorder* record = recorder.IsOpen() ? &recorder : nullptr;
     const std::vector<FrameInput>* replayed = replay.empty() ? nullptr : &replay;
