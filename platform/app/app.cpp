@@ -123,6 +123,8 @@ void RegisterPlatformComponents()
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
+    // The app's own: what --debug-overlays switches on (any components; the content chooses).
+    TagRegistry::Global().Add(DebugOverlayTag);
 }
 
 std::size_t ShowDebugOverlays(Scene& scene)
