@@ -54,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"UpgradeZoneWithoutBar", R"("type": "UpgradeZone", "Type": "Player")",
              "UpgradeZone.ProgressBarReference: must be set"},
         Rule{"UpgradeRowWithoutFill", R"("type": "UpgradeRow")", "UpgradeRow.Progress: must be set"},
-        Rule{"HouseCardWithoutPrice", R"("type": "HouseCard")", "HouseCard.PriceText: must be set"}),
+        Rule{"HouseCardWithoutPrice", R"("type": "HouseCard")", "HouseCard.PriceText: must be set"},
+        Rule{"FrameRateWithoutLabel", R"("type": "FpsCounter")", "FpsCounter.FpsLabel: must be set"},
+        Rule{"FrameRateNeverRefreshed",
+             R"("type": "Text" }, { "type": "FpsCounter", "FpsLabel": "/Thing", "UpdateFrameInterval": 0)",
+             "FpsCounter.UpdateFrameInterval: 0 is outside its limit >= 1"},
+        Rule{"HapticToggleWithoutItsOnImage",
+             R"("type": "Image" }, { "type": "HapticToggler", "OffImage": "/Thing")",
+             "HapticToggler.OnImage: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 
 } // namespace
