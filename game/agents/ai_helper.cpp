@@ -54,8 +54,6 @@ void AIHelper::Reflect(platform::FieldVisitor& v)
 
 platform::ContentProblem AIHelper::CheckContent() const
 {
-    if (!ResourceProducerReference)
-        return {"ResourceProducerReference", "needs the station it takes goods from"};
     if (!PathfindingComponent)
         return {"PathfindingComponent", "needs a navigation agent to walk with"};
     if (!AnimatorReference)
@@ -64,9 +62,12 @@ platform::ContentProblem AIHelper::CheckContent() const
         return {"AnimatorReference", "the animator needs a carry layer at index 1"};
     if (!ResourceStackPivot)
         return {"ResourceStackPivot", "needs the point where carried goods pile up"};
-    // The helper reads its ladders and its list at every step; without them it could do nothing.
+    // The scene gives the helper its station and its zone's services; a prefab is checked on its own,
+    // without a locator, and the scene that places it is checked again with one.
     for (const Locator* locator : GetGameObject().GetScene().FindObjectsOfType<Locator>(true))
     {
+        if (!ResourceProducerReference)
+            return {"ResourceProducerReference", "needs the station it takes goods from"};
         const ZoneRecord zone = locator->Zone(ZoneType);
         if (!zone.Data)
             return {"ZoneType", "the locator has no tuning data for the " +

@@ -53,6 +53,13 @@ protected:
     /// walks 4 or 6 units a second and carries 3 or 5 items, by level.
     void Load(bool housesShown = true)
     {
+        const platform::LoadStatus status = TryLoad(housesShown, "\"ResourceProducerReference\": \"/Station\",");
+        ASSERT_TRUE(status.Ok()) << status.Message();
+    }
+
+    /// Loads the scene with `stationField` in the helper's component (the station it takes from).
+    platform::LoadStatus TryLoad(bool housesShown, const std::string& stationField)
+    {
         Content.Write("items/wood.prefab.json", R"({ "name": "Wood", "components": [
             { "type": "Resource", "ResourceType": "Wood", "MovementCurve": [[0, 0, 1, 1], [1, 1, 1, 1]],
               "RendererInstance": "/" },
@@ -92,7 +99,7 @@ protected:
                                              House("Z", "HouseBeach", {0, 0, 8}, false) + R"(,
             { "name": "Helper", "transform": { "position": [0, 0, -6] },
               "components": [
-                { "type": "AIHelper", "ZoneType": "Forest", "ResourceProducerReference": "/Station",
+                { "type": "AIHelper", "ZoneType": "Forest", )" + stationField + R"(
                   "PathfindingComponent": "/Helper", "AnimatorReference": "/Helper",
                   "ResourceStackPivot": "/Helper/Pivot" },
                 { "type": "NavMeshAgent", "Speed": 4, "Acceleration": 40, "AngularSpeed": 720, "Radius": 0.3,
@@ -101,8 +108,7 @@ protected:
                   "Parameters": [ { "Name": "velocity_magnitude" }, { "Name": "speed_multiplier" } ],
                   "Layers": [ { "Name": "Base" }, { "Name": "Carry", "Weight": 0 } ] } ],
               "children": [ { "name": "Pivot", "transform": { "position": [0, 1, 0.5] } } ] } ] })");
-        const platform::LoadStatus status = Content.LoadScene(GetScene());
-        ASSERT_TRUE(status.Ok()) << status.Message();
+        return Content.LoadScene(GetScene());
     }
 
     static std::string House(const std::string& name, const std::string& type, glm::vec3 at, bool active)
@@ -417,6 +423,14 @@ TEST_F(AIHelperTest, TheAnimatorGetsTheSquaredDesiredSpeedAndTheSquaredSpeedOver
     const platform::Animator& animator = *Helper().AnimatorReference;
     EXPECT_FLOAT_EQ(animator.GetFloat("velocity_magnitude"), glm::dot(desired, desired));
     EXPECT_FLOAT_EQ(animator.GetFloat("speed_multiplier"), glm::dot(velocity, velocity) / (4.0f * 4.0f));
+}
+
+TEST_F(AIHelperTest, AHelperPlacedWithoutItsStationStopsTheLoadNamingTheFileTheObjectAndTheField)
+{
+    const platform::LoadStatus status = TryLoad(true, "");
+    ASSERT_FALSE(status.Ok());
+    EXPECT_NE(status.Message().find("main.scene.json: /Helper: AIHelper.ResourceProducerReference:"), std::string::npos)
+        << status.Message();
 }
 
 } // namespace
