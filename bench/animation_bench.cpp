@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/wall_clock.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/character_rig.h"
 #include "platform/animation/clip_animation.h"
@@ -58,14 +59,16 @@ void BM_ClipAnimations(benchmark::State& state)
         a.Play("bob");
     }
     scene.Tick(FrameTime);
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         scene.Tick(FrameTime);
         benchmark::ClobberMemory();
     }
+    clock.Report(state, count);
     SetPerItem(state, count);
 }
-BENCHMARK(BM_ClipAnimations)->Arg(100)->Arg(1000);
+BENCHMARK(BM_ClipAnimations)->Arg(100)->Arg(1000)->UseRealTime();
 
 class HandsOnTargets final : public Component
 {
@@ -118,14 +121,16 @@ void BM_RiggedCharacters(benchmark::State& state)
     for (int i = 0; i < count; ++i)
         MakeCharacter(scene, {static_cast<float>(i), 0.0f, 0.0f});
     scene.Tick(FrameTime);
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         scene.Tick(FrameTime);
         benchmark::ClobberMemory();
     }
+    clock.Report(state, count);
     SetPerItem(state, count);
 }
-BENCHMARK(BM_RiggedCharacters)->Arg(10)->Arg(100);
+BENCHMARK(BM_RiggedCharacters)->Arg(10)->Arg(100)->UseRealTime();
 
 void BM_ParticleEmitters(benchmark::State& state)
 {
@@ -143,15 +148,17 @@ void BM_ParticleEmitters(benchmark::State& state)
     }
     for (int i = 0; i < 64; ++i) // a second of emission: about a hundred live each
         scene.Tick(FrameTime);
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         scene.Tick(FrameTime);
         benchmark::ClobberMemory();
     }
+    clock.Report(state, count);
     if (!emitters.empty() && emitters.front()->ParticleCount() < 90)
         state.SkipWithError("the emitters are not in their steady state");
     SetPerItem(state, count);
 }
-BENCHMARK(BM_ParticleEmitters)->Arg(10)->Arg(100);
+BENCHMARK(BM_ParticleEmitters)->Arg(10)->Arg(100)->UseRealTime();
 
 } // namespace

@@ -13,8 +13,8 @@
 //   MainScene/Stress         the same content grown: 100 stations, 100 houses, 500 visitors walking
 //                            and 2,000 items flying half-second flights to 50 carriers that walk in
 //                            circles, each item taking off for the next carrier as it lands
-//   MainScene/RenderedFrame  one whole frame of the window at 540 x 960 as the game runs it: the
-//                            scene's frame with its render phase, the HUD, and the buffer swap
+//   MainScene/RenderedFrame  one whole frame of the window at 540 x 960, run by the game's own
+//                            FrameRunner: the scene's phases, the cameras and the HUD, the swap
 //   build/release/bench/main_scene_bench
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/main_scene_bench   (adds the rendered frame)
 
@@ -30,16 +30,15 @@
 #include "game/services/locator.h"
 #include "platform/app/app.h"
 #include "platform/app/app_window.h"
+#include "platform/app/frame_runner.h"
 #include "platform/assets/asset_database.h"
 #include "platform/assets/prefab.h"
 #include "platform/core/class_state.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/navigation_system.h"
-#include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/services/persistent_data.h"
-#include "platform/ui/ui_draw.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -48,9 +47,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <glm/mat4x4.hpp>
-#include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <memory>
 #include <vector>
 
@@ -332,45 +328,33 @@ void BM_MainSceneRenderedFrame(benchmark::State& state)
         state.SkipWithError("no window with GL 3.3 core");
         return;
     }
-    auto& renderer = g.Scene->System<platform::RenderSystem>();
-    g.Scene->SetRenderingEnabled(true);
-    const glm::ivec2 windowSize = window.WindowSize();
-    const glm::ivec2 drawable = window.DrawableSize();
-    renderer.SetDrawableSize(drawable);
-    g.Run(5.0f);
-
-    // One frame as the window loop runs it: the scene's frame (its render phase draws the cameras),
-    // the HUD through ImGui, the swap.
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(float(windowSize.x), float(windowSize.y));
-    io.DisplayFramebufferScale =
-        ImVec2(float(drawable.x) / float(windowSize.x), float(drawable.y) / float(windowSize.y));
-    io.DeltaTime = Dt;
-    const auto objects = static_cast<double>(g.Scene->ObjectCount());
-    tidewood::bench::WallClock clock;
-    for (auto _ : state)
+    window.Show();
     {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
+        // The game's own frame: the scene's phases, its render phase (cameras, then the HUD), the swap.
+        platform::FrameRunner runner(*g.Scene, &window, nullptr);
+        if (!runner.Ready())
         {
+            state.SkipWithError("the renderer could not be set up");
+            return;
         }
-        g.Scene->Tick(Dt);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        if (const platform::Camera* camera = platform::Camera::Main())
+        platform::FrameInput input;
+        input.Dt = Dt;
+        for (float t = 0.0f; t < 5.0f; t += Dt)
+            (void)runner.RunFrame(input);
+        const auto objects = static_cast<double>(g.Scene->ObjectCount());
+        tidewood::bench::WallClock clock;
+        for (auto _ : state)
         {
-            const glm::mat4 worldToClip =
-                camera->ProjectionMatrix(float(drawable.x) / float(drawable.y)) * camera->ViewMatrix();
-            platform::DrawUi(*g.Scene, glm::vec2(windowSize), &worldToClip);
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+            {
+            }
+            if (!runner.RunFrame(input))
+                state.SkipWithError("a frame failed");
         }
-        else
-            platform::DrawUi(*g.Scene, glm::vec2(windowSize));
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        window.Swap();
+        clock.Report(state, objects);
+        state.counters["draw_calls"] = g.Scene->System<platform::RenderSystem>().LastFrameStats().DrawCalls;
     }
-    clock.Report(state, objects);
-    state.counters["draw_calls"] = renderer.LastFrameStats().DrawCalls;
     g.Scene.reset(); // its render system's GL objects go while the context is there
 }
 BENCHMARK(BM_MainSceneRenderedFrame)->Name("MainScene/RenderedFrame")->Unit(benchmark::kMillisecond)->UseRealTime();

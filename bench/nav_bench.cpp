@@ -115,7 +115,8 @@ void BM_RebuildAroundABuilding(benchmark::State& state)
         tiles += rebuilt;
     }
     clock.Report(state, 0);
-    state.counters["tiles"] = benchmark::Counter(static_cast<double>(tiles), benchmark::Counter::kAvgIterations);
+    state.counters["tiles"] =
+        benchmark::Counter(static_cast<double>(tiles), benchmark::Counter::kAvgIterations);
     state.counters["polygons"] = mesh->PolygonCount();
 }
 BENCHMARK(BM_RebuildAroundABuilding)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,7 @@
 //
 //   build/release/bench/physics_bench
 
+#include "bench/wall_clock.h"
 #include "platform/core/scene.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_mover.h"
@@ -60,6 +61,7 @@ void TriggerPhase(benchmark::State& state)
 
     int frame = 0;
     std::size_t contacts = 0;
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         for (int i = 0; i < moverCount; ++i)
@@ -68,6 +70,7 @@ void TriggerPhase(benchmark::State& state)
         contacts += world.ContactCount();
         ++frame;
     }
+    clock.Report(state, moverCount);
     state.counters["contacts_per_frame"] =
         benchmark::Counter(static_cast<double>(contacts), benchmark::Counter::kAvgIterations);
 }
@@ -75,7 +78,8 @@ BENCHMARK(TriggerPhase)
     ->ArgNames({"movers", "boxes"})
     ->Args({10, 500})
     ->Args({100, 500})
-    ->Unit(benchmark::kNanosecond);
+    ->Unit(benchmark::kNanosecond)
+    ->UseRealTime();
 
 void MoverMove(benchmark::State& state)
 {
@@ -88,6 +92,7 @@ void MoverMove(benchmark::State& state)
     mover.Radius = 0.35f;
 
     int frame = 0;
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         // Slanting into the grid from its edge, sliding along and between the boxes; back to the
@@ -97,8 +102,9 @@ void MoverMove(benchmark::State& state)
         mover.Move({0.125f, 0.0f, 0.25f});
         ++frame;
     }
+    clock.Report(state, 1);
     benchmark::DoNotOptimize(go.GetTransform().Position());
 }
-BENCHMARK(MoverMove)->ArgName("solids")->Arg(20)->Arg(100)->Unit(benchmark::kNanosecond);
+BENCHMARK(MoverMove)->ArgName("solids")->Arg(20)->Arg(100)->Unit(benchmark::kNanosecond)->UseRealTime();
 
 } // namespace

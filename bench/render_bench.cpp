@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "bench/wall_clock.h"
 #include "platform/animation/particle_system.h"
 #include "platform/core/class_state.h"
 #include "platform/core/scene.h"
@@ -174,11 +175,13 @@ void RenderFrame(benchmark::State& state, bool withPostPass)
         for (int frame = 0; frame < 16; ++frame)
             scene.Tick(0.125f); // two seconds of smoke
         RenderSystem& renderer = scene.System<RenderSystem>();
+        tidewood::bench::WallClock clock;
         for (auto _ : state)
         {
             renderer.Render(scene, {Width, Height});
             glFinish(); // the frame is done when the pixels are, not when the commands are queued
         }
+        clock.Report(state, renderers);
         state.counters["renderers"] = renderers;
         state.counters["draw_calls"] = renderer.LastFrameStats().DrawCalls;
         state.counters["instances"] = renderer.LastFrameStats().Instances;
@@ -194,7 +197,7 @@ void BM_RenderVillageFrameWithPostPass(benchmark::State& state)
     RenderFrame(state, true);
 }
 
-BENCHMARK(BM_RenderVillageFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RenderVillageFrameWithPostPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderVillageFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderVillageFrameWithPostPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

@@ -3,6 +3,7 @@
 // Targets: a save on the calling thread (serialise + hand over) at most 20 us at the 99th percentile;
 // at most one durable write per second while saves are asked for 40 times a second.
 
+#include "bench/wall_clock.h"
 #include "game/data/money.h"
 #include "game/data/save_file.h"
 #include "platform/services/durable_file.h"
@@ -67,6 +68,7 @@ void BM_SaveOnCallingThread(benchmark::State& state)
     std::vector<double> microseconds;
     microseconds.reserve(static_cast<std::size_t>(state.max_iterations));
 
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         const auto start = Clock::now();
@@ -74,6 +76,7 @@ void BM_SaveOnCallingThread(benchmark::State& state)
         file.Write(data);
         microseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    clock.Report(state, 0);
     file.Flush();
 
     state.counters["p50_us"] = Percentile(microseconds, 0.50);
@@ -82,7 +85,7 @@ void BM_SaveOnCallingThread(benchmark::State& state)
     state.counters["durable_writes"] = static_cast<double>(file.WriteCount());
     state.SetLabel("producers/sites");
 }
-BENCHMARK(BM_SaveOnCallingThread)->Args({8, 12})->Args({255, 255})->Iterations(200000);
+BENCHMARK(BM_SaveOnCallingThread)->Args({8, 12})->Args({255, 255})->Iterations(200000)->UseRealTime();
 
 // Money collected for a few seconds: 40 saves a second, as a pile of banknotes asks for them. The
 // write count is polled every millisecond to time the gaps between finished durable writes; the rate
@@ -151,9 +154,11 @@ void BM_OneDurableWrite(benchmark::State& state)
 {
     ScratchFolder folder;
     const std::vector<std::uint8_t> bytes = game::SerializeSaveData(SceneRecord(8, 12));
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
         if (!platform::WriteFileDurably(folder.Path() / "save.vorn", bytes))
             state.SkipWithError("the durable write failed");
+    clock.Report(state, 0);
 }
 BENCHMARK(BM_OneDurableWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 

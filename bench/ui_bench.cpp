@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include "bench/wall_clock.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -44,11 +45,13 @@ void BM_RaycastMissingEverything(benchmark::State& state)
 {
     Scene scene;
     BuildScreens(scene, static_cast<int>(state.range(0)));
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
         benchmark::DoNotOptimize(UiEventSystem::Raycast(scene, {2, 2}));
+    clock.Report(state, 17.0 * static_cast<double>(state.range(0)));
     state.SetItemsProcessed(state.iterations() * state.range(0) * 17);
 }
-BENCHMARK(BM_RaycastMissingEverything)->Arg(1)->Arg(9);
+BENCHMARK(BM_RaycastMissingEverything)->Arg(1)->Arg(9)->UseRealTime();
 
 void BM_DrawUi(benchmark::State& state)
 {
@@ -63,15 +66,17 @@ void BM_DrawUi(benchmark::State& state)
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
         ImGui::NewFrame();
         DrawUi(scene, {540, 960});
         ImGui::Render();
     }
+    clock.Report(state, 17.0 * static_cast<double>(state.range(0)));
     state.SetItemsProcessed(state.iterations() * state.range(0) * 17);
     ImGui::DestroyContext();
 }
-BENCHMARK(BM_DrawUi)->Arg(1)->Arg(9);
+BENCHMARK(BM_DrawUi)->Arg(1)->Arg(9)->UseRealTime();
 
 } // namespace

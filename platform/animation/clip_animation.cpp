@@ -45,6 +45,13 @@ void ClipAnimation::Reflect(FieldVisitor& v)
     Field(v, "Clips", Clips);
     Field(v, "DefaultClip", DefaultClip);
     Field(v, "PlayAutomatically", PlayAutomatically);
+
+    // Qualified: the clip states' own type is called State here.
+    std::vector<std::string> playing;
+    for (const State& s : _states)
+        if (s.Enabled)
+            playing.push_back(s.Name);
+    platform::State(v, "Playing", playing); // fading out included, in the order of Clips
 }
 
 void ClipAnimation::OnEnable()

@@ -12,6 +12,7 @@
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/nav/navigation_system.h"
 #include "platform/nav/register.h"
 #include "platform/physics/register.h"
 #include "platform/render/register.h"
@@ -19,17 +20,22 @@
 #include "platform/ui/register.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <cstdio>
 #include <fmt/format.h>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform
 {
 namespace
 {
+
+// Taken while the program starts, before main runs.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
 
 /// A message for the user before the log file exists (bad switches), or that must not carry the
 /// log's time stamp (help, version).
@@ -85,6 +91,12 @@ int FormatContentFiles(const std::string& program, const AppConfig& config, bool
 }
 
 } // namespace
+
+double MillisecondsSinceStart()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_programStart)
+        .count();
+}
 
 std::filesystem::path FindContentRoot(const AppConfig& config)
 {
@@ -201,15 +213,35 @@ int Run(int argc, char** argv, const AppConfig& config)
 
     // Declared before the scene so that they go after it: the scene's render system frees its GL
     // objects while the context is still there, and its objects may hold assets of the database.
-    // The window opens after the load, so bad content never shows one.
     AppWindow window;
     AssetDatabase database(contentRoot);
 
-    // The seed goes in before the load so that whatever Awake draws follows it too.
+    // The seed goes in before the load so that whatever Awake draws follows it too. The walkable
+    // ground is baked right after the load, so that the first frame only patches what its Starts
+    // changed (the same in both loops, so a replay ends alike in either).
     auto scene = std::make_unique<Scene>();
     scene->GetRandom().Seed(options.Seed);
     scene->GetInput().ScreenSize = glm::vec2(float(options.Width), float(options.Height));
-    if (LoadStatus loaded = database.LoadScene(*scene, scenePath); !loaded.Ok())
+    LoadStatus loaded = LoadStatus::Success();
+    auto load = [&]
+    {
+        loaded = database.LoadScene(*scene, scenePath);
+        if (loaded.Ok())
+            (void)scene->System<NavigationSystem>().EnsureBaked();
+    };
+    // Windowed, the scene loads on a helper thread while the window opens here: the GL driver's
+    // start is the longest part of start-up and needs no scene. The window stays hidden until the
+    // scene has loaded, so bad content never shows one.
+    bool windowOpened = false;
+    if (options.Mode == AppMode::Headless)
+        load();
+    else
+    {
+        std::thread loader(load);
+        windowOpened = window.Open(config, options.Width, options.Height);
+        loader.join();
+    }
+    if (!loaded.Ok())
     {
         Log::Error("Cannot load the scene: {}", loaded.Message());
         return ExitBadInput;
@@ -226,11 +258,12 @@ int Run(int argc, char** argv, const AppConfig& config)
     }
     else
     {
-        if (!window.Open(config, options.Width, options.Height))
+        if (!windowOpened)
             return ExitFailure;
         FrameRunner runner(*scene, &window, record);
         if (!runner.Ready())
             return ExitFailure;
+        window.Show();
         if (!options.ScreenshotPath.empty())
             runner.RequestScreenshot(options.ScreenshotPath, frames);
         FrameSession session{runner, options, replayed, frames, &window};

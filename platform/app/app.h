@@ -47,6 +47,10 @@ int Run(int argc, char** argv, const AppConfig& config);
 /// one, else `config.BuiltInAssetsDir`. Empty when neither is a folder.
 std::filesystem::path FindContentRoot(const AppConfig& config);
 
+/// Milliseconds since the program started (its static initialisation, before main); the start-up
+/// figures in the log count from there.
+double MillisecondsSinceStart();
+
 /// Registers every engine area's component and asset types with the global registries. `Run` calls it
 /// before the game's own registration; tests that load engine content may call it too.
 void RegisterPlatformComponents();

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <thread>
 
 namespace platform
 {
@@ -31,6 +32,23 @@ AppWindow::~AppWindow()
 
 bool AppWindow::Open(const AppConfig& config, int width, int height)
 {
+    // The UI's context and its font atlas need neither SDL nor GL: a helper thread rasterises the
+    // fonts while SDL connects to the display and the GL driver starts. Joined on every way out.
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    _imgui = true;
+    std::jthread fonts(
+        []
+        {
+            ImGuiIO& io = ImGui::GetIO();
+            io.IniFilename = nullptr; // the layout is the game's, never a file beside it
+            io.LogFilename = nullptr;
+            io.BackendPlatformName = "tidewood";
+            // On failure the UI has logged which face is missing; text falls back to ImGui's font.
+            [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
+            io.Fonts->Build();
+        });
+
     // Quit signals are the app's own (QuitSignals), handled alike with and without a window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -50,8 +68,9 @@ bool AppWindow::Open(const AppConfig& config, int width, int height)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    _window = SDL_CreateWindow(config.AppName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    _window = SDL_CreateWindow(
+        config.AppName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!_window)
     {
         Log::Error("Cannot open the window: {}", SDL_GetError());
@@ -78,15 +97,7 @@ bool AppWindow::Open(const AppConfig& config, int width, int height)
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), _vsync ? "requested" : "unavailable");
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    _imgui = true;
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // the layout is the game's, never a file beside it
-    io.LogFilename = nullptr;
-    io.BackendPlatformName = "tidewood";
-    // On failure the UI has logged which face is missing; text falls back to ImGui's font.
-    [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
+    fonts.join();
     _imguiBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!_imguiBackend)
         Log::Error("Cannot set up ImGui's OpenGL renderer");
@@ -127,6 +138,12 @@ glm::ivec2 AppWindow::DrawableSize() const
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(_window, &w, &h);
     return {w, h};
+}
+
+void AppWindow::Show()
+{
+    if (_window)
+        SDL_ShowWindow(_window);
 }
 
 void AppWindow::Swap()

@@ -2,9 +2,9 @@
 // The game's window: SDL video, one resizable high-DPI window, an OpenGL 3.3 core context, the
 // ImGui context with its OpenGL3 renderer, and the game controllers kept open for rumble.
 //
-// Lifetime: make the object before the scene and open it after the scene has loaded, so that a
-// bad scene never flashes a window and the scene (with the GL objects its render system owns)
-// goes before the context does.
+// Lifetime: make the object before the scene, so that the scene (with the GL objects its render
+// system owns) goes before the context does. The window opens hidden, so that it may open while
+// the scene loads; Show it once the scene has loaded, and a bad scene never flashes a window.
 
 #include <SDL.h>
 #include <glm/vec2.hpp>
@@ -23,9 +23,11 @@ public:
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
-    /// Opens the window (`width` x `height` window pixels), the context and ImGui. False, with the
-    /// reason logged, when any of them cannot be had.
+    /// Opens the window (`width` x `height` window pixels), hidden, the context and ImGui. False,
+    /// with the reason logged, when any of them cannot be had.
     [[nodiscard]] bool Open(const AppConfig& config, int width, int height);
+    /// Puts the opened window on screen.
+    void Show();
     bool IsOpen() const { return _imguiBackend; }
 
     /// Keeps controllers open while they are plugged in (SDL_CONTROLLERDEVICEADDED / REMOVED).

@@ -92,6 +92,8 @@ int RunWindowLoop(FrameSession& session)
         runner.SetTouchPointer(pointer.IsTouch() && !session.Replay);
         if (!runner.RunFrame(session.InputFor(frame, live)))
             status = ExitFailure;
+        if (frame == 1)
+            Log::Info("First frame on screen {:.0f} ms after start", MillisecondsSinceStart());
 
         const double wait = pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()));
         if (wait > 0.0)

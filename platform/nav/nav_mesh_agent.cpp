@@ -21,6 +21,12 @@ void NavMeshAgent::Reflect(FieldVisitor& v)
     Field(v, "Height", Height);
     Field(v, "StoppingDistance", StoppingDistance);
     Field(v, "AutoBraking", AutoBraking);
+
+    State(v, "HasDestination", _hasDestination);
+    State(v, "Destination", _destination);
+    State(v, "PathFound", _pathFound);
+    State(v, "Stopped", _stopped);
+    State(v, "AtGoal", _atGoal);
 }
 
 void NavMeshAgent::OnEnable()

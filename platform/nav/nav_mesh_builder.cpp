@@ -291,7 +291,8 @@ void BuildTile(const TileLayout& layout, const NavMeshBuildInput& input, TileBui
         if (o.Kind == Footprint::Shape::Circle)
         {
             const float base[3] = {o.Center.x, markMin, o.Center.y};
-            rcMarkCylinderArea(&ctx, base, o.Radius + layout.Clearance, markMax - markMin, RC_NULL_AREA, *chf);
+            rcMarkCylinderArea(&ctx, base, o.Radius + layout.Clearance, markMax - markMin, RC_NULL_AREA,
+                               *chf);
             continue;
         }
         GrownBox(o, layout.Clearance, layout.GroundY, poly);
@@ -374,9 +375,8 @@ void BuildTile(const TileLayout& layout, const NavMeshBuildInput& input, TileBui
 // the input, so the result is the same whatever the threads do.
 void BuildTiles(const TileLayout& layout, const NavMeshBuildInput& input, std::vector<TileBuild>& builds)
 {
-    const unsigned threads =
-        std::min({MaxBuildThreads, std::max(1u, std::thread::hardware_concurrency()),
-                  static_cast<unsigned>(builds.size() / MinTilesPerThread)});
+    const unsigned threads = std::min({MaxBuildThreads, std::max(1u, std::thread::hardware_concurrency()),
+                                       static_cast<unsigned>(builds.size() / MinTilesPerThread)});
     if (threads <= 1)
     {
         for (TileBuild& b : builds)
@@ -581,7 +581,8 @@ NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInp
                 glm::vec2 cutLo;
                 glm::vec2 cutHi;
                 CutBounds(layout, *o, cutLo, cutHi);
-                if (Blocks(*o, layout.GroundY, input.Settings.AgentHeight) && RectsOverlap(cutLo, cutHi, lo, hi))
+                if (Blocks(*o, layout.GroundY, input.Settings.AgentHeight) &&
+                    RectsOverlap(cutLo, cutHi, lo, hi))
                 {
                     builds.push_back(MakeBuild(x, z));
                     break;
@@ -601,11 +602,13 @@ NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInp
         if (b.Polygons > meshParams->maxPolys)
         {
             FreeTiles(builds);
-            return NavMeshBuildStatus::Failure(fmt::format(
-                "navigation mesh rebuild failed: tile ({}, {}) has {} polygons, more than the {} it has room for",
-                b.Tile.x, b.Tile.y, b.Polygons, meshParams->maxPolys));
+            return NavMeshBuildStatus::Failure(
+                fmt::format("navigation mesh rebuild failed: tile ({}, {}) has {} polygons, more than the {} "
+                            "it has room for",
+                            b.Tile.x, b.Tile.y, b.Polygons, meshParams->maxPolys));
         }
-        polygons += b.Polygons - mesh._tilePolygons[static_cast<std::size_t>(b.Tile.y * layout.Tiles.x + b.Tile.x)];
+        polygons +=
+            b.Polygons - mesh._tilePolygons[static_cast<std::size_t>(b.Tile.y * layout.Tiles.x + b.Tile.x)];
     }
     if (polygons == 0)
     {

@@ -353,7 +353,8 @@ NavMeshBuildStatus NavigationSystem::Rebuild()
 
 bool NavigationSystem::ValidPolygon(std::uint64_t polygon) const
 {
-    return _query && polygon != 0 && _query->isValidPolyRef(static_cast<dtPolyRef>(polygon), _crowd->getFilter(0));
+    return _query && polygon != 0 &&
+           _query->isValidPolyRef(static_cast<dtPolyRef>(polygon), _crowd->getFilter(0));
 }
 
 void NavigationSystem::RefreshAgentsAfterMeshChange(bool everyAgent)
@@ -381,8 +382,8 @@ void NavigationSystem::RefreshAgentsAfterMeshChange(bool everyAgent)
                 destinationMoved = true;
             }
         }
-        const bool onGoneTile =
-            agent->_crowdIndex >= 0 && !ValidPolygon(_crowd->getAgent(agent->_crowdIndex)->corridor.getFirstPoly());
+        const bool onGoneTile = agent->_crowdIndex >= 0 &&
+                                !ValidPolygon(_crowd->getAgent(agent->_crowdIndex)->corridor.getFirstPoly());
         if (everyAgent || agent->_crowdIndex < 0 || onGoneTile)
             Place(*agent, agent->GetTransform().Position());
         else if (destinationMoved)

@@ -18,6 +18,8 @@ void CharacterMover::Reflect(FieldVisitor& v)
     Field(v, "Radius", Radius);
     Field(v, "Height", Height);
     Field(v, "SkinWidth", SkinWidth);
+
+    State(v, "Velocity", _velocity);
 }
 
 Footprint CharacterMover::ComputeWorldFootprint() const

@@ -3,23 +3,22 @@
 // shows what play changed, each component's play state under its "state" key. And no content file
 // can set that state.
 
+#include "platform/app/input_record.h"
+#include "support/file_fixtures.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <span>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <span>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
-
-#include "platform/app/input_record.h"
-#include "support/file_fixtures.h"
+#include <vector>
 
 namespace
 {
@@ -53,26 +52,26 @@ constexpr Leg Wait(int frames)
 // or two either way does not matter. The stations' counters stand behind their piles: walks to and
 // from a pile go by a point in front of it.
 const Leg FirstLoop[] = {
-    Walk(42, -4.6f, 4.4f),     // to the woodcutter's pile
-    Wait(240),                 // a full carry of wood
-    Walk(18, 2.56f, -0.56f),   // out in front of the woodcutter
-    Walk(83, 6.8f, 10.7f),     // onto the table plot, which takes all of it
+    Walk(42, -4.6f, 4.4f),   // to the woodcutter's pile
+    Wait(240),               // a full carry of wood
+    Walk(18, 2.56f, -0.56f), // out in front of the woodcutter
+    Walk(83, 6.8f, 10.7f),   // onto the table plot, which takes all of it
     Wait(120),
     Walk(83, -6.76f, -10.65f), // back in front of the woodcutter
     Walk(18, -2.6f, 0.6f),     // to its pile
     Wait(60),
     Walk(18, 2.55f, -0.59f),
-    Walk(83, 6.8f, 10.7f),     // the table plot again: it builds and puts the player at its exit
+    Walk(83, 6.8f, 10.7f), // the table plot again: it builds and puts the player at its exit
     Wait(120),
-    Walk(66, -9.6f, 3.0f),     // the left-over wood goes into the house plot
+    Walk(66, -9.6f, 3.0f), // the left-over wood goes into the house plot
     Wait(90),
-    Walk(83, 6.74f, -10.68f),  // in front of the chef
-    Walk(18, 2.61f, 0.59f),    // to the chef's pile
+    Walk(83, 6.74f, -10.68f), // in front of the chef
+    Walk(18, 2.61f, 0.59f),   // to the chef's pile
     Wait(150),
-    Walk(18, -2.54f, -0.59f),  // out in front of the chef
-    Walk(60, 0.41f, 9.1f),     // onto the table's drop-off; the visitors sit, eat and pay
+    Walk(18, -2.54f, -0.59f), // out in front of the chef
+    Walk(60, 0.41f, 9.1f),    // onto the table's drop-off; the visitors sit, eat and pay
     Wait(300),
-    Walk(32, 4.8f, 0.03f),     // onto the table's money
+    Walk(32, 4.8f, 0.03f), // onto the table's money
     Wait(90),
 };
 
@@ -82,7 +81,8 @@ std::string Replay(std::span<const Leg> legs)
     constexpr float Reach = 60.0f;              ///< a near-full stick at the default window
     std::ostringstream out;
     std::int64_t frame = 0;
-    auto put = [&](bool down, glm::vec2 at) {
+    auto put = [&](bool down, glm::vec2 at)
+    {
         platform::FrameInput f;
         f.Dt = 1.0f / 30.0f;
         f.Pointer.Down = down;
@@ -153,7 +153,8 @@ protected:
     int Run(const std::string& switches)
     {
         const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --data-dir " +
-                                    (Dir / "data").string() + " " + switches + " 2> " + (Dir / "err.txt").string();
+                                    (Dir / "data").string() + " " + switches + " 2> " +
+                                    (Dir / "err.txt").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -167,8 +168,9 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     ASSERT_EQ(Run("--replay " + (Dir / "loop.jsonl").string() + " --dump " + (Dir / "dump.json").string()), 0)
         << Read(Dir / "err.txt");
     const json dump = json::parse(Read(Dir / "dump.json"));
-    const json tuning = json::parse(Read(std::filesystem::path(TIDEWOOD_ASSETS_DIR) / "data/forest.zone.json"),
-                                    nullptr, true, /*ignore_comments=*/true);
+    const json tuning =
+        json::parse(Read(std::filesystem::path(TIDEWOOD_ASSETS_DIR) / "data/forest.zone.json"), nullptr, true,
+                    /*ignore_comments=*/true);
     const json& table = tuning["TableData"][0];
 
     // Play state sits apart: never a scene field's twin.
@@ -202,7 +204,8 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     ASSERT_NE(facility, nullptr);
     EXPECT_TRUE((*facility)["state"]["AppearTimeHasPassed"].get<bool>());
     EXPECT_FALSE((*facility)["state"]["BeingUsed"].get<bool>());
-    EXPECT_GT((*facility)["state"]["BeingUsedElapsed"].get<double>(), table["UsageDuration"].get<double>() - 1e-3);
+    EXPECT_GT((*facility)["state"]["BeingUsedElapsed"].get<double>(),
+              table["UsageDuration"].get<double>() - 1e-3);
     const json* money = ComponentAt(dump, (*facility)["MoneyStackReference"], "MoneyStack");
     ASSERT_NE(money, nullptr);
     EXPECT_EQ((*money)["state"]["MoneyCount"], 0) << "every banknote picked up";

@@ -8,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
+#include "support/dumped_state.h"
 #include "support/scene_fixture.h"
 
 namespace
@@ -205,6 +206,25 @@ TEST_F(ClipAnimationTest, ACrossFadeMovesTheWeightsLinearlyAndStopsTheOldState)
     Step(1, 0.25f);
     EXPECT_EQ(a.StateTime("low"), 0.0f); // stopped and rewound
     EXPECT_FLOAT_EQ(Y(go), 8.0f);
+}
+
+TEST_F(ClipAnimationTest, TheDumpListsTheStatesPlayingOneFadingOutIncluded)
+{
+    const Clip low = MakeClip("low", ClipWrapMode::Loop, 1.0f, {Curve("localPosition.y", {{0, 0}, {1, 0}})});
+    const Clip high = MakeClip("high", ClipWrapMode::Loop, 1.0f, {Curve("localPosition.y", {{0, 8}, {1, 8}})});
+    GameObject& go = Make("Walker");
+    ClipAnimation& a = Animated(go, {&low, &high});
+    EXPECT_EQ(tidewood::test::DumpedState(GetScene(), "/Walker", "ClipAnimation")["Playing"],
+              nlohmann::json::array());
+    a.Play("low");
+    Step(1, 0.25f);
+    ASSERT_TRUE(a.CrossFade("high", 0.5f));
+    Step(1, 0.25f);
+    EXPECT_EQ(tidewood::test::DumpedState(GetScene(), "/Walker", "ClipAnimation")["Playing"],
+              nlohmann::json::array({"low", "high"}));
+    Step(2, 0.25f);
+    EXPECT_EQ(tidewood::test::DumpedState(GetScene(), "/Walker", "ClipAnimation")["Playing"],
+              nlohmann::json::array({"high"}));
 }
 
 TEST_F(ClipAnimationTest, WeightsBelowOneMixWithTheValueFromBeforeTheClip)

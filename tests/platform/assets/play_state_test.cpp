@@ -1,16 +1,15 @@
 // Play state is declared beside the scene fields but kept apart from them: the dump shows it under
 // "state", and neither a content file, a prefab override nor a clip can set it.
 
-#include <map>
-#include <string>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "platform/animation/float_field_finder.h"
 #include "platform/assets/asset_database.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace
 {
@@ -86,7 +85,10 @@ public:
         slot.Resize(0);
     }
     void Struct(std::string_view name, const std::function<void(FieldVisitor&)>&) override { Saw(name); }
-    void StateField(std::string_view, const std::function<void(FieldVisitor&)>& body) override { body(*this); }
+    void StateField(std::string_view, const std::function<void(FieldVisitor&)>& body) override
+    {
+        body(*this);
+    }
 
 private:
     void Saw(std::string_view name) { Seen.emplace_back(name); }
@@ -129,7 +131,8 @@ TEST_F(PlayStateTest, AVisitorThatAsksForPlayStateSeesItButCannotChangeIt)
     tally.Add();
     Scribbler scribbler;
     tally.Reflect(scribbler);
-    EXPECT_EQ(scribbler.Seen, (std::vector<std::string>{"Increment", "Total", "Progress", "History", "HistoryLength"}));
+    EXPECT_EQ(scribbler.Seen,
+              (std::vector<std::string>{"Increment", "Total", "Progress", "History", "HistoryLength"}));
     EXPECT_EQ(tally.Increment, 99) << "scene fields stay editable";
     EXPECT_EQ(tally.Total(), 1);
     // The scribbler emptied only a copy of the history.
@@ -163,24 +166,28 @@ TEST_P(PlayStateInContentTest, StopsTheLoadNamingTheFieldAsPlayState)
         Write(path, text);
     const LoadStatus status = Load();
     ASSERT_FALSE(status.Ok());
-    EXPECT_EQ(status.Message().substr(0, GetParam().Expected.size()), GetParam().Expected) << status.Message();
+    EXPECT_EQ(status.Message().substr(0, GetParam().Expected.size()), GetParam().Expected)
+        << status.Message();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWayIn, PlayStateInContentTest,
     ::testing::Values(
-        StateInContent{"AStateFieldInAScene",
-                       {{"main.scene.json",
-                         R"({ "objects": [ { "name": "A", "components": [ { "type": "Tally", "Total": 500 } ] } ] })"}},
-                       "main.scene.json: /A: Tally.Total: is play state, which the game keeps; content cannot set it"},
-        StateInContent{"ADumpsStateKeyPastedIntoAScene",
-                       {{"main.scene.json", R"({ "objects": [ { "name": "A", "components": [
+        StateInContent{
+            "AStateFieldInAScene",
+            {{"main.scene.json",
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Tally", "Total": 500 } ] } ] })"}},
+            "main.scene.json: /A: Tally.Total: is play state, which the game keeps; content cannot set it"},
+        StateInContent{
+            "ADumpsStateKeyPastedIntoAScene",
+            {{"main.scene.json", R"({ "objects": [ { "name": "A", "components": [
                            { "type": "Tally", "Increment": 2, "state": { "Total": 4 } } ] } ] })"}},
-                       "main.scene.json: /A: Tally.state: is play state as the dump writes it; content cannot set it"},
-        StateInContent{"AStateFieldInAPrefab",
-                       {{"main.scene.json", R"({ "objects": [ { "prefab": "p.json" } ] })"},
-                        {"p.json", R"({ "name": "P", "components": [ { "type": "Tally", "HistoryLength": 1 } ] })"}},
-                       "main.scene.json: prefab: cannot use \"p.json\": p.json: /P: Tally.HistoryLength: is play state"},
+            "main.scene.json: /A: Tally.state: is play state as the dump writes it; content cannot set it"},
+        StateInContent{
+            "AStateFieldInAPrefab",
+            {{"main.scene.json", R"({ "objects": [ { "prefab": "p.json" } ] })"},
+             {"p.json", R"({ "name": "P", "components": [ { "type": "Tally", "HistoryLength": 1 } ] })"}},
+            "main.scene.json: prefab: cannot use \"p.json\": p.json: /P: Tally.HistoryLength: is play state"},
         StateInContent{"AStateFieldInAPrefabInstancesOverride",
                        {{"main.scene.json", R"({ "objects": [ { "prefab": "p.json", "name": "Q",
                            "components": [ { "type": "Tally", "Progress": 1 } ] } ] })"},

@@ -1,5 +1,6 @@
 #include "nav_test_scene.h"
 #include "platform/math/conventions.h"
+#include "support/dumped_state.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -57,6 +58,25 @@ TEST_F(NavMeshAgentTest, AnAgentWalksAroundABoxToTheFarSideAndArrives)
     // The way round is longer than the straight 12 m: at 3.5 m/s it takes more than 3.4 s.
     EXPECT_GT(static_cast<float>(frames) * 0.125f, 12.0f / agent.Speed);
     EXPECT_TRUE(Logs.Contains("baked in"));
+}
+
+TEST_F(NavMeshAgentTest, TheDumpShowsAnAgentsErrandUntilItArrives)
+{
+    NavMeshAgent& agent = MakeAgent("Walker", West);
+    auto state = [&] { return tidewood::test::DumpedState(GetScene(), "/Walker", "NavMeshAgent"); };
+    EXPECT_FALSE(state()["HasDestination"].get<bool>());
+    ASSERT_TRUE(agent.SetDestination(East));
+    Step(1, 0.125f);
+    nlohmann::json s = state();
+    EXPECT_TRUE(s["HasDestination"].get<bool>());
+    EXPECT_NEAR(s["Destination"][0].get<float>(), East.x, 1e-3f);
+    EXPECT_NEAR(s["Destination"][2].get<float>(), East.z, 1e-3f);
+    EXPECT_FALSE(s["AtGoal"].get<bool>());
+    ASSERT_GT(StepUntil([&] { return agent.Arrived(); }, 120, 0.125f), 0);
+    Step(1, 0.125f);
+    s = state();
+    EXPECT_TRUE(s["PathFound"].get<bool>());
+    EXPECT_TRUE(s["AtGoal"].get<bool>());
 }
 
 TEST_F(NavMeshAgentTest, AnAgentTurnsTowardItsVelocityAtItsAngularSpeed)
