@@ -1,12 +1,6 @@
 // The Forest's helper in the real main scene: restored hired from a save in which the house plot is
 // built, it fills the house with the chef's burgers by itself while the player stands still.
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-
-#include <gtest/gtest.h>
-
 #include "game/agents/ai_helper.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
@@ -15,6 +9,11 @@
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
 #include "support/game_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -69,10 +68,14 @@ TEST_F(ForestHelperTest, AHiredHelperInTheSaveCarriesTheChefsBurgersIntoTheHouse
     EXPECT_TRUE(Helper().Purchased);
     EXPECT_EQ(Helper().State, States::GoingToResourceProducer);
     ASSERT_TRUE(RunUntil([&] { return House() && House()->AcceptingResources(); }, 10.0f));
-    const std::uint8_t required = game::Locator::Instance()->ForestData->HouseData.at(0).RequiredResourceCount;
+    const std::uint8_t required =
+        game::Locator::Instance()->ForestData->HouseData.at(0).RequiredResourceCount;
 
     // Off to the chef, back with a full load, and the house fills up.
-    ASSERT_TRUE(RunUntil([&] { return Helper().CollectedResources.Count() == static_cast<std::size_t>(Helper().CarryLimit()); }, 30.0f));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        { return Helper().CollectedResources.Count() == static_cast<std::size_t>(Helper().CarryLimit()); },
+        30.0f));
     EXPECT_EQ(Helper().State, States::GoingToFacility);
     EXPECT_EQ(Helper().TargetFacility(), House());
     ASSERT_TRUE(RunUntil([&] { return House()->SentResourceCount == required; }, 60.0f));

@@ -53,7 +53,8 @@ protected:
     /// walks 4 or 6 units a second and carries 3 or 5 items, by level.
     void Load(bool housesShown = true)
     {
-        const platform::LoadStatus status = TryLoad(housesShown, "\"ResourceProducerReference\": \"/Station\",");
+        const platform::LoadStatus status =
+            TryLoad(housesShown, "\"ResourceProducerReference\": \"/Station\",");
         ASSERT_TRUE(status.Ok()) << status.Message();
     }
 
@@ -99,7 +100,8 @@ protected:
                                              House("Z", "HouseBeach", {0, 0, 8}, false) + R"(,
             { "name": "Helper", "transform": { "position": [0, 0, -6] },
               "components": [
-                { "type": "AIHelper", "ZoneType": "Forest", )" + stationField + R"(
+                { "type": "AIHelper", "ZoneType": "Forest", )" +
+                                             stationField + R"(
                   "PathfindingComponent": "/Helper", "AnimatorReference": "/Helper",
                   "ResourceStackPivot": "/Helper/Pivot" },
                 { "type": "NavMeshAgent", "Speed": 4, "Acceleration": 40, "AngularSpeed": 720, "Radius": 0.3,
@@ -304,6 +306,22 @@ TEST_F(AIHelperTest, AHelperNotHiredIgnoresWaitingFacilitiesAndStaysOnItsSpot)
     EXPECT_EQ(Helper().TargetFacility(), nullptr);
 }
 
+TEST_F(AIHelperTest, AFullHelperWalkingHomeTurnsAtOnceToAFacilityThatStartsWaiting)
+{
+    Load(false);
+    Helper().Purchased = true;
+    ASSERT_GT(StepUntilState(States::GoingToIdle), 0);
+    ASSERT_EQ(Carried(), 3u);
+    Step(2, Dt);
+    ASSERT_EQ(Helper().State, States::GoingToIdle);
+
+    GetScene().Find("/C")->SetActive(true);
+    Step(1, Dt);
+    EXPECT_EQ(Helper().State, States::GoingToFacility);
+    EXPECT_EQ(Helper().TargetFacility(), &House("C"));
+    ASSERT_GT(StepUntil([&] { return House("C").SentResourceCount == 2; }), 0);
+}
+
 TEST_F(AIHelperTest, OnlyAFacilityOfItsOwnZoneCallsAWaitingHelperAndOnlyItsTargetsRemovalTurnsIt)
 {
     Load();
@@ -429,7 +447,8 @@ TEST_F(AIHelperTest, AHelperPlacedWithoutItsStationStopsTheLoadNamingTheFileTheO
 {
     const platform::LoadStatus status = TryLoad(true, "");
     ASSERT_FALSE(status.Ok());
-    EXPECT_NE(status.Message().find("main.scene.json: /Helper: AIHelper.ResourceProducerReference:"), std::string::npos)
+    EXPECT_NE(status.Message().find("main.scene.json: /Helper: AIHelper.ResourceProducerReference:"),
+              std::string::npos)
         << status.Message();
 }
 
