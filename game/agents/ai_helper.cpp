@@ -72,9 +72,6 @@ platform::ContentProblem AIHelper::CheckContent() const
         if (!zone.Data)
             return {"ZoneType", "the locator has no tuning data for the " +
                                     std::string(platform::EnumName(ZoneType)) + " zone"};
-        if (zone.Data->HelperMovementSpeed.empty() || zone.Data->HelperCarryLimit.empty())
-            return {"ZoneType", "the " + std::string(platform::EnumName(ZoneType)) +
-                                    " zone's tuning has no helper ladders"};
         if (!zone.ExpectingList)
             return {"ZoneType", "the locator has no list of waiting facilities for the " +
                                     std::string(platform::EnumName(ZoneType)) + " zone"};

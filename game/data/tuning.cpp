@@ -69,6 +69,13 @@ platform::ContentProblem ZoneData::CheckContent() const
     for (std::size_t i = 0; i < TableData.size(); ++i)
         if (TableData[i].Capacity == 0)
             return {"TableData[" + std::to_string(i) + "].Capacity", "must be at least 1"};
+    // A helper at speed 0 never arrives, and one that can carry nothing never leaves its spot.
+    for (std::size_t i = 0; i < HelperMovementSpeed.size(); ++i)
+        if (!(HelperMovementSpeed[i].Value > 0.0f))
+            return {"HelperMovementSpeed[" + std::to_string(i) + "].Value", "must be more than 0"};
+    for (std::size_t i = 0; i < HelperCarryLimit.size(); ++i)
+        if (HelperCarryLimit[i].Value < 1)
+            return {"HelperCarryLimit[" + std::to_string(i) + "].Value", "must be at least 1"};
     return {};
 }
 
