@@ -83,8 +83,9 @@ void AIHelper::InitializeIfNotInitialized()
 {
     if (_initialized)
         return;
-    // The save controller restores after every Start; enabling is earlier still, so the restore
-    // below always finds the tuning it writes the agent's speed from.
+    // At the first enable, before any Start: the save controller restores after every Start, and
+    // its restore writes the agent's speed from the tuning taken here. The spot is where the scene
+    // placed the helper.
     _idlePosition = GetTransform().Position();
     _idleRotation = GetTransform().Rotation();
     const ZoneRecord zone = Locator::Instance()->Zone(ZoneType);
