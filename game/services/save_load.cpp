@@ -8,7 +8,6 @@
 #include "platform/services/persistent_data.h"
 
 #include <algorithm>
-
 #include <fmt/format.h>
 
 namespace game
@@ -206,7 +205,8 @@ namespace
 {
 // Entry i of `entries` belongs to `owners[i]`; owners are compared by identity.
 template <class Owner, class Entry>
-bool TryFindEntry(const std::vector<Owner*>& owners, std::vector<Entry>& entries, const Owner& owner, Entry*& value)
+bool TryFindEntry(const std::vector<Owner*>& owners, std::vector<Entry>& entries, const Owner& owner,
+                  Entry*& value)
 {
     for (std::size_t i = 0; i < owners.size() && i < entries.size(); ++i)
     {

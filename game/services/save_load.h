@@ -10,14 +10,14 @@
 // that failed (the record is kept and goes out with the next one), and a note when a pending record
 // reached the disk after failures. Quitting writes what is pending and logs that last outcome too.
 
-#include <memory>
-#include <string_view>
-#include <vector>
-
 #include "game/data/save_data.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace game
 {
@@ -38,7 +38,7 @@ public:
     /// Raised once, inside Start, with the record and whether a save file was read.
     static inline platform::ClassEvent<SaveData&, bool> SaveLoaded;
 
-    std::vector<BuildingSite*> BuildingSites;         ///< the scene's sites in sibling order; entry i of the record
+    std::vector<BuildingSite*> BuildingSites; ///< the scene's sites in sibling order; entry i of the record
     std::vector<ResourceProducer*> ResourceProducers; ///< the scene's producers in sibling order
 
     SaveLoad();
@@ -54,9 +54,11 @@ public:
     void FindAllBuildingSites();
     void FindAllResourceProducers();
     static int CompareSiblingIndices(const platform::Component& first, const platform::Component& second);
-    [[nodiscard]] bool TryFindBuildingSiteStateFromSaveData(const BuildingSite& site, BuildingSiteState*& value) const;
-    [[nodiscard]] bool TryFindResourceProducerUpgradeStateFromSaveData(const ResourceProducer& producer,
-                                                                       ResourceProducerUpgradeState*& value) const;
+    [[nodiscard]] bool TryFindBuildingSiteStateFromSaveData(const BuildingSite& site,
+                                                            BuildingSiteState*& value) const;
+    [[nodiscard]] bool
+    TryFindResourceProducerUpgradeStateFromSaveData(const ResourceProducer& producer,
+                                                    ResourceProducerUpgradeState*& value) const;
 
     /// Blocks until every save handed over is on disk (tests, quitting).
     void FlushWrites();

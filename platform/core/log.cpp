@@ -5,15 +5,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
-#include <vector>
-
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -257,10 +256,12 @@ struct LogCapture::Impl
 
 LogCapture::LogCapture() : _impl(new Impl)
 {
-    _handle = Log::AddListener([impl = _impl](LogType type, std::string_view message) {
-        std::lock_guard lock(impl->Mutex);
-        impl->Entries.push_back({type, std::string(message)});
-    });
+    _handle = Log::AddListener(
+        [impl = _impl](LogType type, std::string_view message)
+        {
+            std::lock_guard lock(impl->Mutex);
+            impl->Entries.push_back({type, std::string(message)});
+        });
 }
 
 LogCapture::~LogCapture()
@@ -279,7 +280,8 @@ int LogCapture::Count(LogType type, std::string_view message) const
 {
     std::lock_guard lock(_impl->Mutex);
     return static_cast<int>(std::count_if(_impl->Entries.begin(), _impl->Entries.end(),
-                                          [&](const Entry& e) { return e.Type == type && e.Message == message; }));
+                                          [&](const Entry& e)
+                                          { return e.Type == type && e.Message == message; }));
 }
 
 bool LogCapture::Contains(std::string_view fragment) const

@@ -5,12 +5,11 @@
 // that logged, under the feed's lock: a listener must be quick and must not log itself.
 
 #include <cstdint>
+#include <fmt/format.h>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace platform
 {
