@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
     Ladders, HelperLadders,
     ::testing::Values(
         HelperLadderCase{"SpeedZero", R"([{ "Value": 3 }, { "Value": 0 }])", R"([{ "Value": 3 }])",
-                         "zone.data.json: ZoneData.HelperMovementSpeed[1].Value: must be more than 0"},
+                         "zone.data.json: ZoneData.HelperMovementSpeed[1].Value: 0 is outside its limit > 0"},
         HelperLadderCase{"CarryZero", R"([{ "Value": 3 }])", R"([{ "Value": 0 }])",
-                         "zone.data.json: ZoneData.HelperCarryLimit[0].Value: must be at least 1"},
+                         "zone.data.json: ZoneData.HelperCarryLimit[0].Value: 0 is outside its limit >= 1"},
         HelperLadderCase{"Sound", R"([{ "Value": 3 }])", R"([{ "Value": 1 }])", ""}),
     [](const ::testing::TestParamInfo<HelperLadderCase>& p) { return p.param.Name; });
 
