@@ -25,8 +25,10 @@ struct HelperRecord
     static HelperRecord Of(SaveData& data, ZoneTypes zone)
     {
         if (zone == ZoneTypes::Beach)
-            return {data.BeachHelperPurchased, data.BeachHelperMovementSpeedLevel, data.BeachHelperCarryLimitLevel};
-        return {data.ForestHelperPurchased, data.ForestHelperMovementSpeedLevel, data.ForestHelperCarryLimitLevel};
+            return {data.BeachHelperPurchased, data.BeachHelperMovementSpeedLevel,
+                    data.BeachHelperCarryLimitLevel};
+        return {data.ForestHelperPurchased, data.ForestHelperMovementSpeedLevel,
+                data.ForestHelperCarryLimitLevel};
     }
 };
 
