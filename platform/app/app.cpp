@@ -123,6 +123,7 @@ void RegisterPlatformComponents()
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
+    TagRegistry::Global().Add(DebugOverlayTag); // any components: an overlay is only shown
 }
 
 std::size_t ShowDebugOverlays(Scene& scene)
