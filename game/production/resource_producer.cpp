@@ -7,6 +7,7 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/ui/world_text.h"
 
@@ -33,6 +34,15 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
+        return problem;
+    const GameObjectPool* pool = ResourceType == ResourceTypes::Wood     ? locator->PoolWood
+                                 : ResourceType == ResourceTypes::Burger ? locator->PoolBurger
+                                                                         : locator->PoolCocktail;
+    if (!pool)
+        return {"ResourceType", "the Locator has no Pool" + std::string(platform::EnumName(ResourceType)) +
+                                    " to make the station's items from"};
     return {};
 }
 
@@ -195,7 +205,9 @@ glm::vec3 ResourceProducer::SlotPosition(int k, int limit, float w, float h)
 void ResourceProducer::AddResourceToStack()
 {
     platform::GameObject* obj = _resourcePool->EnableOrCreateObject();
-    obj->GetTransform().SetPositionAndRotation(SpawnPoint->Position(), GetTransform().Rotation());
+    // Without a spawn point of its own an item starts at the station itself.
+    const glm::vec3 spawn = SpawnPoint ? SpawnPoint->Position() : GetTransform().Position();
+    obj->GetTransform().SetPositionAndRotation(spawn, GetTransform().Rotation());
     Resource* resource = obj->GetComponent<Resource>();
     const int k = static_cast<int>(_stackList.size());
     const glm::vec3 slot =

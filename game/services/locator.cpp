@@ -275,17 +275,7 @@ const char* MissingPanelField(const Locator& l, UpgradeZoneTypes kind)
 
 platform::ContentProblem Locator::CheckContent() const
 {
-    // Stations fill their piles from the pool of their item.
     const platform::Scene& scene = GetGameObject().GetScene();
-    for (const ResourceProducer* station : scene.FindObjectsOfType<ResourceProducer>(true))
-    {
-        const auto [pool, field] =
-            station->ResourceType == ResourceTypes::Burger     ? std::pair{PoolBurger, "PoolBurger"}
-            : station->ResourceType == ResourceTypes::Cocktail ? std::pair{PoolCocktail, "PoolCocktail"}
-                                                               : std::pair{PoolWood, "PoolWood"};
-        if (!pool)
-            return {field, "the station " + station->GetGameObject().Path() + " piles up its items from it"};
-    }
     // A scene that loads a save record hands it out through its controller: stations and plots
     // find their entries there when the record arrives.
     if (!SaveLoadInstance && !scene.FindObjectsOfType<SaveLoad>(true).empty())

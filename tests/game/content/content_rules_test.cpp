@@ -125,10 +125,6 @@ TEST_P(LocatorNeedsTest, StopTheLoadAtTheLocatorsFieldNamingTheObjectThatNeedsIt
 INSTANTIATE_TEST_SUITE_P(
     Game, LocatorNeedsTest,
     ::testing::Values(
-        LocatorNeed{"AStationWithoutItsItemsPool",
-                    R"({ "name": "Chef", "components": [ { "type": "ResourceProducer",
-                        "ZoneDataReference": "zone.data.json", "ResourceType": "Burger" } ] })",
-                    "Locator.PoolBurger: the station /Chef piles up its items from it"},
         LocatorNeed{"ASaveControllerTheLocatorDoesNotName", R"({ "name": "Saves", "components": [ { "type": "SaveLoad" } ] })",
                     "Locator.SaveLoadInstance: the scene's save controller /Saves is reached through it"}),
     [](const ::testing::TestParamInfo<LocatorNeed>& p) { return std::string(p.param.Name); });
