@@ -22,6 +22,7 @@
 #include "game/services/save_load.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
+#include "game/tutorial/onboarding.h"
 #include "platform/assets/registry.h"
 
 namespace game
@@ -54,6 +55,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<VisitorQueue>();
     components.Add<Trashcan>();
     components.Add<WalkwayUpdater>();
+    components.Add<Onboarding>();
 }
 
 void RegisterGameComponents()
