@@ -67,7 +67,8 @@ struct Game
             platform::RegisterPlatformComponents();
             game::RegisterGameComponents();
             platform::Log::SetConsole(false);
-            platform::PersistentData::SetFolderOverride(std::filesystem::temp_directory_path() / "tidewood_bench");
+            platform::PersistentData::SetFolderOverride(std::filesystem::temp_directory_path() /
+                                                        "tidewood_bench");
             registered = true;
         }
         Scene = std::make_unique<platform::Scene>();
@@ -139,14 +140,14 @@ void BM_MainSceneBusyWindow(benchmark::State& state)
         if (frame++ % WindowFrames == 0)
         {
             // Back to the busy state, untimed: the last window's frames have played it out.
-            state.PauseTiming();
             clock.Pause();
+            state.PauseTiming();
             g.reset();
             g = std::make_unique<Game>();
             g->MakeBusy();
             objects = static_cast<double>(g->Scene->ObjectCount());
-            clock.Resume();
             state.ResumeTiming();
+            clock.Resume();
         }
         g->Scene->Tick(Dt);
     }
@@ -156,7 +157,7 @@ void BM_MainSceneBusyWindow(benchmark::State& state)
 }
 BENCHMARK(BM_MainSceneBusyWindow)
     ->Name("MainScene/BusyWindow")
-    ->Iterations(WindowFrames * Windows)
+    ->Iterations(WindowFrames* Windows)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -174,21 +175,22 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
     {
         if (frame++ % WindowFrames == 0)
         {
-            state.PauseTiming();
             clock.Pause();
+            state.PauseTiming();
             g.reset();
             g = std::make_unique<Game>();
             g->Run(1.0f);
             g->PayForThePlots();
             objects = static_cast<double>(g->Scene->ObjectCount());
-            clock.Resume();
             state.ResumeTiming();
+            clock.Resume();
         }
         platform::NavigationSystem& nav = g->Scene->System<platform::NavigationSystem>();
         navBefore = nav.TotalBakeMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         g->Scene->Tick(Dt);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         worstFrameMs = std::max(worstFrameMs, ms);
         const double navMs = nav.TotalBakeMilliseconds() - navBefore;
         worstNavMs = std::max(worstNavMs, navMs);
@@ -204,7 +206,7 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
 }
 BENCHMARK(BM_MainSceneBuildWindow)
     ->Name("MainScene/BuildWindow")
-    ->Iterations(WindowFrames * Windows)
+    ->Iterations(WindowFrames* Windows)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -220,7 +222,8 @@ public:
     void Update() override
     {
         Phase += Speed * platform::Time::DeltaTime();
-        GetTransform().SetPosition(Center + glm::vec3(Radius * std::cos(Phase), 1.0f, Radius * std::sin(Phase)));
+        GetTransform().SetPosition(Center +
+                                   glm::vec3(Radius * std::cos(Phase), 1.0f, Radius * std::sin(Phase)));
     }
 };
 
@@ -238,7 +241,8 @@ struct Relay
     };
     void Fly(game::Resource& item)
     {
-        platform::Transform* next = Carriers[static_cast<std::size_t>(Landings++ % static_cast<long long>(Carriers.size()))];
+        platform::Transform* next =
+            Carriers[static_cast<std::size_t>(Landings++ % static_cast<long long>(Carriers.size()))];
         item.StartMoveToTarget(next, false, glm::vec3(0.0f), 0.5f, {Hop{this, &item}});
     }
 };
@@ -339,7 +343,7 @@ void BM_MainSceneRenderedFrame(benchmark::State& state)
         }
         platform::FrameInput input;
         input.Dt = Dt;
-        for (float t = 0.0f; t < 5.0f; t += Dt)
+        for (float t = 0.0f; t < 2.0f; t += Dt) // the first loop under way, the GL driver warmed up
             (void)runner.RunFrame(input);
         const auto objects = static_cast<double>(g.Scene->ObjectCount());
         tidewood::bench::WallClock clock;
@@ -357,6 +361,9 @@ void BM_MainSceneRenderedFrame(benchmark::State& state)
     }
     g.Scene.reset(); // its render system's GL objects go while the context is there
 }
-BENCHMARK(BM_MainSceneRenderedFrame)->Name("MainScene/RenderedFrame")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainSceneRenderedFrame)
+    ->Name("MainScene/RenderedFrame")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "game/agents/ai_visitor.h"
 #include "game/agents/visitor_queue.h"
+#include "game/data/trigger_tags.h"
 #include "game/data/tuning.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
@@ -32,6 +33,8 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
 {
     assets.Add<PlayerData>();
     assets.Add<ZoneData>();
+    for (const TriggerTag& t : TriggerTags::All)
+        platform::TagRegistry::Global().Add(t.Tag, t.Component);
     components.Add<Locator>();
     components.Add<GameObjectPool>();
     components.Add<SaveLoad>();

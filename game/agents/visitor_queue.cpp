@@ -27,6 +27,10 @@ void VisitorQueue::Reflect(platform::FieldVisitor& v)
 
 platform::ContentProblem VisitorQueue::CheckContent() const
 {
+    // The zone's pool and exit come through the locator, whose own check asks for them.
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator))
+        return problem;
     // Both lines would answer each facility of the zone, and it would be sent twice its visitors.
     for (const VisitorQueue* other : GetGameObject().GetScene().FindObjectsOfType<VisitorQueue>(true))
     {

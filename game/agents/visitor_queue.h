@@ -39,7 +39,7 @@ public:
     std::int32_t OwedVisitors() const { return _toSpawnVisitorCount; }
 
     void Reflect(platform::FieldVisitor& v) override;
-    /// One queue per zone: a second would answer the same facilities.
+    /// One queue per zone: a second would answer the same facilities. Needs the scene's locator.
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void Update() override;

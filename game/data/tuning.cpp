@@ -13,9 +13,9 @@ constexpr const char* NeedsOne = "needs at least one level";
 
 void PlayerData::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "MovementSpeed", MovementSpeed);
+    LadderField(v, "MovementSpeed", MovementSpeed, platform::AtLeast(0));
     Field(v, "SkateExtraSpeed", SkateExtraSpeed);
-    Field(v, "CarryLimit", CarryLimit);
+    LadderField(v, "CarryLimit", CarryLimit, platform::AtLeast(0));
     Field(v, "HoverboardPrice", HoverboardPrice);
 }
 
@@ -31,15 +31,16 @@ platform::ContentProblem PlayerData::CheckContent() const
 void ZoneData::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "StartPosition", StartPosition);
-    Field(v, "WoodProductionInterval", WoodProductionInterval);
-    Field(v, "WoodProductionLimit", WoodProductionLimit);
-    Field(v, "BurgerProductionInterval", BurgerProductionInterval);
-    Field(v, "BurgerProductionLimit", BurgerProductionLimit);
-    Field(v, "CocktailProductionInterval", CocktailProductionInterval);
-    Field(v, "CocktailProductionLimit", CocktailProductionLimit);
+    // An interval of 0 makes an item every frame (tests use it); below 0 it is a slip.
+    LadderField(v, "WoodProductionInterval", WoodProductionInterval, platform::AtLeast(0));
+    LadderField(v, "WoodProductionLimit", WoodProductionLimit, platform::AtLeast(0));
+    LadderField(v, "BurgerProductionInterval", BurgerProductionInterval, platform::AtLeast(0));
+    LadderField(v, "BurgerProductionLimit", BurgerProductionLimit, platform::AtLeast(0));
+    LadderField(v, "CocktailProductionInterval", CocktailProductionInterval, platform::AtLeast(0));
+    LadderField(v, "CocktailProductionLimit", CocktailProductionLimit, platform::AtLeast(0));
     Field(v, "HelperPurchasePrice", HelperPurchasePrice);
-    Field(v, "HelperMovementSpeed", HelperMovementSpeed);
-    Field(v, "HelperCarryLimit", HelperCarryLimit);
+    LadderField(v, "HelperMovementSpeed", HelperMovementSpeed, platform::AtLeast(0));
+    LadderField(v, "HelperCarryLimit", HelperCarryLimit, platform::AtLeast(0));
     Field(v, "HouseData", HouseData);
     Field(v, "TableData", TableData);
 }
@@ -63,12 +64,6 @@ platform::ContentProblem ZoneData::CheckContent() const
     // The house upgrade panel reads levels 0, 1 and 2.
     if (HouseData.size() < 3)
         return {"HouseData", "needs at least three house levels"};
-    for (std::size_t i = 0; i < HouseData.size(); ++i)
-        if (HouseData[i].Capacity == 0)
-            return {"HouseData[" + std::to_string(i) + "].Capacity", "must be at least 1"};
-    for (std::size_t i = 0; i < TableData.size(); ++i)
-        if (TableData[i].Capacity == 0)
-            return {"TableData[" + std::to_string(i) + "].Capacity", "must be at least 1"};
     return {};
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -27,7 +29,19 @@ template <class T> struct UpgradeData
     }
 };
 
-/// The ladder rule, one place for every Part that reads a ladder.
+/// Declares a ladder field whose every step's Value keeps `limit` ("CarryLimit[2].Value: -1 is
+/// outside its limit >= 0").
+template <class T>
+void LadderField(platform::FieldVisitor& v, std::string_view name, std::vector<UpgradeData<T>>& ladder,
+                 const platform::FieldLimit& limit)
+{
+    Field(v, name, ladder);
+    for (std::size_t i = 0; i < ladder.size(); ++i)
+        v.Limit(std::string(name) + "[" + std::to_string(i) + "].Value", static_cast<double>(ladder[i].Value), limit,
+                false);
+}
+
+/// The ladder rule, one place for every reader of a ladder.
 template <class T> struct Ladder
 {
     /// The effect of `level`.
@@ -72,8 +86,8 @@ struct FacilityData
     void Reflect(platform::FieldVisitor& v)
     {
         Field(v, "Price", Price);
-        Field(v, "Capacity", Capacity);
-        Field(v, "UsageDuration", UsageDuration);
+        Field(v, "Capacity", Capacity, platform::AtLeast(1));
+        Field(v, "UsageDuration", UsageDuration, platform::Above(0));
         Field(v, "IncomePerUsage", IncomePerUsage);
         Field(v, "RequiredResourceType", RequiredResourceType);
         Field(v, "RequiredResourceCount", RequiredResourceCount);

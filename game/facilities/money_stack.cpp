@@ -28,8 +28,8 @@ glm::vec3 HalfExtentsOf(const platform::GameObject& banknote)
 
 void MoneyStack::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "XCount", XCount);
-    Field(v, "ZCount", ZCount);
+    Field(v, "XCount", XCount, platform::AtLeast(1)); // the grid divides by both counts
+    Field(v, "ZCount", ZCount, platform::AtLeast(1));
     Field(v, "GlowRenderer", GlowRenderer);
 
     State(v, "MoneyCount", static_cast<std::uint32_t>(MoneyList.size()));
@@ -39,11 +39,7 @@ void MoneyStack::Reflect(platform::FieldVisitor& v)
 
 platform::ContentProblem MoneyStack::CheckContent() const
 {
-    // The grid divides by both counts, and a layer's size is kept to 8 bits.
-    if (XCount == 0)
-        return {"XCount", "must be at least 1"};
-    if (ZCount == 0)
-        return {"ZCount", "must be at least 1"};
+    // A layer's size is kept to 8 bits.
     if (XCount * ZCount > 255)
         return {"ZCount", "XCount x ZCount must be at most 255"};
     return {};

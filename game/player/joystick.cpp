@@ -20,38 +20,33 @@ void Joystick::Reflect(platform::FieldVisitor& v)
     Field(v, "JoystickBackgroundImage", JoystickBackgroundImage);
     Field(v, "JoystickThumbImage", JoystickThumbImage);
     Field(v, "StartsHidden", StartsHidden);
-    Field(v, "Range", Range);
+    Field(v, "Range", Range, platform::Above(0));
     Field(v, "Normalized", Normalized);
     Field(v, "InputIsActive", InputIsActive);
     Field(v, "Value", Value);
-    Field(v, "FadeInDuration", FadeInDuration);
-    Field(v, "FadeOutDuration", FadeOutDuration);
+    Field(v, "FadeInDuration", FadeInDuration, platform::AtLeast(0));
+    Field(v, "FadeOutDuration", FadeOutDuration, platform::AtLeast(0));
     Field(v, "ActiveAlpha", ActiveAlpha);
     Field(v, "InactiveAlpha", InactiveAlpha);
-}
-
-bool Joystick::InvokeMethod(std::string_view method)
-{
     // Scene controls have no arguments: one name per value.
-    if (method == "EnableInput")
-        SetEnabled(true);
-    else if (method == "DisableInput")
-        SetEnabled(false);
-    else
-        return false;
-    return true;
+    Operation(v, "EnableInput", [this] { SetEnabled(true); });
+    Operation(v, "DisableInput", [this] { SetEnabled(false); });
 }
 
 void Joystick::FadeTo(float alpha, float duration)
 {
-    // Knob first, then ring: both share target and duration.
-    JoystickThumbImage->CrossFadeAlpha(alpha, duration, true);
-    JoystickBackgroundImage->CrossFadeAlpha(alpha, duration, true);
+    // Knob first, then ring: both share target and duration. A stick without its pictures still
+    // steers; it is only unseen.
+    if (JoystickThumbImage)
+        JoystickThumbImage->CrossFadeAlpha(alpha, duration, true);
+    if (JoystickBackgroundImage)
+        JoystickBackgroundImage->CrossFadeAlpha(alpha, duration, true);
 }
 
 void Joystick::MoveTo(platform::UiRect* rect, const glm::vec3& point)
 {
-    rect->SetCanvasPosition(point);
+    if (rect)
+        rect->SetCanvasPosition(point);
 }
 
 void Joystick::Start()
@@ -78,6 +73,8 @@ void Joystick::Update()
     }
 
     const platform::Canvas* canvas = Locator::Instance()->UICanvas;
+    if (!canvas)
+        return; // nothing to measure the stick on
     const glm::vec3 p = canvas->ScreenToCanvasPlane(platform::Input::MousePosition());
     if (!InputIsActive)
     {

@@ -45,7 +45,6 @@ public:
     void SetEnabled(bool value) { Enabled = value; }
 
     void Reflect(platform::FieldVisitor& v) override;
-    bool InvokeMethod(std::string_view method) override;
     void Start() override;
     void Update() override;
 

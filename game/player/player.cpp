@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/player/joystick.h"
+#include "game/player/player_smoke.h"
 #include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
@@ -29,7 +30,7 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "AnimatorInstance", AnimatorInstance);
     Field(v, "GraphicsTransform", GraphicsTransform);
     Field(v, "SkateboardInstance", SkateboardInstance);
-    Field(v, "PlayerSmokePool", PlayerSmokePool);
+    Field(v, "PlayerSmokePool", PlayerSmokePool, platform::Providing<PlayerSmoke>());
     Field(v, "LeftHandIKTarget", LeftHandIKTarget);
     Field(v, "RightHandIKTarget", RightHandIKTarget);
     Field(v, "StackLookatIKTarget", StackLookatIKTarget);
@@ -43,6 +44,8 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "BuildProgressInterval", BuildProgressInterval);
     Field(v, "MovementSpeedLevel", MovementSpeedLevel);
     Field(v, "CarryLimitLevel", CarryLimitLevel);
+    Operation(v, "OnHoverboardButton", [this] { OnHoverboardButton(); });
+    Operation(v, "OnPurchaseHoverboardButton", [this] { OnPurchaseHoverboardButton(); });
 
     State(v, "Money", _money);
     State(v, "HoverboardPurchased", _hoverboardPurchased);
@@ -63,15 +66,19 @@ void Player::Reflect(platform::FieldVisitor& v)
     State(v, "RunSmokeElapsed", _createRunSmokeElapsed);
 }
 
-bool Player::InvokeMethod(std::string_view method)
+platform::ContentProblem Player::CheckContent() const
 {
-    if (method == "OnHoverboardButton")
-        OnHoverboardButton();
-    else if (method == "OnPurchaseHoverboardButton")
-        OnPurchaseHoverboardButton();
-    else
-        return false;
-    return true;
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
+        return problem;
+    const PlayerData* data = locator->PlayerDataInstance;
+    if (!data)
+        return {"", "the Locator has no PlayerDataInstance to tune the player by"};
+    if (MovementSpeedLevel >= data->MovementSpeed.size())
+        return {"MovementSpeedLevel", "is past the top of " + data->AssetPath() + "'s MovementSpeed ladder"};
+    if (CarryLimitLevel >= data->CarryLimit.size())
+        return {"CarryLimitLevel", "is past the top of " + data->AssetPath() + "'s CarryLimit ladder"};
+    return {};
 }
 
 void Player::OnEnable()
@@ -108,13 +115,15 @@ void Player::OnSaveLoaded(SaveData& data, bool saveFileFound)
 void Player::Update()
 {
     const float dt = platform::Time::DeltaTime();
-    const glm::vec2 input = JoystickInstance->Value;
+    // A player copied into the scene without its stick (the scene wires it to the one player) stands still.
+    const glm::vec2 input = JoystickInstance ? JoystickInstance->Value : glm::vec2(0.0f);
     const float m = input.x * input.x + input.y * input.y;
     if (m > 0.0f)
         Move(input.x, input.y, dt);
     else if (_hoverboardActive)
         Straighten(dt);
-    AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
+    if (AnimatorInstance)
+        AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
     CollectFromProducer(dt);
     Build(m, dt);
     DropOff(dt);

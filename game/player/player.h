@@ -112,7 +112,7 @@ public:
     void CreateRunSmoke(std::int32_t count);
 
     void Reflect(platform::FieldVisitor& v) override;
-    bool InvokeMethod(std::string_view method) override;
+    platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void Update() override;
     void OnTriggerEnter(platform::Collider& other) override;

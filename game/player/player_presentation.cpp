@@ -81,8 +81,12 @@ void PlayerSmoke::Update()
     t.SetPosition(t.Position() + glm::vec3(0.0f, dt, 0.0f));
     const float k = std::clamp(ScaleAnimationCurve.Evaluate(_lifetimeElapsed / _lifetime), 0.0f, 1.0f);
     t.SetLocalScale(_startScale * (1.0f - k));
-    if (_lifetimeElapsed > _lifetime)
+    if (!(_lifetimeElapsed > _lifetime))
+        return;
+    if (Pool)
         Pool->DisableObject(&GetGameObject());
+    else
+        GetGameObject().SetActive(false); // a puff placed in content by hand has no pool to go back to
 }
 
 void PlayerAnimatorIK::Reflect(platform::FieldVisitor& v)

@@ -3,6 +3,7 @@
 
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
+#include "game/data/trigger_tags.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player.h"
 #include "game/presentation/haptic_feedback.h"
@@ -29,12 +30,12 @@ float Player::StackHeight() const
 void Player::OnTriggerEnter(platform::Collider& other)
 {
     platform::GameObject& zone = other.GetGameObject();
-    if (zone.CompareTag("resource_producer"))
+    if (zone.CompareTag(TriggerTags::ResourceProducer))
     {
         _triggeredResourceProducer = zone.GetComponent<ResourceProducer>();
         _insideResourceProducerTrigger = true;
     }
-    else if (zone.CompareTag("resource_waster"))
+    else if (zone.CompareTag(TriggerTags::ResourceWaster))
     {
         if (!CollectedResources.Empty())
         {
@@ -42,18 +43,18 @@ void Player::OnTriggerEnter(platform::Collider& other)
             zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(true, [this, target] { TrashStack(target); });
         }
     }
-    else if (zone.CompareTag("building_site"))
+    else if (zone.CompareTag(TriggerTags::BuildingSite))
     {
         _triggeredBuildingSite = zone.GetComponent<BuildingSite>();
         _insideBuildingSite = true;
         _triggeredBuildingSite->PlayScaleUp();
     }
-    else if (zone.CompareTag("resource_dropoff_zone"))
+    else if (zone.CompareTag(TriggerTags::ResourceDropoffZone))
     {
         _triggeredResourceDropoffZones.push_back(zone.GetComponent<ResourceDropoffZone>());
         _insideResourceDropoffZone = true;
     }
-    else if (zone.CompareTag("money_stack"))
+    else if (zone.CompareTag(TriggerTags::MoneyStack))
     {
         zone.GetComponent<MoneyStack>()->StartGettingMoneyFromStack();
     }
@@ -62,16 +63,16 @@ void Player::OnTriggerEnter(platform::Collider& other)
 void Player::OnTriggerExit(platform::Collider& other)
 {
     platform::GameObject& zone = other.GetGameObject();
-    if (zone.CompareTag("resource_producer"))
+    if (zone.CompareTag(TriggerTags::ResourceProducer))
     {
         _triggeredResourceProducer = nullptr;
         _insideResourceProducerTrigger = false;
     }
-    else if (zone.CompareTag("resource_waster"))
+    else if (zone.CompareTag(TriggerTags::ResourceWaster))
     {
         zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(false, {});
     }
-    else if (zone.CompareTag("building_site"))
+    else if (zone.CompareTag(TriggerTags::BuildingSite))
     {
         // The site may have built under us and let us go already (OnBuildingBuilt).
         if (_triggeredBuildingSite)
@@ -79,7 +80,7 @@ void Player::OnTriggerExit(platform::Collider& other)
         _insideBuildingSite = false;
         _triggeredBuildingSite = nullptr;
     }
-    else if (zone.CompareTag("resource_dropoff_zone"))
+    else if (zone.CompareTag(TriggerTags::ResourceDropoffZone))
     {
         auto* dropoff = zone.GetComponent<ResourceDropoffZone>();
         auto it = std::find(_triggeredResourceDropoffZones.begin(), _triggeredResourceDropoffZones.end(), dropoff);
@@ -88,7 +89,7 @@ void Player::OnTriggerExit(platform::Collider& other)
         if (_triggeredResourceDropoffZones.empty())
             _insideResourceDropoffZone = false;
     }
-    else if (zone.CompareTag("money_stack"))
+    else if (zone.CompareTag(TriggerTags::MoneyStack))
     {
         zone.GetComponent<MoneyStack>()->StopGettingMoneyFromStack();
     }

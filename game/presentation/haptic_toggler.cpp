@@ -10,16 +10,9 @@ void HapticToggler::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "OnImage", OnImage);
     Field(v, "OffImage", OffImage);
+    Operation(v, "Toggle", [this] { Toggle(); });
 
     State(v, "Active", _active);
-}
-
-bool HapticToggler::InvokeMethod(std::string_view method)
-{
-    if (method != "Toggle")
-        return false;
-    Toggle();
-    return true;
 }
 
 void HapticToggler::SetActive(bool value)

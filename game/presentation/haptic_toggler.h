@@ -29,7 +29,6 @@ public:
     void Toggle() { SetActive(!_active); }
 
     void Reflect(platform::FieldVisitor& v) override;
-    bool InvokeMethod(std::string_view method) override;
     void OnEnable() override;
 
 private:

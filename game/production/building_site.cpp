@@ -15,6 +15,7 @@
 #include "platform/animation/clip_animation.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/assets/registry.h"
 #include "platform/ui/world_text.h"
 
 namespace game
@@ -35,10 +36,10 @@ std::string LowerCase(std::string_view s)
 void BuildingSite::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "BuildingType", BuildingType);
-    Field(v, "RequiredWood", RequiredWood);
-    Field(v, "Bar", Bar);
+    Field(v, "RequiredWood", RequiredWood, platform::AtLeast(1)); // the bar's fill divides by it
+    Field(v, "Bar", Bar, platform::Required);
     Field(v, "RemainingWoodText", RemainingWoodText);
-    Field(v, "ExitPointWhenBuilt", ExitPointWhenBuilt);
+    Field(v, "ExitPointWhenBuilt", ExitPointWhenBuilt, platform::Required);
     Field(v, "ScaleAnimation", ScaleAnimation);
     Field(v, "ScaleUpClip", ScaleUpClip);
     Field(v, "ScaleDownClip", ScaleDownClip);
@@ -52,8 +53,31 @@ void BuildingSite::Reflect(platform::FieldVisitor& v)
 
 platform::ContentProblem BuildingSite::CheckContent() const
 {
-    if (RequiredWood == 0)
-        return {"RequiredWood", "must be at least 1 (the bar's fill divides by it)"};
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
+        return problem;
+    // Up to which level the site can build: a pool missing for a level, or a level the tuning does not
+    // have, would only show when the house is bought up, long into play. That the zone has tuning
+    // and pools at all is the locator's own check.
+    const ZoneRecord zone = locator->Zone(ZoneOf(BuildingType));
+    if (!zone.Data)
+        return {};
+    std::size_t levels = 1; // one table kind per zone
+    if (IsHouse(BuildingType))
+    {
+        levels = zone.Data->HouseData.size();
+        const auto present = std::count_if(zone.HousePools.begin(), zone.HousePools.end(),
+                                           [](const GameObjectPool* p) { return p != nullptr; });
+        if (static_cast<std::size_t>(present) < levels)
+            return {"BuildingType", "the Locator's PoolHouse" + std::string(platform::EnumName(zone.Type)) +
+                                        " needs one pool per house level (" + std::to_string(levels) + " in " +
+                                        zone.Data->AssetPath() + "); it has " + std::to_string(present)};
+    }
+    if (Level >= levels)
+        return {"Level", std::to_string(Level) + " is past the top of its ladder (" + std::to_string(levels - 1) + ")"};
+    // The facility pays onto its money stack, which lays banknotes from the money pool.
+    if (!locator->PoolMoney)
+        return {"BuildingType", "the Locator has no PoolMoney for the money the facility built here will make"};
     return {};
 }
 

@@ -15,7 +15,7 @@ namespace game
 
 void ResourceProducer::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "ZoneDataReference", ZoneDataReference);
+    Field(v, "ZoneDataReference", ZoneDataReference, platform::Required);
     Field(v, "ResourceType", ResourceType);
     Field(v, "SpawnPoint", SpawnPoint);
     Field(v, "StackParent", StackParent);
@@ -33,8 +33,6 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
-    if (!ZoneDataReference)
-        return {"ZoneDataReference", "needs the zone's tuning data"};
     return {};
 }
 

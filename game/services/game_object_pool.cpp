@@ -88,10 +88,23 @@ void GameObjectPool::DisableAllObjects()
 void GameObjectPool::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "CreatePrefabsInOrder", CreatePrefabsInOrder);
-    Field(v, "Prefabs", Prefabs);
+    Field(v, "Prefabs", Prefabs, platform::AtLeast(1), platform::Required);
 
     State(v, "EnabledCount", static_cast<std::uint32_t>(EnabledList.size()));
     State(v, "DisabledCount", static_cast<std::uint32_t>(DisabledList.size()));
+}
+
+std::string GameObjectPool::CheckProvides(std::span<const std::string_view> types) const
+{
+    // A user of the pool works with the copies, never with the pool's own object.
+    if (Prefabs.empty())
+        return GetGameObject().Path() + " holds no prefabs";
+    for (const platform::Prefab* prefab : Prefabs)
+        for (std::string_view type : types)
+            if (prefab && !prefab->RootHas(type))
+                return GetGameObject().Path() + " holds " + prefab->AssetPath() + ", whose root has no " +
+                       std::string(type) + " component";
+    return {};
 }
 
 } // namespace game

@@ -35,6 +35,7 @@ public:
     platform::GameObject& TemplateObject(std::size_t index = 0);
 
     void Reflect(platform::FieldVisitor& v) override;
+    std::string CheckProvides(std::span<const std::string_view> types) const override;
 
 private:
     bool _initialized = false;

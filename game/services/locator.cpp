@@ -4,6 +4,8 @@
 #include "game/agents/visitor_queue.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/resource_expecting_facility_list.h"
+#include "game/player/player_smoke.h"
+#include "game/production/resource.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "platform/assets/asset_database.h"
 
 #include <array>
 #include <cassert>
@@ -154,6 +157,21 @@ GameObjectPool* ZoneRecord::FacilityPool(FacilityTypes type, std::size_t level) 
     return level < HousePools.size() ? HousePools[level] : nullptr;
 }
 
+const Locator* Locator::OfSceneBeingLoaded(const platform::Component& user)
+{
+    return user.GetScene().FindObjectOfType<Locator>(true);
+}
+
+platform::ContentProblem Locator::CheckInScene(const platform::Component& user, const Locator*& locator)
+{
+    locator = OfSceneBeingLoaded(user);
+    // A prefab is tried out on its own, in a scene of its own with nothing around it; the scenes
+    // it is used in are checked when they load.
+    if (!locator && platform::AssetDatabase::Of(user.GetScene()) != nullptr)
+        return {"", "needs a Locator in the scene (the objects it works with are found through it)"};
+    return {};
+}
+
 Locator* Locator::Instance()
 {
     if (_instanceSet)
@@ -244,16 +262,17 @@ void Locator::Reflect(platform::FieldVisitor& v)
     Field(v, "PlayerDataInstance", PlayerDataInstance);
     Field(v, "ForestData", ForestData);
     Field(v, "BeachData", BeachData);
-    Field(v, "PoolWood", PoolWood);
-    Field(v, "PoolBurger", PoolBurger);
-    Field(v, "PoolCocktail", PoolCocktail);
-    Field(v, "PoolMoney", PoolMoney);
-    Field(v, "PoolHouseBeach", PoolHouseBeach);
-    Field(v, "PoolHouseForest", PoolHouseForest);
-    Field(v, "PoolTableBeach", PoolTableBeach);
-    Field(v, "PoolTableForest", PoolTableForest);
-    Field(v, "BeachVisitorPool", BeachVisitorPool);
-    Field(v, "ForestVisitorPool", ForestVisitorPool);
+    // A pool's user works with its copies: each reference names what the copies must carry.
+    Field(v, "PoolWood", PoolWood, platform::Providing<Resource>());
+    Field(v, "PoolBurger", PoolBurger, platform::Providing<Resource>());
+    Field(v, "PoolCocktail", PoolCocktail, platform::Providing<Resource>());
+    Field(v, "PoolMoney", PoolMoney, platform::Providing<Resource>());
+    Field(v, "PoolHouseBeach", PoolHouseBeach, platform::Providing<Facility>());
+    Field(v, "PoolHouseForest", PoolHouseForest, platform::Providing<Facility>());
+    Field(v, "PoolTableBeach", PoolTableBeach, platform::Providing<Facility>());
+    Field(v, "PoolTableForest", PoolTableForest, platform::Providing<Facility>());
+    Field(v, "BeachVisitorPool", BeachVisitorPool, platform::Providing<AIVisitor>());
+    Field(v, "ForestVisitorPool", ForestVisitorPool, platform::Providing<AIVisitor>());
     Field(v, "UIBuyHoverboardPanel", UIBuyHoverboardPanel);
     Field(v, "MoneyText", MoneyText);
     Field(v, "PurchaseHoverboardButton", PurchaseHoverboardButton);

@@ -97,6 +97,12 @@ public:
     /// The scene's locator, found on first use among active objects and cached until the next
     /// scene load. Null (with an error logged) while the scene has none; the next call searches again.
     static Locator* Instance();
+    /// For content checks, which run before anything wakes: the locator of the scene `user` is being
+    /// loaded into, dormant or not; null when there is none.
+    static const Locator* OfSceneBeingLoaded(const platform::Component& user);
+    /// The rule every component that works through the locator keeps: a scene that holds it holds a
+    /// locator. Sets `locator` (null in a prefab's own trial build, where the rule does not apply).
+    static platform::ContentProblem CheckInScene(const platform::Component& user, const Locator*& locator);
 
     /// The objects of `zone`. For a value outside ZoneTypes: logs "Unknown zone type" and returns
     /// an empty record.

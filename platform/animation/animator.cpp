@@ -31,11 +31,34 @@ void AnimatorLayer::Reflect(FieldVisitor& v)
     Field(v, "IKPass", IKPass);
 }
 
+namespace
+{
+/// One parameter's value as the dump shows it (a Bool as 0 or 1).
+struct ParameterState
+{
+    std::string Name;
+    float Value = 0.0f;
+
+    void Reflect(FieldVisitor& v)
+    {
+        Field(v, "Name", Name);
+        Field(v, "Value", Value);
+    }
+};
+} // namespace
+
 void Animator::Reflect(FieldVisitor& v)
 {
     Field(v, "Parameters", Parameters);
     Field(v, "Layers", Layers);
     Field(v, "Speed", Speed);
+
+    // Both empty until the animator is first used.
+    std::vector<ParameterState> values;
+    for (const ParameterValue& p : _values)
+        values.push_back({p.Name, p.Value});
+    State(v, "ParameterValues", values);
+    State(v, "LayerWeights", _layerWeights);
 }
 
 void Animator::OnEnable()

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/animation/animation_systems.h"
 #include "platform/animation/float_field_finder.h"
 #include "platform/core/game_object.h"
@@ -52,6 +54,29 @@ void ClipAnimation::Reflect(FieldVisitor& v)
         if (s.Enabled)
             playing.push_back(s.Name);
     platform::State(v, "Playing", playing); // fading out included, in the order of Clips
+}
+
+ContentProblem ClipAnimation::CheckContent() const
+{
+    auto check = [this](const Clip* clip, const std::string& field) -> ContentProblem {
+        if (!clip)
+            return {};
+        for (const ClipEvent& e : clip->Events)
+        {
+            bool taken = false;
+            for (const auto& c : GetGameObject().Components())
+                taken = taken || c->HasOperation(e.Method);
+            if (!taken)
+                return {field, fmt::format("the event \"{}\" at {} s of {} names no operation of a component of "
+                                           "this object",
+                                           e.Method, e.Time, clip->AssetPath())};
+        }
+        return {};
+    };
+    for (std::size_t i = 0; i < Clips.size(); ++i)
+        if (ContentProblem problem = check(Clips[i], fmt::format("Clips[{}]", i)))
+            return problem;
+    return check(DefaultClip, "DefaultClip");
 }
 
 void ClipAnimation::OnEnable()

@@ -46,6 +46,8 @@ public:
     bool PlayAutomatically = true;     ///< play DefaultClip each time the component is enabled
 
     void Reflect(FieldVisitor& v) override;
+    /// Every event of every clip it plays names an operation a component of this object declares.
+    ContentProblem CheckContent() const override;
     void OnEnable() override;
     void OnDisable() override;
 

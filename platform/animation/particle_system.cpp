@@ -35,6 +35,8 @@ void ParticleSystem::Reflect(FieldVisitor& v)
     Field(v, "ShapeRadius", ShapeRadius);
     Field(v, "SimulationSpace", SimulationSpace);
     Field(v, "MaxParticles", MaxParticles);
+
+    State(v, "ParticleCount", static_cast<std::uint32_t>(_particles.size())); // alive now
 }
 
 void ParticleSystem::Awake()

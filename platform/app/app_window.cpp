@@ -46,7 +46,11 @@ bool AppWindow::Open(const AppConfig& config, int width, int height)
             io.BackendPlatformName = "tidewood";
             // On failure the UI has logged which face is missing; text falls back to ImGui's font.
             [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
-            io.Fonts->Build();
+            // Built and converted to the RGBA pixels the GL backend uploads at its first frame.
+            unsigned char* pixels = nullptr;
+            int atlasWidth = 0;
+            int atlasHeight = 0;
+            io.Fonts->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
         });
 
     // Quit signals are the app's own (QuitSignals), handled alike with and without a window.

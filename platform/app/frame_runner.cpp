@@ -7,6 +7,7 @@
 #include "platform/ui/ui_render_system.h"
 
 #include <cassert>
+#include <chrono>
 #include <utility>
 
 namespace platform
@@ -70,7 +71,11 @@ bool FrameRunner::RunFrame(FrameInput input)
     bool ok = true;
     if (!_screenshotPath.empty() && _frame == _screenshotFrame)
     {
-        if (_scene.System<RenderSystem>().WriteScreenshotPng(_screenshotPath.string()))
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = _scene.System<RenderSystem>().WriteScreenshotPng(_screenshotPath.string());
+        _screenshotMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (written)
         {
             _screenshotWritten = true;
             Log::Info("Wrote the screenshot to {} ({} x {})", _screenshotPath.string(), drawable.x,

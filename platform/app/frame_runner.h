@@ -51,6 +51,9 @@ public:
 
     std::int64_t FramesRun() const { return _frame; }
     bool ScreenshotWritten() const { return _screenshotWritten; }
+    /// Milliseconds the screenshot took (reading the pixels back and encoding them), 0 before it:
+    /// start-up figures leave it out.
+    double ScreenshotMilliseconds() const { return _screenshotMs; }
 
 private:
     Scene& _scene;
@@ -62,6 +65,7 @@ private:
     bool _ready = true;
     bool _touchPointer = false;
     bool _screenshotWritten = false;
+    double _screenshotMs = 0.0;
 };
 
 } // namespace platform

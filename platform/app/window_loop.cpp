@@ -92,8 +92,9 @@ int RunWindowLoop(FrameSession& session)
         runner.SetTouchPointer(pointer.IsTouch() && !session.Replay);
         if (!runner.RunFrame(session.InputFor(frame, live)))
             status = ExitFailure;
-        if (frame == 1)
-            Log::Info("First frame on screen {:.0f} ms after start", MillisecondsSinceStart());
+        if (frame == 1) // a screenshot of this frame is no part of starting
+            Log::Info("First frame on screen {:.0f} ms after start",
+                      MillisecondsSinceStart() - runner.ScreenshotMilliseconds());
 
         const double wait = pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()));
         if (wait > 0.0)

@@ -1,12 +1,14 @@
 #include "platform/assets/asset_database.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/field_rules.h"
 #include "platform/assets/json_fields.h"
 #include "platform/assets/prefab.h"
 #include "platform/core/class_state.h"
@@ -99,9 +101,12 @@ public:
         _refs.clear();
     }
 
-    /// Runs OnValidate on everything this unit built, then each component's own content rules.
+    /// Runs OnValidate on everything this unit built, then the tags' and each component's own
+    /// content rules.
     void Validate()
     {
+        for (auto& [name, root] : _roots)
+            CheckTagsBelow(*root);
         for (auto& [name, root] : _roots)
         {
             std::vector<Component*> all;
@@ -109,13 +114,42 @@ public:
             for (Component* c : all)
                 c->OnValidate();
             for (Component* c : all)
-                if (ContentProblem problem = c->CheckContent())
-                    throw ContentException{{_file, FilePathOf(*c), std::string(c->GetTypeName()) + "." + problem.Field,
+            {
+                ContentProblem problem = content::CheckDeclaredRules(*c);
+                if (!problem)
+                    problem = c->CheckContent();
+                if (problem)
+                    throw ContentException{{_file, FilePathOf(*c),
+                                            std::string(c->GetTypeName()) +
+                                                (problem.Field.empty() ? "" : "." + problem.Field),
                                             problem.Message}};
+            }
         }
     }
 
     const std::vector<std::pair<std::string, GameObject*>>& Roots() const { return _roots; }
+
+    /// A tagged object carries the component its tag asks for (TagRegistry).
+    void CheckTagsBelow(GameObject& root) const
+    {
+        std::vector<GameObject*> open{&root};
+        while (!open.empty())
+        {
+            GameObject* go = open.back();
+            open.pop_back();
+            for (Transform* child : go->GetTransform().Children())
+                open.push_back(&child->GetGameObject());
+            const TagRegistry::Entry* entry = go->Tag().empty() ? nullptr : TagRegistry::Global().Find(go->Tag());
+            if (!entry || entry->RequiredComponent.empty())
+                continue;
+            bool found = false;
+            for (const auto& c : go->Components())
+                found = found || c->GetTypeName() == entry->RequiredComponent;
+            if (!found)
+                Fail(ObjectFilePath(*go), "tag",
+                     "an object tagged \"" + entry->Tag + "\" needs a " + entry->RequiredComponent + " component");
+        }
+    }
     /// Nesting limits count from `floor` down instead of from the scene root.
     void CountDepthBelow(const Transform* floor) { _depthFloor = floor; }
 
@@ -160,7 +194,10 @@ private:
                 Fail(path, "tag", "expected a string");
             if (std::string tooLong = TextTooLong(t->get_ref<const std::string&>()); !tooLong.empty())
                 Fail(path, "tag", std::move(tooLong));
-            go.SetTag(t->get<std::string>());
+            const std::string& tag = t->get_ref<const std::string&>();
+            if (!tag.empty() && !TagRegistry::Global().Find(tag))
+                Fail(path, "tag", "\"" + tag + "\" is not a known tag (" + TagRegistry::Global().Names() + ")");
+            go.SetTag(tag);
         }
         if (auto a = j.find("active"); a != j.end())
         {
@@ -408,10 +445,11 @@ private:
     static const std::string& RefOwner(const PendingRef& ref) { return ref.OwnerPath; }
 
     /// A component's object path as this file names it: from the file's top object down.
-    std::string FilePathOf(const Component& c) const
+    std::string FilePathOf(const Component& c) const { return ObjectFilePath(c.GetGameObject()); }
+    std::string ObjectFilePath(const GameObject& object) const
     {
         std::string path;
-        for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+        for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
         {
             const GameObject* go = &t->GetGameObject();
             for (auto& [name, root] : _roots)
@@ -550,9 +588,11 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             // Try the prefab out once so that a fault shows at load, never at Instantiate.
             ScratchScene scratch;
             ContentBuilder builder(*this, scratch.Get(), path, true);
-            builder.BuildObject(*root, nullptr, "");
+            const GameObject& built = builder.BuildObject(*root, nullptr, "");
             builder.ResolveReferences();
             builder.Validate();
+            for (const auto& c : built.Components())
+                prefab->_rootComponents.emplace_back(c->GetTypeName());
             asset = std::move(prefab);
         }
         else
@@ -575,7 +615,10 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             reader.CheckAllConsumed({"type"});
             if (!refs.empty())
                 throw ContentException{{path, "", refs.front().Field, "data assets cannot refer to scene objects"}};
-            if (ContentProblem problem = data->CheckContent())
+            ContentProblem problem = content::CheckDeclaredRules(*data);
+            if (!problem)
+                problem = data->CheckContent();
+            if (problem)
                 throw ContentException{{path, "", type + "." + problem.Field, problem.Message}};
             asset = std::move(data);
         }
@@ -587,6 +630,10 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
     catch (ContentException& e)
     {
         return LoadStatus::Failure(std::move(e.Error));
+    }
+    catch (const std::exception& e)
+    {
+        return LoadStatus::Failure({path, "", "", std::string("loading failed: ") + e.what()});
     }
 }
 
@@ -617,11 +664,23 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
     {
         return LoadStatus::Failure(std::move(e.Error));
     }
+    catch (const std::exception& e)
+    {
+        // Game code never throws; a library's throw (an .at() past the end, an allocation) that the
+        // checks above did not foresee still ends as bad content, not as an abort. FIXME: each one
+        // that shows here wants a check of its own that names the object and field.
+        return LoadStatus::Failure({path, "", "", std::string("setting the scene up failed: ") + e.what()});
+    }
 }
 
 // --- Prefabs -------------------------------------------------------------------------------------
 
 Prefab::Prefab(AssetDatabase& database, std::shared_ptr<const json> root) : _database(&database), _root(std::move(root)) {}
+
+bool Prefab::RootHas(std::string_view typeName) const
+{
+    return std::find(_rootComponents.begin(), _rootComponents.end(), typeName) != _rootComponents.end();
+}
 
 namespace
 {

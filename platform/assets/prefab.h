@@ -2,6 +2,9 @@
 // Prefabs: a parsed hierarchy file that can be copied into the live scene any number of times.
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,10 +24,15 @@ public:
     Prefab(AssetDatabase& database, std::shared_ptr<const nlohmann::json> root);
     const nlohmann::json& Root() const { return *_root; }
     AssetDatabase& Database() const { return *_database; }
+    /// Whether a copy's root object carries a component of `typeName`, as the prefab was built when
+    /// it loaded: what a user that needs a kind of prefab (a pool of visitors) checks.
+    bool RootHas(std::string_view typeName) const;
 
 private:
+    friend class AssetDatabase;
     AssetDatabase* _database;
     std::shared_ptr<const nlohmann::json> _root;
+    std::vector<std::string> _rootComponents; ///< type names on the root, set when the prefab loads
 };
 
 /// Builds a copy of `prefab` under `parent` (null: the scene root) in the current scene, resolves

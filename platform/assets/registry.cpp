@@ -15,6 +15,35 @@ ComponentRegistry::Factory ComponentRegistry::Find(std::string_view typeName) co
     return it == _factories.end() ? nullptr : it->second;
 }
 
+TagRegistry& TagRegistry::Global()
+{
+    static TagRegistry registry;
+    return registry;
+}
+
+void TagRegistry::Add(std::string_view tag, std::string_view requiredComponent)
+{
+    if (Find(tag))
+        return; // registration runs once per test as well; the first word stands
+    _entries.push_back({std::string(tag), std::string(requiredComponent)});
+}
+
+const TagRegistry::Entry* TagRegistry::Find(std::string_view tag) const
+{
+    for (const Entry& e : _entries)
+        if (e.Tag == tag)
+            return &e;
+    return nullptr;
+}
+
+std::string TagRegistry::Names() const
+{
+    std::string names;
+    for (const Entry& e : _entries)
+        names += (names.empty() ? "" : ", ") + e.Tag;
+    return names;
+}
+
 AssetRegistry& AssetRegistry::Global()
 {
     static AssetRegistry registry;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"
@@ -66,6 +67,31 @@ public:
 
 private:
     std::map<std::string, Factory, std::less<>> _factories;
+};
+
+/// The tags content may give objects, each with the component type a tagged object must carry
+/// (code that meets the tag, in a trigger contact say, goes straight for that component), or ""
+/// when the tag asks for none. A tag in content that is not here is bad content: tags are compared
+/// as text, so a typo would otherwise only show as a zone that does nothing.
+class TagRegistry
+{
+public:
+    struct Entry
+    {
+        std::string Tag;
+        std::string RequiredComponent; ///< type name, or "" for none
+    };
+
+    static TagRegistry& Global();
+
+    void Add(std::string_view tag, std::string_view requiredComponent = {});
+    /// The entry for `tag`, or null when content may not use it.
+    const Entry* Find(std::string_view tag) const;
+    /// "a, b, c", for messages.
+    std::string Names() const;
+
+private:
+    std::vector<Entry> _entries;
 };
 
 class AssetRegistry

@@ -25,6 +25,8 @@
 // phase, `static constexpr int ExecutionOrder = N;` (default 0; lower runs first, ties by creation).
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/core/event.h"
@@ -60,9 +62,15 @@ public:
     /// Rules the designer-set values must keep beyond their types, checked after a file set them
     /// (and after OnValidate). A problem stops the load as bad content.
     virtual ContentProblem CheckContent() const { return {}; }
-    /// Runs the operation named `method` (bound in content: button listeners, animation events).
-    /// Returns false when the component has no such operation.
-    virtual bool InvokeMethod(std::string_view /*method*/) { return false; }
+    /// For a reference declared to need `types` of this component (fields.h, FieldNeeds): "" when
+    /// it provides them, else what is missing. By default they are looked for on this component's
+    /// own object; a component that makes objects (a pool) answers for what it makes.
+    virtual std::string CheckProvides(std::span<const std::string_view> types) const;
+    /// Runs the operation named `method` that Reflect declares (bound in content: button calls,
+    /// clip events). Returns false when the component declares no such operation.
+    bool InvokeMethod(std::string_view method);
+    /// Whether Reflect declares an operation named `method`; what the loader checks bindings by.
+    bool HasOperation(std::string_view method) const;
 
     // Lifecycle callbacks: see the contract above. Public so the scene can tell which a type overrides.
     virtual void Awake() {}

@@ -9,11 +9,21 @@
 //       Field(v, "Target", Target);           // Transform*, GameObject*, SomeComponent*: object paths
 //       Field(v, "Data", Data);               // const SomeAsset*: asset file paths
 //       Field(v, "Prefabs", Prefabs);         // std::vector<...> of any of these; records with Reflect
+//       Operation(v, "Toggle", [this] { Toggle(); }); // bound by name in content (button calls, clip events)
 //       State(v, "Money", _money);            // play state: dumped under "state", never read from content
 //   }
-
+//
+// A field may declare what its value must keep beyond its type; the loader checks it once the
+// content is set and its references resolved, and an inspector can show it beside the field:
+//
+//       Field(v, "Range", Range, Above(0));                // a number: > 0
+//       Field(v, "Prefabs", Prefabs, AtLeast(1));          // a list: its length, >= 1
+//       Field(v, "Bar", Bar, Required);                    // a reference that must be set
+//       Field(v, "PoolWood", PoolWood, RequiredWith<Resource>()); // ...to something providing these
+//       Field(v, "Pools", Pools, AtLeast(1), Providing<Resource>()); // both; unset elements allowed
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <span>
 #include <string>
@@ -89,9 +99,71 @@ struct ArraySlot
 /// grid of zero columns); the loader reports it as bad content, naming the file, object and field.
 struct ContentProblem
 {
-    std::string Field;   ///< the declared field at fault; empty when all is well
-    std::string Message; ///< what is wrong, e.g. "must be at least 1"
-    explicit operator bool() const { return !Field.empty(); }
+    std::string Field;   ///< the declared field at fault; empty when the fault is the component's as a whole
+    std::string Message; ///< what is wrong, e.g. "must be at least 1"; empty (with Field) when all is well
+    explicit operator bool() const { return !Field.empty() || !Message.empty(); }
+};
+
+/// A bound a number, or a list's length, must keep; declared with the field (see the top).
+struct FieldLimit
+{
+    double Low = -std::numeric_limits<double>::infinity();
+    double High = std::numeric_limits<double>::infinity();
+    bool LowOpen = false;  ///< Low itself is outside
+    bool HighOpen = false; ///< High itself is outside
+
+    bool Admits(double value) const
+    {
+        return (LowOpen ? value > Low : value >= Low) && (HighOpen ? value < High : value <= High);
+    }
+    /// As the headers write limits: "> 0", ">= 1", "<= 255", "[0, 1]".
+    std::string Text() const;
+};
+constexpr FieldLimit Above(double low)
+{
+    return {low, std::numeric_limits<double>::infinity(), true, false};
+}
+constexpr FieldLimit AtLeast(double low)
+{
+    return {low, std::numeric_limits<double>::infinity(), false, false};
+}
+constexpr FieldLimit AtMost(double high)
+{
+    return {-std::numeric_limits<double>::infinity(), high, false, false};
+}
+constexpr FieldLimit Between(double low, double high)
+{
+    return {low, high, false, false};
+}
+
+/// What a reference field needs of what it refers to; declared with the field (see the top).
+struct FieldNeeds
+{
+    bool Set = false; ///< null is bad content
+    /// Component types the referred component must provide: on its own object, or for a component
+    /// that makes objects (a pool), on each object it makes (Component::CheckProvides).
+    std::span<const std::string_view> Components;
+};
+inline constexpr FieldNeeds Required{true, {}};
+template <class... C> FieldNeeds RequiredWith()
+{
+    static constexpr std::string_view Names[] = {C::TypeName...};
+    return {true, Names};
+}
+/// Needs of a reference that may stay unset: when set, what it refers to provides these.
+template <class... C> FieldNeeds Providing()
+{
+    static constexpr std::string_view Names[] = {C::TypeName...};
+    return {false, Names};
+}
+
+/// What a reference holds now, for checks and inspectors; at most one of the three is set.
+struct FieldTarget
+{
+    const GameObject* Object = nullptr;    ///< a GameObject or Transform reference
+    const Component* ComponentRef = nullptr; ///< a component reference
+    const Asset* AssetRef = nullptr;       ///< an asset or prefab reference
+    bool Empty() const { return !Object && !ComponentRef && !AssetRef; }
 };
 
 class FieldVisitor
@@ -125,6 +197,16 @@ public:
         (void)name;
         (void)body;
     }
+
+    // Declarations beside the fields; visitors that only move values ignore them.
+    /// The limit declared for the field just visited as `name` ("name[i].Value" for a part of an
+    /// element), with the value it holds now; for a list (`length`), the number of its elements.
+    virtual void Limit(std::string_view /*name*/, double /*value*/, const FieldLimit& /*limit*/, bool /*length*/) {}
+    /// The needs declared for the reference field just visited as `name` ("name[i]" for each element
+    /// of a list), with what it refers to now.
+    virtual void Needs(std::string_view /*name*/, const FieldNeeds& /*needs*/, const FieldTarget& /*target*/) {}
+    /// An operation content binds by name; `run` stays valid while the declaring object lives.
+    virtual void Operation(std::string_view /*name*/, const std::function<void()>& /*run*/) {}
 };
 
 template <class T>
@@ -152,7 +234,74 @@ template <class T> struct IsVector : std::false_type
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type
 {
 };
+
+GameObject* OwnerOf(const Transform& transform);
+template <class T> FieldTarget TargetOf(T* const& field)
+{
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, GameObject>)
+        return {field, nullptr, nullptr};
+    else if constexpr (std::is_same_v<std::remove_cv_t<T>, Transform>)
+        return {field ? OwnerOf(*field) : nullptr, nullptr, nullptr};
+    else if constexpr (std::is_base_of_v<Component, std::remove_cv_t<T>>)
+        return {nullptr, field, nullptr};
+    else
+    {
+        static_assert(std::is_base_of_v<Asset, std::remove_cv_t<T>>, "needs are declared on reference fields");
+        return {nullptr, nullptr, field};
+    }
+}
 } // namespace detail
+
+namespace detail
+{
+template <class T> void DeclareLimit(FieldVisitor& v, std::string_view name, T& field, const FieldLimit& limit)
+{
+    if constexpr (IsVector<T>::value)
+        v.Limit(name, static_cast<double>(field.size()), limit, true);
+    else
+    {
+        static_assert(std::is_arithmetic_v<T>, "a limit bounds a number or a list's length");
+        v.Limit(name, static_cast<double>(field), limit, false);
+    }
+}
+template <class T> void DeclareNeeds(FieldVisitor& v, std::string_view name, T& field, const FieldNeeds& needs)
+{
+    if constexpr (IsVector<T>::value)
+    {
+        for (std::size_t i = 0; i < field.size(); ++i)
+            v.Needs(std::string(name) + "[" + std::to_string(i) + "]", needs, TargetOf(field[i]));
+    }
+    else
+        v.Needs(name, needs, TargetOf(field));
+}
+} // namespace detail
+
+/// Declares one field with a limit: a number's value or a list's length (see the top).
+template <class T> void Field(FieldVisitor& v, std::string_view name, T& field, const FieldLimit& limit)
+{
+    Field(v, name, field);
+    detail::DeclareLimit(v, name, field, limit);
+}
+/// Declares one reference field (or list of references) with its needs (see the top).
+template <class T> void Field(FieldVisitor& v, std::string_view name, T& field, const FieldNeeds& needs)
+{
+    Field(v, name, field);
+    detail::DeclareNeeds(v, name, field, needs);
+}
+/// A list of references with a limit on its length and needs of each element.
+template <class T>
+void Field(FieldVisitor& v, std::string_view name, T& field, const FieldLimit& limit, const FieldNeeds& needs)
+{
+    Field(v, name, field);
+    detail::DeclareLimit(v, name, field, limit);
+    detail::DeclareNeeds(v, name, field, needs);
+}
+
+/// Declares an operation content can bind by name (see the top).
+inline void Operation(FieldVisitor& v, std::string_view name, const std::function<void()>& run)
+{
+    v.Operation(name, run);
+}
 
 template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
 {

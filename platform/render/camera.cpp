@@ -43,7 +43,7 @@ Camera* Camera::Main()
     {
         if (!c->IsActiveAndEnabled())
             continue;
-        if (c->GetGameObject().CompareTag("MainCamera"))
+        if (c->GetGameObject().CompareTag(MainCameraTag))
             return c;
         if (!first)
             first = c;

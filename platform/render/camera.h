@@ -54,6 +54,7 @@ struct Ray
 class Camera : public Component
 {
 public:
+    static constexpr std::string_view MainCameraTag = "MainCamera"; ///< the object tag Main() looks for
     TIDEWOOD_COMPONENT(Camera)
 
     float FieldOfView = 60.0f;                       ///< vertical, degrees (0, 180); perspective only

@@ -17,6 +17,7 @@ void RegisterRenderComponents(ComponentRegistry& components, AssetRegistry& asse
     components.Add<BlobShadow>();
     components.Add<DirectionalLight>();
     assets.Add<Material>();
+    TagRegistry::Global().Add(Camera::MainCameraTag);
 }
 
 void RegisterRenderComponents(ComponentRegistry& components)

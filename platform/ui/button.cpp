@@ -66,6 +66,32 @@ void Button::Reflect(FieldVisitor& v)
     Field(v, "PressedTint", PressedTint);
     Field(v, "DisabledTint", DisabledTint);
     Field(v, "OnClick", OnClick);
+
+    State(v, "Pressed", _pressed);
+}
+
+ContentProblem Button::CheckContent() const
+{
+    for (std::size_t i = 0; i < OnClick.Calls.size(); ++i)
+    {
+        const PersistentCall& call = OnClick.Calls[i];
+        const std::string field = "OnClick.Calls[" + std::to_string(i) + "]";
+        if (!call.Target)
+            return {field + ".Target", "must be set"};
+        if (call.Method == "SetActive")
+            continue;
+        bool declared = false;
+        std::string known;
+        for (const auto& c : call.Target->Components())
+        {
+            declared = declared || c->HasOperation(call.Method);
+            known += (known.empty() ? "" : ", ") + std::string(c->GetTypeName());
+        }
+        if (!declared)
+            return {field + ".Method", "\"" + call.Method + "\" is not SetActive nor an operation of a component of " +
+                                           call.Target->Path() + (known.empty() ? "" : " (" + known + ")")};
+    }
+    return {};
 }
 
 void Button::Awake()

@@ -68,6 +68,9 @@ public:
     ClickEvent OnClick;                                ///< file field "OnClick": { "Calls": [...] }
 
     void Reflect(FieldVisitor& v) override;
+    /// Every bound call has a target, and its method is SetActive or an operation declared by a
+    /// component of the target.
+    ContentProblem CheckContent() const override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -227,6 +227,11 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     for (const json& item : carried)
         EXPECT_EQ(item, "Burger");
     EXPECT_EQ((*player)["state"]["AtStation"], nullptr);
+    // Carrying shows in the pose: the carry layer is fully blended in.
+    const json* animator = ComponentAt(dump, (*player)["AnimatorInstance"], "Animator");
+    ASSERT_NE(animator, nullptr);
+    ASSERT_EQ((*animator)["state"]["LayerWeights"].size(), 2u);
+    EXPECT_EQ((*animator)["state"]["LayerWeights"][1], 1.0);
     // The save record, which the next save would write, agrees.
     const json* saveLoad = TheOne(dump, "SaveLoad");
     ASSERT_NE(saveLoad, nullptr);

@@ -189,38 +189,56 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
     ASSERT_GE(saves, 1 + int(std::size(TapFrames))) << "the start and every tap save";
     ASSERT_FALSE(SavedRecord(calm).HapticEnabled) << "three taps turn haptics off";
 
-    const std::filesystem::path data = DataFolderWithSave("data");
-    const std::filesystem::path log = Dir.Root() / "game.log", pidFile = Dir.Root() / "game.pid";
-    std::vector<std::string> args = {"--data-dir", data.string(),
-                                     "--replay",   (Dir.Root() / "long.jsonl").string(),
-                                     "--dump",     (Dir.Root() / "dump.json").string()};
-    if (!c.Window)
-        args.insert(args.begin(), "--headless");
-    const pid_t run = Start(args, c.Window, log, pidFile);
-
-    // Signal the game the moment its last save has been handed to the writer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pid_t game = 0;
-    while (std::chrono::steady_clock::now() < deadline)
+    // The writer holds the taps' save back for up to a second after the start's write; on a busy
+    // machine the signal can come after that, when nothing is pending any more. Such a run proves
+    // nothing about a pending save, so it is tried again.
+    constexpr int Attempts = 5;
+    std::filesystem::path data;
+    std::string said;
+    std::size_t quitting = std::string::npos;
+    for (int attempt = 1; attempt <= Attempts; ++attempt)
     {
-        if (game == 0)
-            std::ifstream(pidFile) >> game;
-        if (game != 0 && Count(Text(log), SavedLine) >= saves)
+        const std::string n = std::to_string(attempt);
+        data = DataFolderWithSave("data" + n);
+        const std::filesystem::path log = Dir.Root() / ("game" + n + ".log");
+        const std::filesystem::path pidFile = Dir.Root() / ("game" + n + ".pid");
+        std::vector<std::string> args = {"--data-dir", data.string(),
+                                         "--replay",   (Dir.Root() / "long.jsonl").string(),
+                                         "--dump",     (Dir.Root() / "dump.json").string()};
+        if (!c.Window)
+            args.insert(args.begin(), "--headless");
+        const pid_t run = Start(args, c.Window, log, pidFile);
+
+        // Signal the game the moment its last save has been handed to the writer.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pid_t game = 0;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (game == 0)
+                std::ifstream(pidFile) >> game;
+            if (game != 0 && Count(Text(log), SavedLine) >= saves)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (game == 0 || Count(Text(log), SavedLine) < saves)
+        {
+            ::kill(game != 0 ? game : run, SIGKILL);
+            Wait(run);
+            FAIL() << "the taps' saves never showed in the log:\n" << Text(log);
+        }
+        ASSERT_EQ(::kill(game, c.Signal), 0);
+
+        ASSERT_EQ(Wait(run), 0) << Text(log);
+        said = Text(log);
+        quitting = said.find(std::string("Quitting on ") + c.Name);
+        ASSERT_NE(quitting, std::string::npos) << said;
+        // The start's write is on disk before the quit; a second one there means the taps' save
+        // was no longer pending when the signal came.
+        if (Count(said.substr(0, quitting), std::string(game::SaveLoad::SavedMessage)) < 2)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (attempt == Attempts)
+            FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n" << said;
     }
-    if (game == 0 || Count(Text(log), SavedLine) < saves)
-    {
-        ::kill(game != 0 ? game : run, SIGKILL);
-        Wait(run);
-        FAIL() << "the taps' saves never showed in the log:\n" << Text(log);
-    }
-    ASSERT_EQ(::kill(game, c.Signal), 0);
-
-    EXPECT_EQ(Wait(run), 0) << Text(log);
-    const std::string said = Text(log);
-    const std::size_t quitting = said.find(std::string("Quitting on ") + c.Name);
-    EXPECT_NE(quitting, std::string::npos) << said;
     EXPECT_NE(said.find(std::string(game::SaveLoad::SavedMessage), quitting), std::string::npos)
         << "the log tells that the pending save reached the disk:\n"
         << said;

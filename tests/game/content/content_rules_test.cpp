@@ -41,16 +41,16 @@ TEST_P(ContentRulesTest, StopTheLoadNamingTheObjectAndField)
 INSTANTIATE_TEST_SUITE_P(
     Game, ContentRulesTest,
     ::testing::Values(
-        Rule{"MoneyStackWithoutColumns", R"("type": "MoneyStack", "XCount": 0)", "MoneyStack.XCount: must be at least 1"},
-        Rule{"MoneyStackWithoutRows", R"("type": "MoneyStack", "ZCount": 0)", "MoneyStack.ZCount: must be at least 1"},
+        Rule{"MoneyStackWithoutColumns", R"("type": "MoneyStack", "XCount": 0)", "MoneyStack.XCount: 0 is outside its limit >= 1"},
+        Rule{"MoneyStackWithoutRows", R"("type": "MoneyStack", "ZCount": 0)", "MoneyStack.ZCount: 0 is outside its limit >= 1"},
         Rule{"MoneyStackLayerTooLarge", R"("type": "MoneyStack", "XCount": 16, "ZCount": 16)",
              "MoneyStack.ZCount: XCount x ZCount must be at most 255"},
         Rule{"SiteNeedingNoWood", R"("type": "BuildingSite", "RequiredWood": 0)",
-             "BuildingSite.RequiredWood: must be at least 1 (the bar's fill divides by it)"},
+             "BuildingSite.RequiredWood: 0 is outside its limit >= 1"},
         Rule{"MoneyStation", R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
              "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or tuning"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
-             "ResourceProducer.ZoneDataReference: needs the zone's tuning data"}),
+             "ResourceProducer.ZoneDataReference: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 
 } // namespace

@@ -68,7 +68,7 @@ std::string FacilityPrefab(const std::string& name, const std::string& type, boo
         "children": [
             { "name": "Model", "components": [ { "type": "MeshRenderer", "Size": [2, 2, 2] },
                 { "type": "ClipAnimation", "DefaultClip": "clips/visitor_accept.clip.json",
-                  "PlayAutomatically": false } ] },
+                  "PlayAutomatically": false }, { "type": "AcceptProbe" } ] },
             { "name": "Roof", "components": [ { "type": "MeshRenderer", "Shape": "Wedge" } ] },
             { "name": "Callout", "components": [ { "type": "ClipAnimation", "PlayAutomatically": false,
                 "Clips": ["clips/callout_appear.clip.json", "clips/callout_disappear.clip.json",
@@ -101,12 +101,12 @@ public:
 
     std::vector<std::string>* Log = nullptr;
 
-    bool InvokeMethod(std::string_view method) override
+    void Reflect(platform::FieldVisitor& v) override
     {
-        if (method != "OnVisitorAccepted")
-            return false;
-        Log->push_back("accept");
-        return true;
+        Operation(v, "OnVisitorAccepted", [this] {
+            if (Log) // heard only once a recorder listens
+                Log->push_back("accept");
+        });
     }
 };
 
@@ -115,6 +115,7 @@ public:
 FacilityFixture::FacilityFixture()
 {
     RegisterAllTypes();
+    platform::ComponentRegistry::Global().Add<AcceptProbe>();
     Content.Write("data/forest.zone.json", Zone());
     Content.Write("data/beach.zone.json", Zone());
     Content.Write("data/player.data.json", R"({ "type": "PlayerData",
@@ -265,8 +266,7 @@ CycleRecorder::CycleRecorder(game::Facility& facility) : _facility(facility)
     _connections += game::Facility::ExpectingResources.Subscribe(note("Expecting"));
     _connections += game::Facility::SatisfiedResources.Subscribe(note("Satisfied"));
     _connections += game::Facility::BecameReadyForVisitor.Subscribe(note("Ready"));
-    auto& probe = facility.VisitorAcceptAnimation->GetGameObject().AddComponent<AcceptProbe>();
-    probe.Log = &Log;
+    facility.VisitorAcceptAnimation->GetGameObject().GetComponent<AcceptProbe>()->Log = &Log;
 }
 
 void CycleRecorder::Note(const char* what)

@@ -67,10 +67,11 @@ void ProductionFixture::WriteZone(const std::vector<float>& woodIntervals, const
 
 void ProductionFixture::LoadScene(const std::string& objects)
 {
+    // Nothing here is paid: the money pool borrows the wood pool, which a site only asks to exist.
     Content.Write("main.scene.json", R"({ "objects": [
         { "name": "Services", "components": [
             { "type": "Locator", "SaveLoadInstance": "/Services", "ForestData": "data/forest.zone.json",
-              "PoolWood": "/Pools/Wood",
+              "PoolWood": "/Pools/Wood", "PoolMoney": "/Pools/Wood",
               "PoolHouseForest": ["/Pools/House0", "/Pools/House1", "/Pools/House2"],
               "PoolTableForest": "/Pools/Table" },
             { "type": "SaveLoad" } ] },

@@ -29,6 +29,8 @@ protected:
                           R"({ "type": "ZoneData", )" + ladders +
                               R"("HouseData": [ { "Capacity": 1 }, { "Capacity": 1 }, { "Capacity": 1 } ],
                                  "TableData": [ { "Capacity": 1 } ] })");
+        Content.Write("prefabs/money.prefab.json",
+                      R"({ "name": "Money", "components": [ { "type": "Resource", "ResourceType": "Money" } ] })");
         for (const char* zone : {"Forest", "Beach"})
         {
             Content.Write(
@@ -59,17 +61,19 @@ protected:
         std::string pools;
         for (const std::string zone : {"Forest", "Beach"})
             pools += pool(zone + "House0", zone + "_house") + ", " + pool(zone + "House1", zone + "_house") +
+                     ", " + pool(zone + "House2", zone + "_house") +
                      ", " + pool(zone + "Table", zone + "_table") + ", " +
                      pool(zone + "Visitors", zone + "_visitor") + (zone == "Forest" ? ", " : "");
         Content.Write("main.scene.json", R"({ "objects": [
             { "name": "Services", "components": [ { "type": "Locator",
                 "ForestData": "data/forest.zone.json",
-                "PoolHouseForest": ["/Pools/ForestHouse0", "/Pools/ForestHouse1"],
+                "PoolHouseForest": ["/Pools/ForestHouse0", "/Pools/ForestHouse1", "/Pools/ForestHouse2"],
+                "PoolMoney": "/Pools/Money",
                 "PoolTableForest": "/Pools/ForestTable", "ForestVisitorPool": "/Pools/ForestVisitors",
                 "ForestVisitorExitPoint": "/ForestExit", "ForestResourceExpectingFacilityList": "/ForestList")" +
                                              (beachFields.empty() ? "" : ", " + beachFields) + R"( } ] },
             { "name": "Pools", "children": [ )" +
-                                             pools + R"( ] },
+                                             pools + ", " + pool("Money", "money") + R"( ] },
             { "name": "ForestExit" }, { "name": "BeachExit" },
             { "name": "ForestList", "components": [ { "type": "ResourceExpectingFacilityList" } ] },
             { "name": "BeachList", "components": [ { "type": "ResourceExpectingFacilityList" } ] })" +
@@ -80,7 +84,8 @@ protected:
     static std::string Site(const std::string& name, const std::string& type)
     {
         return R"({ "name": ")" + name + R"(", "components": [ { "type": "BuildingSite", "BuildingType": ")" +
-               type + R"(" } ] })";
+               type + R"(", "Bar": "/)" + name + R"(/Bar", "ExitPointWhenBuilt": "/)" + name + R"(" } ],
+                   "children": [ { "name": "Bar", "components": [ { "type": "ProgressBar" } ] } ] })";
     }
     static std::string Queue(const std::string& zone)
     {
@@ -97,7 +102,7 @@ std::string BeachFieldsWithout(const std::string& missing)
 {
     const std::vector<std::pair<std::string, std::string>> all = {
         {"BeachData", R"("data/beach.zone.json")"},
-        {"PoolHouseBeach", R"(["/Pools/BeachHouse0", "/Pools/BeachHouse1"])"},
+        {"PoolHouseBeach", R"(["/Pools/BeachHouse0", "/Pools/BeachHouse1", "/Pools/BeachHouse2"])"},
         {"PoolTableBeach", R"("/Pools/BeachTable")"},
         {"BeachVisitorPool", R"("/Pools/BeachVisitors")"},
         {"BeachVisitorExitPoint", R"("/BeachExit")"},

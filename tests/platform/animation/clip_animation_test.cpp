@@ -24,12 +24,10 @@ public:
     std::vector<std::string> Known{"Begin", "Mid", "End"};
     std::vector<std::pair<std::string, std::int64_t>> Calls;
 
-    bool InvokeMethod(std::string_view method) override
+    void Reflect(FieldVisitor& v) override
     {
-        if (std::find(Known.begin(), Known.end(), method) == Known.end())
-            return false;
-        Calls.emplace_back(std::string(method), Time::FrameCount());
-        return true;
+        for (const std::string& method : Known)
+            Operation(v, method, [this, method] { Calls.emplace_back(method, Time::FrameCount()); });
     }
     int Count(std::string_view method) const
     {

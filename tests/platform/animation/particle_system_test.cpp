@@ -5,6 +5,7 @@
 
 #include "platform/animation/particle_system.h"
 #include "platform/core/game_object.h"
+#include "support/dumped_state.h"
 #include "support/scene_fixture.h"
 
 namespace
@@ -38,6 +39,7 @@ TEST_F(ParticleSystemTest, EmitAddsThatManyLiveParticlesUpToTheMaximum)
     EXPECT_EQ(chips.ParticleCount(), 8u);
     chips.Emit(0);
     EXPECT_EQ(chips.ParticleCount(), 8u);
+    EXPECT_EQ(tidewood::test::DumpedState(GetScene(), "/Chips", "ParticleSystem")["ParticleCount"], 8);
 }
 
 TEST_F(ParticleSystemTest, SwitchingEmissionOffStopsNewParticlesButKeepsTheLiveOnes)

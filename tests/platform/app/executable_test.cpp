@@ -210,6 +210,7 @@ TEST_F(Executable, TheWindowDrawsTheSceneAndWritesItsLastFrameAsAPngOfTheWindowS
     Outcome o = GameInWindow({"--scene", PathOf("hud.scene.json"), "--screenshot", PathOf("shot.png"),
                               "--frames", "30", "--width", "400", "--height", "720"});
     ASSERT_EQ(o.Status, 0) << o.Stderr;
+    EXPECT_NE(o.Stderr.find("First frame on screen "), std::string::npos) << "the start-up figure is logged";
 
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load(PathOf("shot.png").c_str(), &w, &h, &channels, 3);
@@ -233,6 +234,20 @@ TEST_F(Executable, TheWindowDrawsTheSceneAndWritesItsLastFrameAsAPngOfTheWindowS
             dark += at(x, y)[0] < 100 ? 1 : 0;
     stbi_image_free(pixels);
     EXPECT_GT(dark, 100);
+}
+
+TEST_F(Executable, BadContentStopsAWindowedStartWithTwoBeforeAnyFrame)
+{
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // The scene loads while the window opens: its fault must still end the start, and first.
+    std::ofstream(PathOf("typo.scene.json")) << R"({ "objects": [ { "name": "Camera",
+        "components": [ { "type": "Camera", "FieldOfVeiw": 60 } ] } ] })";
+    Outcome o = GameInWindow({"--scene", PathOf("typo.scene.json"), "--frames", "5"});
+    EXPECT_EQ(o.Status, 2) << o.Stderr;
+    EXPECT_NE(o.Stderr.find("typo.scene.json: /Camera: Camera.FieldOfVeiw: unknown field"), std::string::npos)
+        << o.Stderr;
+    EXPECT_EQ(o.Stderr.find("First frame on screen"), std::string::npos) << o.Stderr;
 }
 
 TEST_F(Executable, AWindowSessionReplaysHeadlessToTheSameState)

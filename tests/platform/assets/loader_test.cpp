@@ -1,11 +1,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "platform/assets/asset_database.h"
+#include "platform/animation/clip.h"
+#include "platform/animation/clip_animation.h"
 #include "platform/assets/prefab.h"
+#include "platform/ui/button.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
 
@@ -63,10 +67,51 @@ public:
     }
 };
 
+/// Declares a rule of every kind beside its fields.
+class Ruled final : public Component
+{
+public:
+    TIDEWOOD_COMPONENT(Ruled)
+
+    float Rate = 1.0f;
+    std::vector<std::uint8_t> Sizes{1};
+    Transform* Anchor = nullptr;
+    Probe* Friend = nullptr;
+    int Pings = 0;
+
+    void Reflect(FieldVisitor& v) override
+    {
+        Field(v, "Rate", Rate, Above(0));
+        Field(v, "Sizes", Sizes, AtLeast(1));
+        Field(v, "Anchor", Anchor, Required);
+        Field(v, "Friend", Friend, Providing<Ruled>());
+        Operation(v, "Ping", [this] { ++Pings; });
+    }
+};
+
+/// Set-up that throws, as a library call (an .at() past the end) may.
+class Thrower final : public Component
+{
+public:
+    TIDEWOOD_COMPONENT(Thrower)
+    void Awake() override { throw std::out_of_range("vector::_M_range_check"); }
+};
+
 class LoaderTest : public tidewood::test::SceneFixture
 {
 protected:
-    LoaderTest() { ComponentRegistry::Global().Add<Probe>(); }
+    LoaderTest()
+    {
+        ComponentRegistry::Global().Add<Probe>();
+        ComponentRegistry::Global().Add<Ruled>();
+        ComponentRegistry::Global().Add<Thrower>();
+        ComponentRegistry::Global().Add<Button>();
+        ComponentRegistry::Global().Add<ClipAnimation>();
+        AssetRegistry::Global().Add<Clip>();
+        TagRegistry::Global().Add("probe_zone", "Probe");
+        TagRegistry::Global().Add("marker");
+        TagRegistry::Global().Add("wall");
+    }
 
     void Write(const std::string& path, const std::string& text) { _content.Write(path, text); }
     LoadStatus Load() { return _content.LoadScene(GetScene()); }
@@ -82,7 +127,7 @@ TEST_F(LoaderTest, ASceneSetsEveryKindOfFieldAndResolvesReferencesBeforeAwake)
         "objects": [
           { "name": "World", "transform": { "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2 },
             "children": [
-              { "name": "A", "tag": "money_stack", "components": [ {
+              { "name": "A", "tag": "probe_zone", "components": [ {
                   "type": "Probe", "Speed": 2.5, "Count": -3, "Level": 7, "Flag": true, "Label": "hi",
                   "Offset": [1, 0, 0], "Tint": "#FF000080", "Curve": [[0, 0], [1, 2, 0.5, 0.5]],
                   "Target": "/World/B", "Partner": "/World/B", "Spawn": "prefabs/coin.prefab.json",
@@ -107,7 +152,7 @@ TEST_F(LoaderTest, ASceneSetsEveryKindOfFieldAndResolvesReferencesBeforeAwake)
     EXPECT_EQ(probe->Partner, b->GetComponent<Probe>());
     ASSERT_NE(probe->Spawn, nullptr);
     EXPECT_EQ(probe->Steps, (std::vector<float>{0.25f, 0.5f}));
-    EXPECT_TRUE(a->CompareTag("money_stack"));
+    EXPECT_TRUE(a->CompareTag("probe_zone"));
     EXPECT_EQ(probe->Awakes, 1);
     EXPECT_EQ(probe->Validates, 1);
     // Inactive objects are built, validated, but do not wake.
@@ -258,6 +303,14 @@ std::string NestedScene(int levels)
     return s + "] }";
 }
 
+/// A scene whose object /A carries Ruled with `fields` (text after `"type": "Ruled"`), an anchor and
+/// a /B holding a Probe.
+std::string RuledScene(const std::string& fields)
+{
+    return R"({ "objects": [ { "name": "A", "components": [ { "type": "Ruled", "Anchor": "/A")" + fields +
+           R"( } ] }, { "name": "B", "components": [ { "type": "Probe" } ] } ] })";
+}
+
 std::string SceneWithLabel(const std::string& label)
 {
     return R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Label": ")" + label + R"(" } ] } ] })";
@@ -366,7 +419,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"NestedPastTheLimit", {{Scene1, NestedScene(AssetDatabase::MaxObjectDepth + 1)}},
                    "main.scene.json: /N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/"
                    "N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N: children: objects nest more than 64 levels deep"},
-        BadContent{"NestedTwentyThousandLevels", {{Scene1, NestedScene(20000)}}, "main.scene.json: /N/N/N/N/N/N/N/N/"}),
+        BadContent{"NestedTwentyThousandLevels", {{Scene1, NestedScene(20000)}}, "main.scene.json: /N/N/N/N/N/N/N/N/"},
+        BadContent{"SetUpThatThrows", {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Thrower" } ] } ] })"}},
+                   "main.scene.json: setting the scene up failed: vector::_M_range_check"},
+        BadContent{"NumberOutsideItsLimit", {{Scene1, RuledScene(R"(, "Rate": 0)")}},
+                   "main.scene.json: /A: Ruled.Rate: 0 is outside its limit > 0"},
+        BadContent{"ListShorterThanItsLimit", {{Scene1, RuledScene(R"(, "Sizes": [])")}},
+                   "main.scene.json: /A: Ruled.Sizes: has 0 elements; needs >= 1"},
+        BadContent{"RequiredReferenceUnset", {{Scene1, RuledScene(R"(, "Anchor": null)")}},
+                   "main.scene.json: /A: Ruled.Anchor: must be set"},
+        BadContent{"ReferenceToTheWrongKind", {{Scene1, RuledScene(R"(, "Friend": "/B")")}},
+                   "main.scene.json: /A: Ruled.Friend: /B has no Ruled component"},
+        BadContent{"UnknownTag", {{Scene1, R"({ "objects": [ { "name": "A", "tag": "probe_zon" } ] })"}},
+                   "main.scene.json: /A: tag: \"probe_zon\" is not a known tag ("},
+        BadContent{"TagWithoutItsComponent",
+                   {{Scene1, R"({ "objects": [ { "name": "W", "children": [ { "name": "A", "tag": "probe_zone" } ] } ] })"}},
+                   "main.scene.json: /W/A: tag: an object tagged \"probe_zone\" needs a Probe component"},
+        BadContent{"MisspeltButtonMethod",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Ruled", "Anchor": "/A" } ] },
+                                  { "name": "C", "components": [ { "type": "Button", "OnClick": { "Calls": [
+                                      { "Target": "/A", "Method": "SetActive", "Argument": "true" },
+                                      { "Target": "/A", "Method": "Ping" },
+                                      { "Target": "/A", "Method": "Pnig" } ] } } ] } ] })"}},
+                   "main.scene.json: /C: Button.OnClick.Calls[2].Method: \"Pnig\" is not SetActive nor an operation of "
+                   "a component of /A (Ruled)"},
+        BadContent{"ButtonCallWithoutATarget",
+                   {{Scene1, R"({ "objects": [ { "name": "C", "components": [ { "type": "Button", "OnClick": { "Calls": [
+                                  { "Method": "Ping" } ] } } ] } ] })"}},
+                   "main.scene.json: /C: Button.OnClick.Calls[0].Target: must be set"},
+        BadContent{"ClipEventNamingNoOperation",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe" },
+                                  { "type": "ClipAnimation", "Clips": ["c.clip.json"] } ] } ] })"},
+                    {"c.clip.json", R"({ "type": "Clip", "Events": [ { "Time": 0.5, "Method": "Ping" } ] })"}},
+                   "main.scene.json: /A: ClipAnimation.Clips[0]: the event \"Ping\" at 0.5 s of c.clip.json names no "
+                   "operation of a component of this object"}),
     [](const ::testing::TestParamInfo<BadContent>& p) { return std::string(p.param.Name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/dumped_state.h"
 #include "ui_fixture.h"
 
 namespace tidewood::test
@@ -17,12 +18,9 @@ public:
     TIDEWOOD_COMPONENT(Panel)
     std::string Handles;
     int Calls = 0;
-    bool InvokeMethod(std::string_view method) override
+    void Reflect(platform::FieldVisitor& v) override
     {
-        if (method != Handles)
-            return false;
-        ++Calls;
-        return true;
+        Operation(v, Handles, [this] { ++Calls; });
     }
 };
 
@@ -49,6 +47,7 @@ TEST_F(ButtonTest, AReleaseOverTheButtonAfterAPressOverItClicksOnce)
     Step(3);
     EXPECT_EQ(Clicks, 0);
     EXPECT_TRUE(BuyButton->Pressed());
+    EXPECT_EQ(tidewood::test::DumpedState(GetScene(), ButtonObject->Path(), "Button")["Pressed"], true);
     Pointer(false, 300, 500);
     Step();
     EXPECT_EQ(Clicks, 1);
