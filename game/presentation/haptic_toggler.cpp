@@ -8,8 +8,8 @@ namespace game
 
 void HapticToggler::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "OnImage", OnImage);
-    Field(v, "OffImage", OffImage);
+    Field(v, "OnImage", OnImage, platform::Required);
+    Field(v, "OffImage", OffImage, platform::Required);
     Operation(v, "Toggle", [this] { Toggle(); });
 
     State(v, "Active", _active);

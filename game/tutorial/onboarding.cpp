@@ -21,48 +21,25 @@ namespace game
 
 void Onboarding::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "Arrow", Arrow);
-    Field(v, "ArrowAnimation", ArrowAnimation);
-    Field(v, "ArrowAppearClip", ArrowAppearClip);
-    Field(v, "ArrowDisappearClip", ArrowDisappearClip);
-    Field(v, "WoodcutterTarget", WoodcutterTarget);
-    Field(v, "HouseTarget", HouseTarget);
-    Field(v, "BurgerStallTarget", BurgerStallTarget);
-    Field(v, "BuildingSiteAnimation", BuildingSiteAnimation);
-    Field(v, "BurgerStallAnimation", BurgerStallAnimation);
-    Field(v, "TrashAnimation", TrashAnimation);
+    // The upgrade zones may stay unset (a station without one); everything else the lesson points
+    // at or shows must be there, or a stage would point at nothing.
+    Field(v, "Arrow", Arrow, platform::Required);
+    Field(v, "ArrowAnimation", ArrowAnimation, platform::Required);
+    Field(v, "ArrowAppearClip", ArrowAppearClip, platform::Required);
+    Field(v, "ArrowDisappearClip", ArrowDisappearClip, platform::Required);
+    Field(v, "WoodcutterTarget", WoodcutterTarget, platform::Required);
+    Field(v, "HouseTarget", HouseTarget, platform::Required);
+    Field(v, "BurgerStallTarget", BurgerStallTarget, platform::Required);
+    Field(v, "BuildingSiteAnimation", BuildingSiteAnimation, platform::Required);
+    Field(v, "BurgerStallAnimation", BurgerStallAnimation, platform::Required);
+    Field(v, "TrashAnimation", TrashAnimation, platform::Required);
     Field(v, "BurgerStallUpgradeZone", BurgerStallUpgradeZone);
     Field(v, "WoodcutterUpgradeZone", WoodcutterUpgradeZone);
-    Field(v, "HiddenObjects", HiddenObjects);
+    Field(v, "HiddenObjects", HiddenObjects, platform::Required);
 
     State(v, "ArrowTargetPosition", _arrowTargetPosition);
     State(v, "ArrowVisible", _arrowVisible);
     State(v, "Stage", _stage);
-}
-
-platform::ContentProblem Onboarding::CheckContent() const
-{
-    // The upgrade zones may be left unset (a station without one); everything else the lesson
-    // points at or shows must be there, or a stage would point at nothing.
-    const std::pair<const void*, const char*> required[] = {
-        {Arrow, "Arrow"},
-        {ArrowAnimation, "ArrowAnimation"},
-        {ArrowAppearClip, "ArrowAppearClip"},
-        {ArrowDisappearClip, "ArrowDisappearClip"},
-        {WoodcutterTarget, "WoodcutterTarget"},
-        {HouseTarget, "HouseTarget"},
-        {BurgerStallTarget, "BurgerStallTarget"},
-        {BuildingSiteAnimation, "BuildingSiteAnimation"},
-        {BurgerStallAnimation, "BurgerStallAnimation"},
-        {TrashAnimation, "TrashAnimation"},
-    };
-    for (const auto& [value, name] : required)
-        if (value == nullptr)
-            return {name, "must be set"};
-    for (const platform::ClipAnimation* hidden : HiddenObjects)
-        if (hidden == nullptr)
-            return {"HiddenObjects", "every entry must name an object with a ClipAnimation"};
-    return {};
 }
 
 void Onboarding::OnEnable()

@@ -76,7 +76,6 @@ public:
     void UpdateArrow();
 
     void Reflect(platform::FieldVisitor& v) override;
-    platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void LateUpdate() override;
 
