@@ -18,6 +18,15 @@
 
 namespace game
 {
+namespace
+{
+/// The player the lesson follows; null in a scene without a locator (that is logged) or a player.
+Player* LessonPlayer()
+{
+    const Locator* locator = Locator::Instance();
+    return locator ? locator->PlayerInstance : nullptr;
+}
+} // namespace
 
 void Onboarding::Reflect(platform::FieldVisitor& v)
 {
@@ -52,7 +61,7 @@ void Onboarding::OnEnable()
     KeepWhileEnabled(MoneyStack::MoneyAdded.Subscribe([this] { OnMoneyAddedToStack(); }));
     KeepWhileEnabled(Player::PlayerMoneyIncreased.Subscribe([this] { OnPlayerMoneyIncreased(); }));
     // The player's stack is a member of the player, so it exists however the two were ordered.
-    if (Player* player = Locator::Instance()->PlayerInstance)
+    if (Player* player = LessonPlayer())
         KeepWhileEnabled(player->CollectedResources.CollectionChanged.Subscribe(
             [this](const platform::CollectionChange& c) { OnPlayerStackChanged(c); }));
 }
@@ -68,7 +77,7 @@ void Onboarding::OnSaveLoaded(SaveData& data, bool saveFileFound)
     _arrowVisible = true;
     if (WoodcutterUpgradeZone)
         WoodcutterUpgradeZone->SetActive(false);
-    if (Player* player = Locator::Instance()->PlayerInstance)
+    if (Player* player = LessonPlayer())
         Arrow->SetPosition(player->GetTransform().Position());
     GetScene().StartCoroutine(*this, DisableHiddenObjectsNextFrame());
     SetStage(OnboardingStages::GetWood);
@@ -142,8 +151,9 @@ void Onboarding::OnPlayerStackChanged(const platform::CollectionChange& change)
     case OnboardingStages::GetFood:
         if (added)
         {
-            const auto& stack = Locator::Instance()->PlayerInstance->CollectedResources;
-            const Resource* item = stack[static_cast<std::size_t>(change.NewIndex)];
+            const Player* player = LessonPlayer();
+            const Resource* item =
+                player ? player->CollectedResources[static_cast<std::size_t>(change.NewIndex)] : nullptr;
             if (item && item->ResourceType == ResourceTypes::Burger)
                 SetStage(OnboardingStages::StockUpHouse);
         }
@@ -234,7 +244,7 @@ void Onboarding::LateUpdate()
 
 void Onboarding::UpdateArrow()
 {
-    const Player* player = Locator::Instance()->PlayerInstance;
+    const Player* player = LessonPlayer();
     if (!player)
         return;
     const glm::vec3 playerPosition = player->GetTransform().Position();

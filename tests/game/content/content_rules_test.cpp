@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"MoneyStation", R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
              "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or tuning"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
-             "ResourceProducer.ZoneDataReference: must be set"}),
+             "ResourceProducer.ZoneDataReference: must be set"},
+        Rule{"HapticToggleWithoutItsImages", R"("type": "HapticToggler")", "HapticToggler.OnImage: must be set"},
+        Rule{"TutorialWithoutItsArrow", R"("type": "Onboarding")", "Onboarding.Arrow: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 
 } // namespace
