@@ -1,11 +1,14 @@
 // What a save costs the frame, and how often the disk is really written while money is collected.
 //
 // Targets: a save on the calling thread (serialise + hand over) at most 20 us at the 99th percentile;
-// at most one durable write per second while saves are asked for 40 times a second.
+// at most one durable write per second while saves are asked for 40 times a second; the pending
+// save made durable when the app goes to the background in at most 50 ms at the 99th percentile
+// (phones give an app a few seconds there; the player should not see the stall on focus loss).
 
 #include "bench/wall_clock.h"
 #include "game/data/money.h"
 #include "game/data/save_file.h"
+#include "platform/services/background_writer.h"
 #include "platform/services/durable_file.h"
 
 #include <algorithm>
@@ -161,5 +164,33 @@ void BM_OneDurableWrite(benchmark::State& state)
     clock.Report(state, 0);
 }
 BENCHMARK(BM_OneDurableWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What the app's handler costs when it goes to the background with a save waiting: a purchase
+// right after the last write is held back by the writer's interval, then FlushAll writes it.
+void BM_PendingSaveMadeDurableOnBackground(benchmark::State& state)
+{
+    ScratchFolder folder;
+    game::SaveFile file(folder.Path());
+    game::SaveData data = SceneRecord(8, 12);
+    file.Write(data);
+    file.Flush();
+    std::vector<double> milliseconds;
+    for (auto _ : state)
+    {
+        data.PlayerMoney = game::AddMoneySaturating(data.PlayerMoney, 2);
+        file.Write(data);
+        const auto start = Clock::now();
+        if (platform::BackgroundWriter::FlushAll() != 1)
+            state.SkipWithError("the save was not waiting in the writer");
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.counters["p50_ms"] = Percentile(milliseconds, 0.50);
+    state.counters["p99_ms"] = Percentile(milliseconds, 0.99);
+    state.counters["max_ms"] = *std::max_element(milliseconds.begin(), milliseconds.end());
+}
+BENCHMARK(BM_PendingSaveMadeDurableOnBackground)
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "game/player/player.h"
 #include "game/player/player_smoke.h"
 #include "game/presentation/analytics_integration.h"
+#include "game/presentation/debug_log_printer.h"
+#include "game/presentation/fps_counter.h"
 #include "game/presentation/haptic_toggler.h"
 #include "game/production/building_site.h"
 #include "game/production/resource_producer.h"
@@ -58,6 +60,8 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<VisitorQueue>();
     components.Add<Trashcan>();
     components.Add<WalkwayUpdater>();
+    components.Add<DebugLogPrinter>();
+    components.Add<FpsCounter>();
     components.Add<Onboarding>();
 }
 

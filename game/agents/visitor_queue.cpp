@@ -14,7 +14,7 @@ namespace game
 
 void VisitorQueue::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "Capacity", Capacity);
+    Field(v, "Capacity", Capacity, platform::AtLeast(0));
     Field(v, "ZoneType", ZoneType);
     Field(v, "GapBetweenVisitors", GapBetweenVisitors);
     Field(v, "NewVisitorSpawnPosition", NewVisitorSpawnPosition);

@@ -26,8 +26,8 @@ void Joystick::Reflect(platform::FieldVisitor& v)
     Field(v, "Value", Value);
     Field(v, "FadeInDuration", FadeInDuration, platform::AtLeast(0));
     Field(v, "FadeOutDuration", FadeOutDuration, platform::AtLeast(0));
-    Field(v, "ActiveAlpha", ActiveAlpha);
-    Field(v, "InactiveAlpha", InactiveAlpha);
+    Field(v, "ActiveAlpha", ActiveAlpha, platform::Between(0, 1));
+    Field(v, "InactiveAlpha", InactiveAlpha, platform::Between(0, 1));
     // Scene controls have no arguments: one name per value.
     Operation(v, "EnableInput", [this] { SetEnabled(true); });
     Operation(v, "DisableInput", [this] { SetEnabled(false); });

@@ -34,9 +34,9 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "LeftHandIKTarget", LeftHandIKTarget);
     Field(v, "RightHandIKTarget", RightHandIKTarget);
     Field(v, "StackLookatIKTarget", StackLookatIKTarget);
-    Field(v, "SkateTiltIntensity", SkateTiltIntensity);
-    Field(v, "RunRotationPerSecond", RunRotationPerSecond);
-    Field(v, "SkateRotationPerSecond", SkateRotationPerSecond);
+    Field(v, "SkateTiltIntensity", SkateTiltIntensity, platform::AtLeast(0));
+    Field(v, "RunRotationPerSecond", RunRotationPerSecond, platform::Above(0));
+    Field(v, "SkateRotationPerSecond", SkateRotationPerSecond, platform::Above(0));
     Field(v, "ResourceStackPivot", ResourceStackPivot);
     Field(v, "ResourceCollectionInterval", ResourceCollectionInterval);
     Field(v, "ResourceDropInterval", ResourceDropInterval);

@@ -11,7 +11,7 @@ void ScaleAnimator::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "ScaleSize", ScaleSize);
     Field(v, "ScaleCurve", ScaleCurve);
-    Field(v, "Duration", Duration);
+    Field(v, "Duration", Duration, platform::Above(0)); // the curve is read at elapsed / Duration
 
     State(v, "Scaling", _scaling);
     State(v, "Elapsed", _elapsed);

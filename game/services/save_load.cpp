@@ -40,7 +40,11 @@ void SaveLoad::Save()
 {
     if (!Data().OnboardingCompleted)
     {
-        platform::Log::Warning("Will not save the game because onboarding is not completed");
+        // Said once per run: during the tutorial every piece of wood and every banknote asks for a
+        // save, and the same warning each time would bury everything else in the log.
+        if (!_refusalReported)
+            platform::Log::Warning(RefusedMessage);
+        _refusalReported = true;
         return;
     }
     SaveLoad* controller = _active;

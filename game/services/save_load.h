@@ -3,7 +3,8 @@
 // hands it to every stateful component through `SaveLoaded`, and writes it on every `Save`.
 //
 // Its Start runs after every other Start (execution order), so the handlers of `SaveLoaded` find
-// what their own Starts prepared. Saving is refused until the tutorial is completed. The disk is
+// what their own Starts prepared. Saving is refused until the tutorial is completed (with one warning
+// per run, not one per request). The disk is
 // never touched on the calling frame: `Save` serialises and hands the bytes to a writer thread
 // (logging "Saving the game"), and the controller's frame step logs how the writes went: "Game
 // saved" once the record is on disk (one write may carry a burst of saves), an error for every write
@@ -34,6 +35,9 @@ public:
     /// Logged by each Save the writer takes; "Game saved" is logged when a write reaches the disk.
     static constexpr std::string_view SavingMessage = "Saving the game";
     static constexpr std::string_view SavedMessage = "Game saved";
+    /// The warning for a save asked for before the tutorial is completed; logged once per run.
+    static constexpr std::string_view RefusedMessage =
+        "Will not save the game because onboarding is not completed";
 
     /// Raised once, inside Start, with the record and whether a save file was read.
     static inline platform::ClassEvent<SaveData&, bool> SaveLoaded;
@@ -46,7 +50,8 @@ public:
 
     /// The current record. Before the first load it is an empty default record.
     static SaveData& Data();
-    /// Writes the record, unless the tutorial is not completed (then a warning, and no file).
+    /// Writes the record, unless the tutorial is not completed (then no file, and a warning the first
+    /// time in the run).
     static void Save();
 
     /// Builds a new record from the file or from defaults and raises SaveLoaded. Start calls it.
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<SaveFile> _file; ///< null when the data folder cannot be used
     int _failedWrites = 0;           ///< failed durable writes since the last one that worked
     static inline platform::ClassValue<SaveLoad*> _active{nullptr}; ///< the controller that loaded the record
+    static inline platform::ClassValue<bool> _refusalReported{false}; ///< RefusedMessage was logged this run
 };
 
 } // namespace game

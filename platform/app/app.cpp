@@ -123,6 +123,23 @@ void RegisterPlatformComponents()
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
+    // Objects the --debug-overlays switch shows; a tag of the app's, so any scene may carry it.
+    TagRegistry::Global().Add(DebugOverlayTag);
+}
+
+std::size_t ShowDebugOverlays(Scene& scene)
+{
+    // Gathered first: waking an overlay may create objects, which the walk must not meet.
+    std::vector<GameObject*> overlays;
+    scene.ForEachObject(
+        [&](GameObject& object)
+        {
+            if (object.CompareTag(DebugOverlayTag))
+                overlays.push_back(&object);
+        });
+    for (GameObject* overlay : overlays)
+        overlay->SetActive(true);
+    return overlays.size();
 }
 
 int Run(int argc, char** argv, const AppConfig& config)
@@ -246,6 +263,9 @@ int Run(int argc, char** argv, const AppConfig& config)
         Log::Error("Cannot load the scene: {}", loaded.Message());
         return ExitBadInput;
     }
+
+    if (options.DebugOverlays && ShowDebugOverlays(*scene) == 0)
+        Log::Warning("--debug-overlays: {} has no object tagged '{}' to show", scenePath, DebugOverlayTag);
 
     InputRecorder* record = recorder.IsOpen() ? &recorder : nullptr;
     const std::vector<FrameInput>* replayed = replay.empty() ? nullptr : &replay;

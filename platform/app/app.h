@@ -17,9 +17,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform
 {
+
+class Scene;
 
 struct AppConfig
 {
@@ -30,6 +33,14 @@ struct AppConfig
     std::filesystem::path BuiltInAssetsDir;   ///< content root used when no assets/ is next to the executable
     std::function<void()> RegisterComponents; ///< the game's component and asset types; may be empty
 };
+
+/// Objects with this tag are the scene's debug overlays: content leaves them inactive, and
+/// `--debug-overlays` activates them right after the scene has loaded, before the first frame.
+inline constexpr std::string_view DebugOverlayTag = "debug_overlay";
+
+/// Activates every object of `scene` tagged DebugOverlayTag (inactive ones included); returns how
+/// many there were. Not inside a frame.
+std::size_t ShowDebugOverlays(Scene& scene);
 
 /// Exit statuses of `Run`.
 enum ExitStatus : int

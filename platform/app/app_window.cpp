@@ -26,6 +26,7 @@ AppWindow::~AppWindow()
         SDL_GL_DeleteContext(_context);
     if (_window)
         SDL_DestroyWindow(_window);
+    _lifecycle.reset();
     if (_sdl)
         SDL_Quit();
 }
@@ -61,6 +62,8 @@ bool AppWindow::Open(const AppConfig& config, int width, int height)
         return false;
     }
     _sdl = true;
+    // From the first event on: a phone may send the app to the background before the window is up.
+    _lifecycle = std::make_unique<AppLifecycleWatch>();
     // Rumble is all the haptics ask of controllers; without the subsystem the game plays on silently.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warning("No game controller support: {}", SDL_GetError());

@@ -1,13 +1,17 @@
 #pragma once
 // The game's window: SDL video, one resizable high-DPI window, an OpenGL 3.3 core context, the
-// ImGui context with its OpenGL3 renderer, and the game controllers kept open for rumble.
+// ImGui context with its OpenGL3 renderer, the game controllers kept open for rumble, and the
+// watch that makes pending saves durable when the app may be ended (app_lifecycle.h).
 //
 // Lifetime: make the object before the scene, so that the scene (with the GL objects its render
 // system owns) goes before the context does. The window opens hidden, so that it may open while
 // the scene loads; Show it once the scene has loaded, and a bad scene never flashes a window.
 
+#include "platform/app/app_lifecycle.h"
+
 #include <SDL.h>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <vector>
 
 namespace platform
@@ -40,6 +44,7 @@ public:
     int RefreshRate() const { return _refreshRate; } ///< display Hz; 0 when unknown
 
 private:
+    std::unique_ptr<AppLifecycleWatch> _lifecycle; ///< from SDL_Init to SDL_Quit
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
     std::vector<SDL_GameController*> _controllers;

@@ -81,6 +81,12 @@ const std::vector<Switch>& Switches()
              o.Mode = AppMode::CheckContentFormat;
              return std::string();
          }},
+        {"--debug-overlays", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.DebugOverlays = true;
+             return std::string();
+         }},
         {"--frames", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -249,6 +255,8 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "                         frames as it holds unless --frames asks for fewer\n"
         "  --width W              window width in pixels (default {3})\n"
         "  --height H             window height in pixels (default {4})\n"
+        "  --debug-overlays       show the scene's debug overlays (warnings and errors on screen,\n"
+        "                         the frame rate and frame time)\n"
         "  --format-content       rewrite every content file in its canonical form, then exit\n"
         "  --check-content-format list the content files not in their canonical form; exit 2 if any\n"
         "  --version              print the version and exit\n"

@@ -47,6 +47,7 @@ struct AppOptions
     std::filesystem::path ReplayPath;     ///< a record to play back instead of live input
     int Width = DefaultWidth;             ///< window size in window pixels [MinSize, MaxSize]
     int Height = DefaultHeight;
+    bool DebugOverlays = false; ///< activate the scene's objects tagged DebugOverlayTag after the load
 };
 
 struct [[nodiscard]] ParseStatus

@@ -49,8 +49,13 @@ int RunWindowLoop(FrameSession& session)
         {
             switch (event.type)
             {
+            // Pending saves were made durable when these were sent (AppLifecycleWatch).
             case SDL_QUIT:
+            case SDL_APP_TERMINATING:
                 quit = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                pointer.Release();
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE)

@@ -25,10 +25,12 @@
 // phase, `static constexpr int ExecutionOrder = N;` (default 0; lower runs first, ties by creation).
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/core/component_arena.h"
 #include "platform/core/event.h"
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
@@ -42,17 +44,34 @@ class Transform;
 class Scene;
 class RenderTexture;
 
-#define TIDEWOOD_COMPONENT(Name)                                                                           \
-    static constexpr std::string_view TypeName = #Name;                                                   \
-    std::string_view GetTypeName() const override                                                         \
-    {                                                                                                      \
-        return TypeName;                                                                                   \
+#define TIDEWOOD_COMPONENT(Name)                                                                             \
+    static constexpr std::string_view TypeName = #Name;                                                      \
+    std::string_view GetTypeName() const override                                                            \
+    {                                                                                                        \
+        return TypeName;                                                                                     \
     }
 
 class Component : public Object
 {
 public:
     static constexpr int ExecutionOrder = 0;
+
+    // Components come from the component arena (component_arena.h): those of one size lie side by
+    // side, in the order they were made, so the update walk reads memory in order.
+    static void* operator new(std::size_t size) { return detail::AllocateComponent(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept
+    {
+        detail::FreeComponent(memory, size);
+    }
+    // Over-aligned components (none today) keep to the heap, which knows their alignment.
+    static void* operator new(std::size_t size, std::align_val_t align)
+    {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* memory, std::size_t size, std::align_val_t align) noexcept
+    {
+        ::operator delete(memory, size, align);
+    }
 
     ~Component() override = default;
 

@@ -21,10 +21,11 @@
 //       Field(v, "Bar", Bar, Required);                    // a reference that must be set
 //       Field(v, "PoolWood", PoolWood, RequiredWith<Resource>()); // ...to something providing these
 //       Field(v, "Pools", Pools, AtLeast(1), Providing<Resource>()); // both; unset elements allowed
+
 #include <concepts>
 #include <cstdint>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>

@@ -202,6 +202,28 @@ void Log::RemoveListener(int handle)
 
 namespace
 {
+// Lets the feed's listeners be held by an ordinary Connection. Never destroyed: a connection may be
+// dropped by a static's destructor after this translation unit's statics are gone.
+struct FeedConnections final : detail::EventCore
+{
+    void Disconnect(std::uint64_t id) override { Log::RemoveListener(static_cast<int>(id)); }
+};
+
+const std::shared_ptr<FeedConnections>& TheFeedConnections()
+{
+    static const auto* connections =
+        new std::shared_ptr<FeedConnections>(std::make_shared<FeedConnections>());
+    return *connections;
+}
+} // namespace
+
+Connection Log::Listen(LogListener listener)
+{
+    return Connection(TheFeedConnections(), static_cast<std::uint64_t>(AddListener(std::move(listener))));
+}
+
+namespace
+{
 void RebuildSinks(Feed& feed, bool console)
 {
     auto& sinks = feed.Logger->sinks();

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/event.h"
+
 namespace platform
 {
 
@@ -49,7 +51,11 @@ public:
 
     /// Adds a feed listener; returns a handle for `RemoveListener`. Thread-safe.
     static int AddListener(LogListener listener);
+    /// Once it returns, the listener is not running on any thread and is never called again.
     static void RemoveListener(int handle);
+    /// AddListener, with the listener kept while the returned connection lives (a component hands it
+    /// to KeepWhileEnabled). Dropping the connection is RemoveListener, with its promise.
+    static Connection Listen(LogListener listener);
 
     /// Previous runs' logs kept beside the current one: "<name>.1" (the last run) to "<name>.3".
     static constexpr int KeptLogFiles = 3;

@@ -8,11 +8,61 @@
 
 namespace platform
 {
+namespace
+{
+// Every writer not yet closed, for FlushAll. The lock is held for the whole of a FlushAll, so a writer
+// cannot go away while it is being flushed; it is never taken under a writer's own lock.
+struct OpenWriters
+{
+    std::mutex Mutex;
+    std::vector<BackgroundWriter*> Writers;
+};
+
+OpenWriters& TheOpenWriters()
+{
+    static OpenWriters writers;
+    return writers;
+}
+} // namespace
 
 BackgroundWriter::BackgroundWriter(std::chrono::milliseconds minimumInterval)
     : _minimumInterval(minimumInterval), _thread([this] { Run(); })
 {
     assert(minimumInterval.count() >= 0 && "the minimum interval between writes cannot be negative");
+    OpenWriters& open = TheOpenWriters();
+    std::lock_guard lock(open.Mutex);
+    open.Writers.push_back(this);
+}
+
+std::size_t BackgroundWriter::FlushAll()
+{
+    OpenWriters& open = TheOpenWriters();
+    std::lock_guard lock(open.Mutex);
+    std::size_t busy = 0;
+    for (BackgroundWriter* writer : open.Writers)
+    {
+        {
+            std::lock_guard writerLock(writer->_mutex);
+            if (!writer->Busy())
+                continue;
+        }
+        ++busy;
+        writer->Flush();
+    }
+    return busy;
+}
+
+void BackgroundWriter::Unlist()
+{
+    OpenWriters& open = TheOpenWriters();
+    std::lock_guard lock(open.Mutex);
+    std::erase(open.Writers, this);
+}
+
+bool BackgroundWriter::Busy() const
+{
+    return _inFlightTicket != 0 ||
+           std::any_of(_slots.begin(), _slots.end(), [](const Slot& s) { return s.Pending; });
 }
 
 BackgroundWriter::~BackgroundWriter()
@@ -24,6 +74,8 @@ void BackgroundWriter::Close()
 {
     if (!_thread.joinable())
         return;
+    // First off the list: a FlushAll under way finishes with this writer before it stops.
+    Unlist();
     {
         std::lock_guard lock(_mutex);
         PromoteRetries();

@@ -15,6 +15,10 @@
 // Lifetime: pending bytes are written before the destructor returns, so a normal exit loses nothing
 // that was handed over; call `Flush` and `TakeReports` first to hear how that last write went.
 // Every method may be called from any thread.
+//
+// A phone ends an app by sending it to the background and killing it later, with no normal exit:
+// `FlushAll` makes every open writer's pending bytes durable at once, from whichever thread the
+// platform tells the app on (platform/app/app_lifecycle.h calls it).
 
 #include <chrono>
 #include <condition_variable>
@@ -63,6 +67,10 @@ public:
     /// Called by the owner (one thread), like the destructor.
     void Close();
 
+    /// `Flush` on every writer not yet closed, one after the other; any thread. Returns how many of
+    /// them had bytes waiting or a write in progress. A writer being closed meanwhile waits for it.
+    static std::size_t FlushAll();
+
     /// Outcomes of the writes finished since the last call, oldest first. At most `MaxQueuedReports`
     /// are kept (the oldest go first).
     std::vector<Report> TakeReports();
@@ -89,6 +97,8 @@ private:
     void KeepFailedBytes(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
     void PromoteRetries(); ///< makes failed bytes pending again; under the lock
     bool FlushDone(std::uint64_t ticket) const;
+    bool Busy() const; ///< bytes pending or a write in progress; under the lock
+    void Unlist();     ///< leaves the process-wide list FlushAll walks
 
     const Clock::duration _minimumInterval;
     mutable std::mutex _mutex;

@@ -12,7 +12,7 @@ namespace platform
 void Canvas::Reflect(FieldVisitor& v)
 {
     Field(v, "ReferenceResolution", ReferenceResolution);
-    Field(v, "MatchWidthOrHeight", MatchWidthOrHeight);
+    Field(v, "MatchWidthOrHeight", MatchWidthOrHeight, Between(0, 1));
     Field(v, "SortOrder", SortOrder);
 }
 

@@ -18,8 +18,8 @@ void Image::Reflect(FieldVisitor& v)
 {
     Graphic::Reflect(v);
     Field(v, "Shape", Shape);
-    Field(v, "CornerRadius", CornerRadius);
-    Field(v, "RingThickness", RingThickness);
+    Field(v, "CornerRadius", CornerRadius, AtLeast(0));
+    Field(v, "RingThickness", RingThickness, Above(0));
 }
 
 } // namespace platform

@@ -24,7 +24,7 @@ void Text::Reflect(FieldVisitor& v)
 {
     Graphic::Reflect(v);
     Field(v, "Value", Value);
-    Field(v, "FontSize", FontSize);
+    Field(v, "FontSize", FontSize, Above(0));
     Field(v, "Alignment", Alignment);
     Field(v, "Bold", Bold);
     Field(v, "Wrap", Wrap);

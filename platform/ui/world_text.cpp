@@ -27,7 +27,7 @@ bool TryProjectToWindow(const glm::mat4& worldToClip, const glm::vec3& world, gl
 void WorldText::Reflect(FieldVisitor& v)
 {
     Field(v, "Value", Value);
-    Field(v, "FontSize", FontSize);
+    Field(v, "FontSize", FontSize, Above(0));
     Field(v, "SizeInPixels", SizeInPixels);
     Field(v, "Color", Color);
     Field(v, "Bold", Bold);

@@ -3,11 +3,13 @@
 #include "game/production/progress_bar.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
+#include "platform/app/app_lifecycle.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/persistent_data.h"
 #include "support/file_fixtures.h"
 #include "support/scene_fixture.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,6 +30,7 @@ using tidewood::test::TempFolder;
 using tidewood::test::WriteBytes;
 
 constexpr const char* Refused = "Will not save the game because onboarding is not completed";
+static_assert(SaveLoad::RefusedMessage == Refused);
 
 /// Subscribes to SaveLoaded when enabled and notes, in its own Start, whether the record had already
 /// been handed out: the controller's Start must come after this one.
@@ -319,5 +322,122 @@ TEST_F(SaveLoadTest, EveryFailedWriteIsAnErrorAndOnlyWritesThatReachedTheDiskSay
     EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), 0);
     EXPECT_EQ(ReadBytes(SavePath()), saved) << "the file on disk is the last one that was written";
 }
+
+TEST_F(SaveLoadTest, TheRefusalIsSaidOnceInARunHoweverManySavesTheTutorialAsksFor)
+{
+    std::vector<BuildingSite*> sites = MakeWorld();
+    Step(1, 0.25f);
+
+    for (int i = 0; i < 5; ++i)
+        sites[0]->AddWood();
+    SaveLoad::Save();
+    Step(2, 0.25f);
+    EXPECT_EQ(Logs.Count(LogType::Warning, Refused), 1);
+    EXPECT_EQ(EntryOf(*sites[0])->RemainingWood, 5) << "the record still takes every change";
+    EXPECT_TRUE(FolderEntries(Folder.Path()).empty());
+
+    // The next run (a new scene load) says it again, once.
+    ResetScene();
+    Logs.Clear();
+    sites = MakeWorld();
+    Step(1, 0.25f);
+    sites[0]->AddWood();
+    sites[0]->AddWood();
+    EXPECT_EQ(Logs.Count(LogType::Warning, Refused), 1);
+}
+
+/// One SDL event that tells the app it may be ended, and what it is called in the test's name.
+struct EndingEvent
+{
+    const char* Name;
+    Uint32 Type;
+    Uint8 WindowEvent = 0; ///< for SDL_WINDOWEVENT
+
+    friend void PrintTo(const EndingEvent& e, std::ostream* os) { *os << e.Name; }
+};
+
+class SaveOnAppEndingTest : public SaveLoadTest, public ::testing::WithParamInterface<EndingEvent>
+{
+protected:
+    SaveOnAppEndingTest() { _sdl = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0; }
+    ~SaveOnAppEndingTest() override
+    {
+        _watch.reset();
+        if (_sdl)
+        {
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        }
+    }
+
+    bool SdlReady() const { return _sdl; }
+    /// The app's handler, as the window installs it once SDL is up.
+    void Watch() { _watch = std::make_unique<platform::AppLifecycleWatch>(); }
+
+private:
+    bool _sdl = false;
+    std::unique_ptr<platform::AppLifecycleWatch> _watch;
+};
+
+TEST_P(SaveOnAppEndingTest, ASaveWaitingInTheWriterIsOnDiskWhenTheEventHasBeenHandled)
+{
+    ASSERT_TRUE(SdlReady()) << SDL_GetError();
+    Watch();
+    MakeWorld();
+    Step(1, 0.25f);
+    CompleteOnboarding();
+    _controller->FlushWrites();
+    const std::vector<std::uint8_t> first = ReadBytes(SavePath());
+    ASSERT_FALSE(first.empty());
+
+    // A purchase right after: the writer holds it back, since the last write was under a second ago.
+    SaveLoad::Data().PlayerMoney = 1234;
+    SaveLoad::Save();
+    ASSERT_EQ(ReadBytes(SavePath()), first) << "the second save went out at once; nothing is left to flush";
+
+    SDL_Event event{};
+    event.type = GetParam().Type;
+    event.window.event = GetParam().WindowEvent;
+    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
+
+    // No frame has run and nobody flushed: the event's handler alone put the record on disk.
+    const std::vector<std::uint8_t> now = ReadBytes(SavePath());
+    ASSERT_EQ(now.size(), first.size());
+    EXPECT_NE(now, first);
+    EXPECT_EQ(now[0] | now[1] << 8 | now[2] << 16 | now[3] << 24, 1234); // PlayerMoney, little-endian
+    EXPECT_TRUE(Logs.Contains("what was waiting to be written is on disk"));
+    Step(1, 0.25f);
+    EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), 2);
+}
+
+TEST_P(SaveOnAppEndingTest, WithNothingWaitingTheEventWritesNothing)
+{
+    ASSERT_TRUE(SdlReady()) << SDL_GetError();
+    Watch();
+    MakeWorld();
+    Step(1, 0.25f);
+    CompleteOnboarding();
+    _controller->FlushWrites();
+    const int writes = Logs.Count(LogType::Log, "Game saved");
+
+    SDL_Event event{};
+    event.type = GetParam().Type;
+    event.window.event = GetParam().WindowEvent;
+    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
+    Step(1, 0.25f);
+    EXPECT_EQ(Logs.Count(LogType::Log, "Game saved"), writes);
+    EXPECT_FALSE(Logs.Contains("what was waiting to be written is on disk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, SaveOnAppEndingTest,
+                         ::testing::Values(EndingEvent{"WillEnterBackground", SDL_APP_WILLENTERBACKGROUND},
+                                           EndingEvent{"DidEnterBackground", SDL_APP_DIDENTERBACKGROUND},
+                                           EndingEvent{"Terminating", SDL_APP_TERMINATING},
+                                           EndingEvent{"WindowFocusLost", SDL_WINDOWEVENT,
+                                                       SDL_WINDOWEVENT_FOCUS_LOST},
+                                           EndingEvent{"WindowClose", SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE},
+                                           EndingEvent{"Quit", SDL_QUIT}),
+                         [](const ::testing::TestParamInfo<EndingEvent>& p)
+                         { return std::string(p.param.Name); });
 
 } // namespace

@@ -40,6 +40,7 @@ TEST(CommandLine, NoSwitchesOpenTheDefaultPortraitWindow)
     EXPECT_EQ(o.FixedDt, 0.0f);
     EXPECT_EQ(o.Seed, AppOptions::DefaultSeed);
     EXPECT_TRUE(o.Scene.empty());
+    EXPECT_FALSE(o.DebugOverlays);
 }
 
 TEST(CommandLine, EverySwitchLandsInItsOption)
@@ -47,7 +48,8 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     AppOptions o;
     const auto args =
         Split("--headless --frames 120 --dt 0.25 --scene scenes/beach.scene.json --data-dir /tmp/d "
-              "--seed 18446744073709551615 --dump out.json --record rec.jsonl --width 720 --height=1280");
+              "--seed 18446744073709551615 --dump out.json --record rec.jsonl --width 720 --height=1280 "
+              "--debug-overlays");
     ASSERT_TRUE(platform::ParseCommandLine(args, o).Ok());
     EXPECT_EQ(o.Mode, AppMode::Headless);
     EXPECT_EQ(o.Frames, 120);
@@ -59,6 +61,7 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.RecordPath, "rec.jsonl");
     EXPECT_EQ(o.Width, 720);
     EXPECT_EQ(o.Height, 1280);
+    EXPECT_TRUE(o.DebugOverlays);
 
     ASSERT_TRUE(
         platform::ParseCommandLine(Split("--screenshot shot.PNG --frames=30 --replay in.jsonl"), o).Ok());
@@ -130,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--headless --frames 5 --seed -1", "--seed needs a whole number"},
         BadCase{"--headless --frames 5 --seed 18446744073709551616", "--seed needs a whole number"},
         BadCase{"--width 10", "--width needs pixels from 64 to 8192, got '10'"},
+        BadCase{"--debug-overlays=yes", "--debug-overlays takes no value"},
         BadCase{"--height 9000", "--height needs pixels from 64 to 8192"},
         BadCase{"--headless=yes --frames 5", "--headless takes no value"},
         BadCase{"--scene= ", "--scene needs a file name"},
@@ -147,8 +151,8 @@ TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
     for (const char* name :
          {"--headless", "--frames", "--dt", "--scene", "--data-dir", "--seed", "--dump", "--screenshot",
-          "--record", "--replay", "--width", "--height", "--format-content", "--check-content-format", "--version",
-          "--help", "scenes/main.scene.json"})
+          "--record", "--replay", "--width", "--height", "--debug-overlays", "--format-content",
+          "--check-content-format", "--version", "--help", "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

@@ -177,5 +177,29 @@ TEST(BackgroundWriter, SubmittingFromManyThreadsLeavesTheLastBytesOfOneOfThem)
         EXPECT_TRUE(report.Ok) << report.Message;
 }
 
+TEST(BackgroundWriter, FlushAllWritesWhatEveryOpenWriterHoldsBackFromAnyThread)
+{
+    TempFolder folder;
+    BackgroundWriter save(10min);
+    BackgroundWriter other(10min);
+    BackgroundWriter closed(10min);
+    closed.Close();
+    for (BackgroundWriter* writer : {&save, &other})
+    {
+        writer->Submit(folder / (writer == &save ? "save" : "other"), {1});
+        writer->Flush();
+    }
+    // Held back: each path was written under ten minutes ago.
+    save.Submit(folder / "save", {2});
+    other.Submit(folder / "other", {3});
+
+    std::size_t busy = 0;
+    std::thread([&] { busy = BackgroundWriter::FlushAll(); }).join();
+    EXPECT_EQ(busy, 2u);
+    EXPECT_EQ(ReadBytes(folder / "save"), Bytes{2});
+    EXPECT_EQ(ReadBytes(folder / "other"), Bytes{3});
+    EXPECT_EQ(BackgroundWriter::FlushAll(), 0u) << "nothing is left waiting";
+}
+
 } // namespace
 } // namespace platform

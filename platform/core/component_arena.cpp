@@ -1,0 +1,110 @@
+#include "platform/core/component_arena.h"
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TIDEWOOD_COMPONENTS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIDEWOOD_COMPONENTS_ON_HEAP 1
+#endif
+#endif
+
+namespace platform::detail
+{
+#ifndef TIDEWOOD_COMPONENTS_ON_HEAP
+namespace
+{
+// Sizes are rounded up to this step; larger components than the last class use the heap.
+constexpr std::size_t Step = alignof(std::max_align_t);
+constexpr std::size_t ClassCount = 64; // up to 1 KiB
+// Each block holds at least this many bytes, and at least 64 components of its class.
+constexpr std::size_t MinBlockBytes = 64 * 1024;
+
+struct FreeSlot
+{
+    FreeSlot* Next;
+};
+
+struct SizeClass
+{
+    FreeSlot* Free = nullptr;  ///< slots given back, most recent first
+    std::byte* Next = nullptr; ///< the current block's first unused slot
+    std::byte* End = nullptr;
+};
+
+struct Arena
+{
+    std::mutex Lock;
+    std::array<SizeClass, ClassCount> Classes;
+    std::vector<std::unique_ptr<std::byte[]>> Blocks;
+};
+
+// Made on first use and never destroyed: components of static objects may go after main returns.
+Arena& TheArena()
+{
+    static Arena* arena = new Arena;
+    return *arena;
+}
+
+std::size_t ClassOf(std::size_t size)
+{
+    return (size + Step - 1) / Step - 1;
+}
+} // namespace
+#endif
+
+void* AllocateComponent(std::size_t size)
+{
+#ifndef TIDEWOOD_COMPONENTS_ON_HEAP
+    const std::size_t index = ClassOf(size == 0 ? 1 : size);
+    if (index < ClassCount)
+    {
+        const std::size_t slotBytes = (index + 1) * Step;
+        Arena& arena = TheArena();
+        std::lock_guard lock(arena.Lock);
+        SizeClass& c = arena.Classes[index];
+        if (FreeSlot* slot = c.Free)
+        {
+            c.Free = slot->Next;
+            return slot;
+        }
+        if (c.Next == c.End)
+        {
+            const std::size_t slots = std::max<std::size_t>(64, MinBlockBytes / slotBytes);
+            arena.Blocks.push_back(std::make_unique<std::byte[]>(slots * slotBytes));
+            c.Next = arena.Blocks.back().get();
+            c.End = c.Next + slots * slotBytes;
+        }
+        void* slot = c.Next;
+        c.Next += slotBytes;
+        return slot;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void FreeComponent(void* memory, std::size_t size) noexcept
+{
+    if (!memory)
+        return;
+#ifndef TIDEWOOD_COMPONENTS_ON_HEAP
+    const std::size_t index = ClassOf(size == 0 ? 1 : size);
+    if (index < ClassCount)
+    {
+        Arena& arena = TheArena();
+        std::lock_guard lock(arena.Lock);
+        SizeClass& c = arena.Classes[index];
+        c.Free = ::new (memory) FreeSlot{c.Free};
+        return;
+    }
+#endif
+    ::operator delete(memory, size);
+}
+
+} // namespace platform::detail

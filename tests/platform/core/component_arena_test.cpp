@@ -1,0 +1,66 @@
+// Components of one size lie side by side in the order they were made, and a destroyed one's
+// memory serves the next of its size.
+
+#include "platform/core/component_arena.h"
+#include "support/scene_fixture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using namespace platform;
+
+class Ticker final : public Component
+{
+public:
+    TIDEWOOD_COMPONENT(Ticker)
+    void Update() override { ++Ticks; }
+    int Ticks = 0;
+};
+
+class ComponentArenaTest : public tidewood::test::SceneFixture
+{
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool OnOwnHeap = true; // the sanitizer watches each component on its own
+#else
+constexpr bool OnOwnHeap = false;
+#endif
+
+TEST_F(ComponentArenaTest, ComponentsOfOneSizeLieSideBySideAndAGoneOnesPlaceIsTakenAgain)
+{
+    std::vector<Ticker*> tickers;
+    for (int i = 0; i < 8; ++i)
+        tickers.push_back(&Make("Object").AddComponent<Ticker>());
+    Step(2);
+    for (const Ticker* t : tickers)
+        EXPECT_EQ(t->Ticks, 2);
+    if (OnOwnHeap)
+        GTEST_SKIP() << "sanitizer build: components come from the heap";
+
+    // Between the objects' own allocations, the components still follow one another.
+    const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    constexpr std::size_t Step = alignof(std::max_align_t);
+    constexpr std::size_t Slot = (sizeof(Ticker) + Step - 1) / Step * Step;
+    int neighbours = 0;
+    for (std::size_t i = 1; i < tickers.size(); ++i)
+        neighbours += address(tickers[i]) - address(tickers[i - 1]) == Slot ? 1 : 0;
+    EXPECT_GE(neighbours, 6) << "at most one step into a new block";
+
+    // Straight from the arena: a slot given back is the next one handed out.
+    void* a = detail::AllocateComponent(sizeof(Ticker));
+    detail::FreeComponent(a, sizeof(Ticker));
+    void* b = detail::AllocateComponent(sizeof(Ticker));
+    EXPECT_EQ(a, b);
+    detail::FreeComponent(b, sizeof(Ticker));
+    // Beyond the arena's sizes the heap serves, and takes it back.
+    void* big = detail::AllocateComponent(4096);
+    ASSERT_NE(big, nullptr);
+    detail::FreeComponent(big, 4096);
+}
+
+} // namespace
