@@ -286,6 +286,21 @@ TEST_F(OnboardingTest, TheArrowFadesOutNearerThanTheRootOfFiveAndInAgainFromTher
     }
 }
 
+TEST_F(OnboardingTest, APlayerAlreadyOnTheTargetWhenAStageBeginsSeesTheArrowFadeOutOnTheNextFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(StartNewPlayer());
+    const glm::vec3 plot = Object("/World/Sites/HouseSite").GetTransform().Position();
+    ThePlayer().GetTransform().SetPosition({plot.x, ThePlayer().GetTransform().Position().y, plot.z});
+    Step(2, Dt);
+    ASSERT_TRUE(Tutorial()->ArrowVisible()) << "far from the woodcutter";
+
+    Tutorial()->SetStage(OnboardingStages::BuildHouse);
+    EXPECT_TRUE(Tutorial()->ArrowVisible());
+    Step(1, Dt);
+    EXPECT_FALSE(Tutorial()->ArrowVisible());
+    EXPECT_TRUE(ArrowClips().IsPlaying(DisappearClip));
+}
+
 TEST_F(OnboardingTest, WaitingForMoneyTheArrowFadesOutAndStaysOutUntilMoneyIsOnAStack)
 {
     ASSERT_NO_FATAL_FAILURE(StartNewPlayer());
