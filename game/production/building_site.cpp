@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/facilities/facility.h"
 #include "game/presentation/analytics_integration.h"
@@ -15,6 +16,7 @@
 #include "platform/animation/clip_animation.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/assets/prefab.h"
 #include "platform/assets/registry.h"
 #include "platform/ui/world_text.h"
 
@@ -75,6 +77,18 @@ platform::ContentProblem BuildingSite::CheckContent() const
     }
     if (Level >= levels)
         return {"Level", std::to_string(Level) + " is past the top of its ladder (" + std::to_string(levels - 1) + ")"};
+    // What comes out of the pools stands here: a table from a house pool, or another zone's house,
+    // would be served and paid as the wrong kind.
+    const std::string_view kind = platform::EnumName(BuildingType);
+    std::vector<const GameObjectPool*> pools(zone.HousePools.begin(), zone.HousePools.end());
+    if (!IsHouse(BuildingType))
+        pools = {zone.TablePool};
+    for (const GameObjectPool* pool : pools)
+        for (const platform::Prefab* prefab : pool ? pool->Prefabs : std::vector<const platform::Prefab*>{})
+            if (prefab && prefab->RootHas(Facility::TypeName) && prefab->RootFieldText(Facility::TypeName, "Type") != kind)
+                return {"BuildingType", pool->GetGameObject().Path() + " holds " + prefab->AssetPath() + ", a " +
+                                            prefab->RootFieldText(Facility::TypeName, "Type") + ", where a " +
+                                            std::string(kind) + " is built"};
     // The facility pays onto its money stack, which lays banknotes from the money pool.
     if (!locator->PoolMoney)
         return {"BuildingType", "the Locator has no PoolMoney for the money the facility built here will make"};

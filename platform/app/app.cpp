@@ -123,7 +123,7 @@ void RegisterPlatformComponents()
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
-    // Objects the --debug-overlays switch shows; a tag of the app's, so any scene may carry it.
+    // The app's own: what --debug-overlays switches on (any components; the content chooses).
     TagRegistry::Global().Add(DebugOverlayTag);
 }
 

@@ -592,7 +592,16 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             builder.ResolveReferences();
             builder.Validate();
             for (const auto& c : built.Components())
+            {
                 prefab->_rootComponents.emplace_back(c->GetTypeName());
+                json fields = json::object();
+                content::JsonFieldWriter writer(fields);
+                c->Reflect(writer);
+                auto& texts = prefab->_rootTexts.emplace_back();
+                for (auto it = fields.begin(); it != fields.end(); ++it)
+                    if (it->is_string())
+                        texts.emplace_back(it.key(), it->get<std::string>());
+            }
             asset = std::move(prefab);
         }
         else
@@ -680,6 +689,16 @@ Prefab::Prefab(AssetDatabase& database, std::shared_ptr<const json> root) : _dat
 bool Prefab::RootHas(std::string_view typeName) const
 {
     return std::find(_rootComponents.begin(), _rootComponents.end(), typeName) != _rootComponents.end();
+}
+
+std::string Prefab::RootFieldText(std::string_view typeName, std::string_view field) const
+{
+    for (std::size_t i = 0; i < _rootComponents.size(); ++i)
+        if (_rootComponents[i] == typeName)
+            for (const auto& [name, text] : _rootTexts[i])
+                if (name == field)
+                    return text;
+    return {};
 }
 
 namespace

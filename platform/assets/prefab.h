@@ -27,12 +27,17 @@ public:
     /// Whether a copy's root object carries a component of `typeName`, as the prefab was built when
     /// it loaded: what a user that needs a kind of prefab (a pool of visitors) checks.
     bool RootHas(std::string_view typeName) const;
+    /// The text of a text or enumeration field of the root's `typeName` component as the prefab
+    /// was built ("HouseForest"), or "" when there is no such component or field: for users that
+    /// need a particular kind (a house pool, houses of its own zone).
+    std::string RootFieldText(std::string_view typeName, std::string_view field) const;
 
 private:
     friend class AssetDatabase;
     AssetDatabase* _database;
     std::shared_ptr<const nlohmann::json> _root;
     std::vector<std::string> _rootComponents; ///< type names on the root, set when the prefab loads
+    std::vector<std::vector<std::pair<std::string, std::string>>> _rootTexts; ///< per root component: text fields
 };
 
 /// Builds a copy of `prefab` under `parent` (null: the scene root) in the current scene, resolves

@@ -130,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
              "/Services: Locator.PoolHouseForest[1]: /Pools/HouseForest1 holds "
              "prefabs/items/burger.prefab.json, whose root "
              "has no Facility component"},
+        Slip{"HousePoolHoldingATable",
+             [](json& o)
+             {
+                 ComponentOf(*Named(o, "HouseForest1"),
+                             "GameObjectPool")["Prefabs"] = {"prefabs/facilities/table_forest.prefab.json"};
+             },
+             "HouseSite: BuildingSite.BuildingType: /Pools/HouseForest1 holds "
+             "prefabs/facilities/table_forest.prefab.json, "
+             "a TableForest, where a HouseForest is built"},
         Slip{"PoolWithNoPrefabs",
              [](json& o) { ComponentOf(*Named(o, "Wood"), "GameObjectPool")["Prefabs"] = json::array(); },
              "/Services: Locator.PoolWood: /Pools/Wood holds no prefabs"},

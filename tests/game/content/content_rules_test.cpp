@@ -51,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
              "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or tuning"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
              "ResourceProducer.ZoneDataReference: must be set"},
-        Rule{"HapticToggleWithoutItsImages", R"("type": "HapticToggler")", "HapticToggler.OnImage: must be set"},
+        Rule{"FrameRateWithoutLabel", R"("type": "FpsCounter")", "FpsCounter.FpsLabel: must be set"},
+        Rule{"FrameRateNeverRefreshed",
+             R"("type": "Text" }, { "type": "FpsCounter", "FpsLabel": "/Thing", "UpdateFrameInterval": 0)",
+             "FpsCounter.UpdateFrameInterval: 0 is outside its limit >= 1"},
+        Rule{"HapticToggleWithoutItsOnImage",
+             R"("type": "Image" }, { "type": "HapticToggler", "OffImage": "/Thing")",
+             "HapticToggler.OnImage: must be set"},
         Rule{"TutorialWithoutItsArrow", R"("type": "Onboarding")", "Onboarding.Arrow: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 

@@ -62,10 +62,13 @@ public:
     }
     void Needs(std::string_view name, const FieldNeeds& needs, const FieldTarget& target) override
     {
-        std::string line = std::string(name) + (needs.Set ? " required" : " optional");
+        // Appended piece by piece: GCC 12 at -O3 sees a false overlap in a chain of + here.
+        std::string line(name);
+        line.append(needs.Set ? " required" : " optional");
         for (std::string_view type : needs.Components)
-            line += " " + std::string(type);
-        Lines.push_back(line + (target.Empty() ? " unset" : " set"));
+            line.append(" ").append(type);
+        line.append(target.Empty() ? " unset" : " set");
+        Lines.push_back(std::move(line));
     }
     void Operation(std::string_view name, const std::function<void()>&) override
     {
