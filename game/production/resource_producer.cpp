@@ -7,6 +7,7 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/ui/world_text.h"
 
@@ -33,6 +34,18 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
+    // Its items come from the locator's pool of their kind; without one the first item would be
+    // made from nothing. A prefab is checked alone, without a locator; the scene again, with one.
+    for (const Locator* locator : GetGameObject().GetScene().FindObjectsOfType<Locator>(true))
+    {
+        const std::pair<GameObjectPool*, const char*> pool =
+            ResourceType == ResourceTypes::Wood     ? std::pair{locator->PoolWood, "PoolWood"}
+            : ResourceType == ResourceTypes::Burger ? std::pair{locator->PoolBurger, "PoolBurger"}
+                                                    : std::pair{locator->PoolCocktail, "PoolCocktail"};
+        if (!pool.first)
+            return {"ResourceType", "the locator at " + locator->GetGameObject().Path() + " has no " +
+                                        pool.second + " for this station's items"};
+    }
     return {};
 }
 
