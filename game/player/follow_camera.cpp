@@ -8,7 +8,7 @@ namespace game
 
 void FollowCamera::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "FollowTarget", FollowTarget);
+    Field(v, "FollowTarget", FollowTarget, platform::Required);
     Field(v, "Offset", Offset);
 
     State(v, "Velocity", _currentVelocity);

@@ -34,18 +34,15 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
-    // Its items come from the locator's pool of their kind; without one the first item would be
-    // made from nothing. A prefab is checked alone, without a locator; the scene again, with one.
-    for (const Locator* locator : GetGameObject().GetScene().FindObjectsOfType<Locator>(true))
-    {
-        const std::pair<GameObjectPool*, const char*> pool =
-            ResourceType == ResourceTypes::Wood     ? std::pair{locator->PoolWood, "PoolWood"}
-            : ResourceType == ResourceTypes::Burger ? std::pair{locator->PoolBurger, "PoolBurger"}
-                                                    : std::pair{locator->PoolCocktail, "PoolCocktail"};
-        if (!pool.first)
-            return {"ResourceType", "the locator at " + locator->GetGameObject().Path() + " has no " +
-                                        pool.second + " for this station's items"};
-    }
+    const Locator* locator = nullptr;
+    if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
+        return problem;
+    const GameObjectPool* pool = ResourceType == ResourceTypes::Wood     ? locator->PoolWood
+                                 : ResourceType == ResourceTypes::Burger ? locator->PoolBurger
+                                                                         : locator->PoolCocktail;
+    if (!pool)
+        return {"ResourceType", "the Locator has no Pool" + std::string(platform::EnumName(ResourceType)) +
+                                    " to make the station's items from"};
     return {};
 }
 
@@ -208,7 +205,9 @@ glm::vec3 ResourceProducer::SlotPosition(int k, int limit, float w, float h)
 void ResourceProducer::AddResourceToStack()
 {
     platform::GameObject* obj = _resourcePool->EnableOrCreateObject();
-    obj->GetTransform().SetPositionAndRotation(SpawnPoint->Position(), GetTransform().Rotation());
+    // Without a spawn point of its own an item starts at the station itself.
+    const glm::vec3 spawn = SpawnPoint ? SpawnPoint->Position() : GetTransform().Position();
+    obj->GetTransform().SetPositionAndRotation(spawn, GetTransform().Rotation());
     Resource* resource = obj->GetComponent<Resource>();
     const int k = static_cast<int>(_stackList.size());
     const glm::vec3 slot =
