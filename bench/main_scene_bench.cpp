@@ -9,7 +9,8 @@
 //   MainScene/BuildWindow    the frames around both plots being built: each window starts from the
 //                            plots paid for and ends after both buildings stand (the navigation
 //                            mesh is rebuilt around each); worst_frame_ms is the slowest frame of
-//                            all windows, worst_nav_ms the most navigation upkeep in one frame
+//                            all windows, worst_nav_ms the most navigation upkeep in one frame and
+//                            median_nav_ms the middle one of the frames that had some
 //   MainScene/Stress         the same content grown: 100 stations, 100 houses, 500 visitors walking
 //                            and 2,000 items flying half-second flights to 50 carriers that walk in
 //                            circles, each item taking off for the next carrier as it lands
@@ -169,7 +170,7 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
     double worstFrameMs = 0.0;
     double worstNavMs = 0.0;
     int frame = 0;
-    int rebuilds = 0;
+    std::vector<double> navFrames; ///< navigation upkeep of each frame that had some, ms
     tidewood::bench::WallClock clock;
     for (auto _ : state)
     {
@@ -194,15 +195,22 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
         worstFrameMs = std::max(worstFrameMs, ms);
         const double navMs = nav.TotalBakeMilliseconds() - navBefore;
         worstNavMs = std::max(worstNavMs, navMs);
-        rebuilds += navMs > 0.0 ? 1 : 0;
+        if (navMs > 0.0)
+            navFrames.push_back(navMs);
     }
     clock.Report(state, objects);
     state.counters["worst_frame_ms"] = worstFrameMs;
     state.counters["worst_nav_ms"] = worstNavMs;
-    state.counters["frames_with_rebuilds"] = rebuilds;
+    state.counters["frames_with_rebuilds"] = static_cast<double>(navFrames.size());
     state.counters["frames_per_window"] = WindowFrames;
-    if (rebuilds == 0)
+    if (navFrames.empty())
+    {
         state.SkipWithError("no building went up in the windows");
+        return;
+    }
+    // The middle one too: on a shared machine one frame of many may lose the processor mid-rebuild.
+    std::nth_element(navFrames.begin(), navFrames.begin() + navFrames.size() / 2, navFrames.end());
+    state.counters["median_nav_ms"] = navFrames[navFrames.size() / 2];
 }
 BENCHMARK(BM_MainSceneBuildWindow)
     ->Name("MainScene/BuildWindow")

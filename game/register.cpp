@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "game/agents/ai_helper.h"
 #include "game/agents/ai_visitor.h"
 #include "game/agents/visitor_queue.h"
 #include "game/data/trigger_tags.h"
@@ -56,6 +57,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<ResourceDropoffZone>();
     components.Add<MoneyStack>();
     components.Add<AIVisitor>();
+    components.Add<AIHelper>();
     components.Add<VisitorQueue>();
     components.Add<Trashcan>();
     components.Add<WalkwayUpdater>();

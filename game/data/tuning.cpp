@@ -39,8 +39,9 @@ void ZoneData::Reflect(platform::FieldVisitor& v)
     LadderField(v, "CocktailProductionInterval", CocktailProductionInterval, platform::AtLeast(0));
     LadderField(v, "CocktailProductionLimit", CocktailProductionLimit, platform::AtLeast(0));
     Field(v, "HelperPurchasePrice", HelperPurchasePrice);
-    LadderField(v, "HelperMovementSpeed", HelperMovementSpeed, platform::AtLeast(0));
-    LadderField(v, "HelperCarryLimit", HelperCarryLimit, platform::AtLeast(0));
+    // A helper at speed 0 never arrives, and one that can carry nothing never leaves its spot.
+    LadderField(v, "HelperMovementSpeed", HelperMovementSpeed, platform::Above(0));
+    LadderField(v, "HelperCarryLimit", HelperCarryLimit, platform::AtLeast(1));
     Field(v, "HouseData", HouseData);
     Field(v, "TableData", TableData);
 }

@@ -11,18 +11,9 @@ namespace game
 
 void FpsCounter::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "FpsLabel", FpsLabel);
-    Field(v, "UpdateFrameInterval", UpdateFrameInterval);
-}
-
-platform::ContentProblem FpsCounter::CheckContent() const
-{
-    if (!FpsLabel)
-        return {"FpsLabel", "must name the Text that shows the reading"};
-    if (UpdateFrameInterval < 1)
-        return {"UpdateFrameInterval",
-                "must be at least 1 (the reading is refreshed every that many frames)"};
-    return {};
+    Field(v, "FpsLabel", FpsLabel, platform::Required);
+    // The frame number is taken modulo it.
+    Field(v, "UpdateFrameInterval", UpdateFrameInterval, platform::AtLeast(1));
 }
 
 std::string FpsCounter::Reading(float unscaledDt, float scaledDt)

@@ -33,7 +33,6 @@ public:
     static std::string Reading(float unscaledDt, float scaledDt);
 
     void Reflect(platform::FieldVisitor& v) override;
-    platform::ContentProblem CheckContent() const override;
     void Update() override;
 };
 

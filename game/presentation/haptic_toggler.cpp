@@ -8,6 +8,7 @@ namespace game
 
 void HapticToggler::Reflect(platform::FieldVisitor& v)
 {
+    // Both are shown or hidden as the setting is restored at start.
     Field(v, "OnImage", OnImage, platform::Required);
     Field(v, "OffImage", OffImage, platform::Required);
     Operation(v, "Toggle", [this] { Toggle(); });

@@ -7,6 +7,7 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/ui/world_text.h"
 

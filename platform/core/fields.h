@@ -193,11 +193,7 @@ public:
     /// Read-only play state, declared with `State`: `body` visits a copy of it as one field of the
     /// same name. Skipped unless a visitor asks for it, so no loader, clip or inspector edit can
     /// reach play state; the dump writes it under the component's "state" key.
-    virtual void StateField(std::string_view name, const std::function<void(FieldVisitor&)>& body)
-    {
-        (void)name;
-        (void)body;
-    }
+    virtual void StateField(std::string_view /*name*/, const std::function<void(FieldVisitor&)>& /*body*/) {}
 
     // Declarations beside the fields; visitors that only move values ignore them.
     /// The limit declared for the field just visited as `name` ("name[i].Value" for a part of an

@@ -50,7 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"MoneyStation", R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
              "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or tuning"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
-             "ResourceProducer.ZoneDataReference: must be set"}),
+             "ResourceProducer.ZoneDataReference: must be set"},
+        Rule{"FrameRateWithoutLabel", R"("type": "FpsCounter")", "FpsCounter.FpsLabel: must be set"},
+        Rule{"FrameRateNeverRefreshed",
+             R"("type": "Text" }, { "type": "FpsCounter", "FpsLabel": "/Thing", "UpdateFrameInterval": 0)",
+             "FpsCounter.UpdateFrameInterval: 0 is outside its limit >= 1"},
+        Rule{"HapticToggleWithoutItsOnImage",
+             R"("type": "Image" }, { "type": "HapticToggler", "OffImage": "/Thing")",
+             "HapticToggler.OnImage: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 
 } // namespace

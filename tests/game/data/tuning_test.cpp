@@ -95,4 +95,46 @@ TEST(TuningAssetsTest, LoadFromFilesAndRejectLaddersTheGameCannotRead)
     EXPECT_FALSE(status.Ok());
 }
 
+/// A helper ladder the game cannot work with, and the message that names its bad level.
+struct HelperLadderCase
+{
+    const char* Name;
+    const char* Speeds;
+    const char* Limits;
+    const char* Message;
+};
+
+class HelperLadders : public ::testing::TestWithParam<HelperLadderCase>
+{
+};
+
+TEST_P(HelperLadders, AHelperThatCouldNotMoveOrCarryIsRefusedNamingTheLevel)
+{
+    RegisterGameComponents();
+    const HelperLadderCase c = GetParam();
+    tidewood::test::TempContent content;
+    const std::string house = R"({ "Capacity": 1 })";
+    content.Write("zone.data.json", std::string(R"({ "type": "ZoneData",
+        "WoodProductionInterval": [ { "Value": 1 } ], "WoodProductionLimit": [ { "Value": 8 } ],
+        "BurgerProductionInterval": [ { "Value": 1 } ], "BurgerProductionLimit": [ { "Value": 8 } ],
+        "CocktailProductionInterval": [ { "Value": 1 } ], "CocktailProductionLimit": [ { "Value": 8 } ],
+        "HelperMovementSpeed": )") + c.Speeds +
+                                        R"(, "HelperCarryLimit": )" + c.Limits + R"(, "HouseData": [)" +
+                                        house + ", " + house + ", " + house +
+                                        R"(], "TableData": [ { "Capacity": 4 } ] })");
+    const ZoneData* zone = nullptr;
+    const auto status = content.Database().Load("zone.data.json", zone);
+    EXPECT_EQ(status.Message(), c.Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ladders, HelperLadders,
+    ::testing::Values(
+        HelperLadderCase{"SpeedZero", R"([{ "Value": 3 }, { "Value": 0 }])", R"([{ "Value": 3 }])",
+                         "zone.data.json: ZoneData.HelperMovementSpeed[1].Value: 0 is outside its limit > 0"},
+        HelperLadderCase{"CarryZero", R"([{ "Value": 3 }])", R"([{ "Value": 0 }])",
+                         "zone.data.json: ZoneData.HelperCarryLimit[0].Value: 0 is outside its limit >= 1"},
+        HelperLadderCase{"Sound", R"([{ "Value": 3 }])", R"([{ "Value": 1 }])", ""}),
+    [](const ::testing::TestParamInfo<HelperLadderCase>& p) { return p.param.Name; });
+
 } // namespace

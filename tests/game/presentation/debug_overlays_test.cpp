@@ -237,13 +237,4 @@ TEST(FpsCounterReading, TheFloatNearestOneNthOfASecondReadsAsNAndASlowerFrameTru
     EXPECT_EQ(FpsCounter::Reading(0.0f, 0.0f), "0 (0ms)");
 }
 
-TEST_F(FpsCounterTest, AZeroIntervalOrAMissingLabelIsBadContent)
-{
-    Counter->UpdateFrameInterval = 0;
-    EXPECT_EQ(Counter->CheckContent().Field, "UpdateFrameInterval");
-    Counter->UpdateFrameInterval = 30;
-    Counter->FpsLabel = nullptr;
-    EXPECT_EQ(Counter->CheckContent().Field, "FpsLabel");
-}
-
 } // namespace

@@ -224,4 +224,18 @@ TEST_F(ResourceProducerTest, LevelsComeFromTheStationsSaveEntryAndAreZeroWithout
     EXPECT_EQ(Label(), "0/4");
 }
 
+TEST_F(ResourceProducerTest, AStationWhoseItemsHaveNoPoolStopsTheLoadNamingTheLocatorsMissingPool)
+{
+    Content.Write("main.scene.json", R"({ "objects": [
+        { "name": "Services", "components": [
+            { "type": "Locator", "ForestData": "data/forest.zone.json" } ] },
+        )" + StationJson("Station", 0.0f) + " ] }");
+    const platform::LoadStatus status = Content.LoadScene(GetScene());
+    ASSERT_FALSE(status.Ok());
+    EXPECT_NE(status.Message().find("main.scene.json: /Station: ResourceProducer.ResourceType: the locator at "
+                                    "/Services has no PoolWood for this station's items"),
+              std::string::npos)
+        << status.Message();
+}
+
 } // namespace
