@@ -123,12 +123,8 @@ void RegisterPlatformComponents()
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
-<<<<<<< HEAD
     // The app's own: what --debug-overlays switches on (any components; the content chooses).
     TagRegistry::Global().Add(DebugOverlayTag);
-=======
-    TagRegistry::Global().Add(DebugOverlayTag); // any components: an overlay is only shown
->>>>>>> h/loader
 }
 
 std::size_t ShowDebugOverlays(Scene& scene)
