@@ -28,6 +28,7 @@
 #include "game/services/save_load.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
+#include "game/tutorial/onboarding.h"
 #include "platform/assets/registry.h"
 
 namespace game
@@ -69,6 +70,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<WalkwayUpdater>();
     components.Add<DebugLogPrinter>();
     components.Add<FpsCounter>();
+    components.Add<Onboarding>();
 }
 
 void RegisterGameComponents()

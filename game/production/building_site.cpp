@@ -143,7 +143,9 @@ void BuildingSite::SetRemainingWood(std::uint16_t value)
 
 bool BuildingSite::TryFindState(BuildingSiteState*& state) const
 {
-    return Locator::Instance()->SaveLoadInstance->TryFindBuildingSiteStateFromSaveData(*this, state);
+    // A locator without its save controller finds no record, as a site the save does not list.
+    SaveLoad* saves = Locator::Instance()->SaveLoadInstance;
+    return saves && saves->TryFindBuildingSiteStateFromSaveData(*this, state);
 }
 
 void BuildingSite::OnSaveLoaded(SaveData&, bool)

@@ -80,7 +80,8 @@ void ResourceProducer::OnEnable()
 void ResourceProducer::OnSaveLoaded(SaveData&, bool)
 {
     ResourceProducerUpgradeState* state = nullptr;
-    if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(*this, state))
+    SaveLoad* saves = Locator::Instance()->SaveLoadInstance; // without one, no record, as a new station
+    if (saves && saves->TryFindResourceProducerUpgradeStateFromSaveData(*this, state))
     {
         // Held to the ladders' tops: a save from a build with longer ladders must still load.
         const auto* intervals = IntervalLadder();

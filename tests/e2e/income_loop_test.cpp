@@ -1,6 +1,7 @@
 // Plays the first loop of the real main scene headless, with pointer input only: wood from the
 // woodcutter into the house plot, burgers from the chef into the new house, visitors in and out,
 // and the banknotes collected. The wallet must end where the tuning says.
+// (A new player's first loop, led by the tutorial, is played in tutorial_first_loop_test.cpp.)
 
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "game/data/save_data.h"
 #include "game/data/tuning.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
@@ -18,6 +20,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/navigation_system.h"
+#include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 
 namespace
@@ -93,8 +96,13 @@ protected:
     glm::vec2 _lastStick{0.0f};
 };
 
-TEST_F(IncomeLoopTest, ANewPlayerBuildsAHouseStocksItAndCollectsItsIncome)
+TEST_F(IncomeLoopTest, APlayerPastTheTutorialBuildsAHouseStocksItAndCollectsItsIncome)
 {
+    // The whole scene from the start, as a player who has done the tutorial sees it (the tutorial
+    // keeps stations back and has its own end-to-end test).
+    game::SaveData record = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+    record.OnboardingCompleted = true;
+    tidewood::test::WriteBytes(DataFolder() / "save.vorn", game::SerializeSaveData(record));
     ASSERT_NO_FATAL_FAILURE(LoadMainScene());
     Step(2, Dt);
 

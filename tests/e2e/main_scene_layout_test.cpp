@@ -47,6 +47,10 @@ public:
             for (auto& [type, names] : fields->items())
                 for (const json& name : names)
                     _addedFields.emplace_back(type, name.get<std::string>());
+        if (map.contains("addedComponents"))
+            for (auto& [path, types] : map.at("addedComponents").items())
+                for (const json& type : types)
+                    _addedComponents[path].push_back(type.get<std::string>());
     }
 
     /// `now` without the fields its type gained since the dump was kept, where `before` lacks them.
@@ -57,6 +61,19 @@ public:
             if (fieldType == type && !before.contains(field))
                 now.erase(field);
         return now;
+    }
+
+    /// The components of `object` (a dump entry) less those the new layout added to it.
+    json KeptComponents(const json& object) const
+    {
+        const auto found = _addedComponents.find(object["path"].get<std::string>());
+        if (found == _addedComponents.end())
+            return object["components"];
+        json kept = json::array();
+        for (const json& c : object["components"])
+            if (std::find(found->second.begin(), found->second.end(), c.value("type", "")) == found->second.end())
+                kept.push_back(c);
+        return kept;
     }
 
     std::string Apply(const std::string& path) const
@@ -81,6 +98,7 @@ private:
     std::vector<std::pair<std::string, std::string>> _renamed;
     std::vector<std::string> _added;
     std::vector<std::pair<std::string, std::string>> _addedFields; ///< component type, field
+    std::map<std::string, std::vector<std::string>> _addedComponents; ///< new path -> component types
 };
 
 bool Near(float a, float b)
@@ -182,7 +200,7 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
         EXPECT_EQ(old["activeSelf"], o["activeSelf"]) << where;
         EXPECT_EQ(PlacementDifference(old, o, where), "");
         const json& oldComponents = old["components"];
-        const json& components = o["components"];
+        const json components = renames.KeptComponents(o);
         ASSERT_EQ(oldComponents.size(), components.size())
             << where << ": components " << oldComponents.dump() << " became " << components.dump();
         for (std::size_t i = 0; i < oldComponents.size(); ++i)

@@ -3,6 +3,7 @@
 // shows what play changed, each component's play state under its "state" key. And no content file
 // can set that state.
 
+#include "game/data/save_data.h"
 #include "platform/app/input_record.h"
 #include "support/file_fixtures.h"
 
@@ -164,6 +165,11 @@ protected:
 
 TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheDump)
 {
+    // The replay plays the loop of a player past the tutorial, which would keep the table's plot back.
+    game::SaveData pastTutorial = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+    pastTutorial.OnboardingCompleted = true;
+    std::filesystem::create_directories(Dir / "data");
+    tidewood::test::WriteBytes(Dir / "data" / "save.vorn", game::SerializeSaveData(pastTutorial));
     std::ofstream(Dir / "loop.jsonl") << Replay(FirstLoop);
     ASSERT_EQ(Run("--replay " + (Dir / "loop.jsonl").string() + " --dump " + (Dir / "dump.json").string()), 0)
         << Read(Dir / "err.txt");

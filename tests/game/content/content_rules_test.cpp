@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
              "FpsCounter.UpdateFrameInterval: 0 is outside its limit >= 1"},
         Rule{"HapticToggleWithoutItsOnImage",
              R"("type": "Image" }, { "type": "HapticToggler", "OffImage": "/Thing")",
-             "HapticToggler.OnImage: must be set"}),
+             "HapticToggler.OnImage: must be set"},
+        Rule{"TutorialWithoutItsArrow", R"("type": "Onboarding")", "Onboarding.Arrow: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 
 } // namespace

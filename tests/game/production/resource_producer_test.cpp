@@ -232,8 +232,8 @@ TEST_F(ResourceProducerTest, AStationWhoseItemsHaveNoPoolStopsTheLoadNamingTheLo
         )" + StationJson("Station", 0.0f) + " ] }");
     const platform::LoadStatus status = Content.LoadScene(GetScene());
     ASSERT_FALSE(status.Ok());
-    EXPECT_NE(status.Message().find("main.scene.json: /Station: ResourceProducer.ResourceType: the locator at "
-                                    "/Services has no PoolWood for this station's items"),
+    EXPECT_NE(status.Message().find("main.scene.json: /Station: ResourceProducer.ResourceType: the Locator has no "
+                                    "PoolWood to make the station's items from"),
               std::string::npos)
         << status.Message();
 }

@@ -1,0 +1,233 @@
+// A new player's first loop in the real main scene, from an empty data folder, with pointer input
+// only: the stick is steered toward wherever the tutorial's arrow points (read from the scene, as
+// a player reads it from the screen), through all six stages to the first money. Then the save
+// file exists with the tutorial done, and a restart from that folder shows no tutorial and keeps
+// the money and the house.
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "game/data/save_data.h"
+#include "game/data/tuning.h"
+#include "game/facilities/facility.h"
+#include "game/facilities/money_stack.h"
+#include "game/player/player.h"
+#include "game/production/building_site.h"
+#include "game/services/locator.h"
+#include "game/services/save_load.h"
+#include "game/tutorial/onboarding.h"
+#include "support/file_fixtures.h"
+#include "support/game_fixture.h"
+
+namespace
+{
+using game::OnboardingStages;
+
+class TutorialFirstLoopTest : public tidewood::test::GameFixture
+{
+protected:
+    static constexpr float Dt = 1.0f / 32.0f;
+    static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
+    static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
+    static constexpr glm::vec2 Lane{0.0f, 8.0f};           ///< the open path between stations and plots
+    static constexpr float StationsNorthEdge = 5.0f;       ///< stations stand south of this z
+
+    game::Onboarding* Tutorial()
+    {
+        platform::GameObject* object = GetScene().Find("/Tutorial");
+        return object ? object->GetComponent<game::Onboarding>() : nullptr;
+    }
+    bool InStage(OnboardingStages stage)
+    {
+        return Tutorial() != nullptr && Tutorial()->Stage() == stage;
+    }
+    game::Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
+    glm::vec2 PlayerAt()
+    {
+        const glm::vec3 p = ThePlayer().GetTransform().Position();
+        return {p.x, p.z};
+    }
+    glm::vec2 ArrowTarget()
+    {
+        const glm::vec3 t = Tutorial()->ArrowTargetPosition();
+        return {t.x, t.z};
+    }
+
+    /// Lets go of the stick and runs frames until `done` holds; false after `limit` seconds.
+    bool WaitUntil(const std::function<bool()>& done, float limit)
+    {
+        for (float t = 0.0f; t < limit; t += Dt)
+        {
+            if (done())
+                return true;
+            Pointer(false, DragOrigin.x, DragOrigin.y);
+            Step(1, Dt);
+        }
+        return done();
+    }
+
+    /// The way round a station's body: in front of it, on the side of the path.
+    static glm::vec2 BesideStation(glm::vec2 station)
+    {
+        return {station.x - std::copysign(1.5f, station.x), station.y - 1.5f};
+    }
+    static bool AtStations(glm::vec2 p) { return p.y < StationsNorthEdge && std::abs(p.x) > 2.5f; }
+
+    /// Walks to `target` the way a player would: out in front of a station, along the lane between
+    /// the stations and the plots, and in front of the next station.
+    bool WalkTo(glm::vec2 target, float radius = 0.4f)
+    {
+        std::vector<glm::vec2> waypoints;
+        const glm::vec2 from = PlayerAt();
+        if (AtStations(from))
+            waypoints.push_back(BesideStation(from));
+        if ((from.y < StationsNorthEdge) != (target.y < StationsNorthEdge) || AtStations(target))
+            waypoints.push_back(Lane);
+        if (AtStations(target))
+            waypoints.push_back(BesideStation(target));
+        waypoints.push_back(target);
+        return Steer(waypoints, radius);
+    }
+
+    bool Steer(const std::vector<glm::vec2>& waypoints, float radius)
+    {
+        // A fresh press each walk: the stick measures from where the finger went down.
+        Pointer(false, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+        Pointer(true, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+        for (std::size_t i = 0; i < waypoints.size(); ++i)
+        {
+            const glm::vec2 target = waypoints[i];
+            const float within = i + 1 == waypoints.size() ? radius : 0.6f;
+            bool reached = false;
+            for (float t = 0.0f; t < 30.0f && !reached; t += Dt)
+            {
+                glm::vec2 d = target - PlayerAt();
+                const float distance = glm::length(d);
+                if (distance < within)
+                {
+                    reached = true;
+                    break;
+                }
+                // Ease off near the goal so the last frame does not overshoot the radius.
+                d = d / distance * DragPixels * std::min(1.0f, distance / 1.5f + 0.2f);
+                Pointer(true, DragOrigin.x + d.x, DragOrigin.y - d.y); // screen y grows downwards
+                Step(1, Dt);
+            }
+            if (!reached)
+            {
+                ADD_FAILURE() << "stuck at (" << PlayerAt().x << ", " << PlayerAt().y << ") on the way to ("
+                              << target.x << ", " << target.y << ")";
+                return false;
+            }
+        }
+        Pointer(false, DragOrigin.x, DragOrigin.y);
+        Step(1, Dt);
+        return true;
+    }
+};
+
+TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestartKeepsItAll)
+{
+    ASSERT_TRUE(tidewood::test::FolderEntries(DataFolder()).empty());
+    ASSERT_NO_FATAL_FAILURE(LoadMainScene());
+    Step(2, Dt);
+    ASSERT_TRUE(InStage(OnboardingStages::GetWood));
+    ASSERT_TRUE(Tutorial()->ArrowVisible());
+    auto& stack = ThePlayer().CollectedResources;
+    const auto carryLimit = static_cast<std::size_t>(ThePlayer().CarryLimit());
+    game::BuildingSite* plot = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    const glm::vec2 woodcutter = ArrowTarget(); // where the first stage points
+
+    // GetWood: to the woodcutter; the fifth piece moves the lesson on.
+    ASSERT_TRUE(WalkTo(woodcutter));
+    ASSERT_TRUE(WaitUntil([&] { return InStage(OnboardingStages::BuildHouse); }, 40.0f)) << stack.Count();
+    EXPECT_EQ(stack.Count(), 5u);
+
+    // BuildHouse: wood into the plot the arrow shows, back to the woodcutter while it needs more.
+    for (int trip = 0; trip < 6 && plot->TotalAddedWood < plot->RequiredWood; ++trip)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return stack.Count() >= carryLimit; }, 40.0f));
+        ASSERT_TRUE(WalkTo(ArrowTarget()));
+        ASSERT_TRUE(WaitUntil([&] { return stack.Empty() || !InStage(OnboardingStages::BuildHouse); }, 30.0f));
+        if (plot->TotalAddedWood < plot->RequiredWood)
+        {
+            ASSERT_TRUE(WalkTo(woodcutter)) << "trip " << trip;
+        }
+    }
+    ASSERT_TRUE(WaitUntil([&] { return InStage(OnboardingStages::GetFood); }, 10.0f))
+        << "wood in the plot " << plot->TotalAddedWood;
+    game::Facility* house = Tutorial()->BuiltHouse();
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->BuiltFrom, plot);
+    EXPECT_TRUE(GetScene().Find("/World/Stations/Chef")->ActiveSelf()) << "the stall came in";
+
+    // GetFood: the first burger moves on; StockUpHouse: to the house the arrow shows, onto its mat.
+    ASSERT_TRUE(WalkTo(ArrowTarget()));
+    ASSERT_TRUE(WaitUntil([&] { return InStage(OnboardingStages::StockUpHouse); }, 30.0f));
+    const game::FacilityData& level0 = game::Locator::Instance()->ForestData->HouseData.at(0);
+    const std::size_t burgers = level0.RequiredResourceCount;
+    ASSERT_TRUE(WaitUntil([&] { return stack.Count() >= burgers; }, 40.0f));
+    const glm::vec2 door = ArrowTarget();
+    EXPECT_NEAR(glm::length(door - glm::vec2(house->PathfindingTarget->Position().x,
+                                             house->PathfindingTarget->Position().z)),
+                0.0f, 1e-4f);
+    ASSERT_TRUE(WalkTo(door, 1.0f));
+    const glm::vec3 mat = house->GetTransform().Find("DropOff")->Position(); // beside the door
+    ASSERT_TRUE(WalkTo({mat.x, mat.z}));
+
+    // WaitForMoney: the guests come; the arrow stays out until the first banknote lies there.
+    ASSERT_TRUE(WaitUntil([&] { return !InStage(OnboardingStages::StockUpHouse); }, 30.0f))
+        << "received " << int(house->ReceivedResourceCount());
+    ASSERT_TRUE(WaitUntil([&] { return !InStage(OnboardingStages::WaitForMoney); }, 90.0f));
+    ASSERT_TRUE(InStage(OnboardingStages::GetMoney));
+    EXPECT_TRUE(Tutorial()->ArrowVisible());
+    game::MoneyStack* money = house->MoneyStackReference;
+    const glm::vec3 pad = money->GetTransform().Position();
+    EXPECT_NEAR(glm::length(ArrowTarget() - glm::vec2(pad.x, pad.z)), 0.0f, 1e-4f);
+    ASSERT_TRUE(WaitUntil([&] { return money->MoneyList.size() * 2 >= level0.IncomePerUsage; }, 20.0f));
+
+    // GetMoney: onto the stack; the first banknote in the wallet ends the tutorial.
+    ASSERT_TRUE(WalkTo(ArrowTarget(), 0.6f));
+    ASSERT_TRUE(WaitUntil([&] { return Tutorial() == nullptr; }, 10.0f));
+    ASSERT_TRUE(WaitUntil([&] { return money->MoneyList.empty(); }, 10.0f));
+    const std::uint32_t earned = ThePlayer().Money();
+    EXPECT_GT(earned, 0u);
+    for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/TableSite"})
+        EXPECT_TRUE(GetScene().Find(shown)->ActiveSelf()) << shown;
+    EXPECT_EQ(GetScene().Find("/Tutorial/Arrow"), nullptr);
+    game::Locator::Instance()->SaveLoadInstance->FlushWrites();
+
+    const std::vector<std::uint8_t> bytes = tidewood::test::ReadBytes(DataFolder() / "save.vorn");
+    ASSERT_FALSE(bytes.empty()) << "the first save is written when the tutorial ends";
+    const game::SaveReadResult read =
+        game::ParseSaveData(bytes, 2, std::vector<std::uint16_t>{plot->RequiredWood, 8}, "save.vorn");
+    ASSERT_EQ(read.Status, game::SaveReadStatus::Read) << read.Message;
+    EXPECT_TRUE(read.Data.OnboardingCompleted);
+    EXPECT_EQ(read.Data.PlayerMoney, earned);
+
+    // Quit and start again from that folder.
+    ResetScene();
+    ASSERT_NO_FATAL_FAILURE(LoadMainScene());
+    Step(2, Dt);
+    EXPECT_EQ(GetScene().Find("/Tutorial"), nullptr);
+    EXPECT_EQ(ThePlayer().Money(), earned);
+    plot = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    EXPECT_TRUE(plot->IsBuilt);
+    const auto facilities = GetScene().FindObjectsOfType<game::Facility>();
+    EXPECT_EQ(std::count_if(facilities.begin(), facilities.end(),
+                            [&](const game::Facility* f) { return f->BuiltFrom == plot; }),
+              1)
+        << "the house stands on its plot again";
+    for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/TableSite"})
+        EXPECT_TRUE(GetScene().Find(shown)->ActiveSelf()) << shown;
+}
+
+} // namespace
