@@ -205,9 +205,10 @@ TEST_F(FpsCounterTest, AtASteady60FramesASecondAnIntervalOf30RefreshesTwiceASeco
     std::vector<std::int64_t> refreshed;
     for (int frame = 1; frame <= 60; ++frame)
     {
-        Label->Value = "-";
+        // Cleared, not set to a marker: assigning a literal here trips GCC 12's false -Wrestrict at -O3.
+        Label->Value.clear();
         Step(1, 1.0f / 60.0f);
-        if (Label->Value != "-")
+        if (!Label->Value.empty())
         {
             refreshed.push_back(platform::Time::FrameCount());
             EXPECT_EQ(Label->Value, "60 (16.666668ms)");
