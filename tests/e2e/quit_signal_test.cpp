@@ -232,9 +232,12 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
         said = Text(log);
         quitting = said.find(std::string("Quitting on ") + c.Name);
         ASSERT_NE(quitting, std::string::npos) << said;
-        // The start's write is on disk before the quit; a second one there means the taps' save
-        // was no longer pending when the signal came.
-        if (Count(said.substr(0, quitting), std::string(game::SaveLoad::SavedMessage)) < 2)
+        // A save was pending at the quit when the last one handed over came after the last write
+        // that was reported; otherwise the writer (which gathers saves) had already caught up.
+        const std::string before = said.substr(0, quitting);
+        const std::size_t lastSaving = before.rfind(std::string(game::SaveLoad::SavingMessage));
+        const std::size_t lastSaved = before.rfind(std::string(game::SaveLoad::SavedMessage));
+        if (lastSaving != std::string::npos && (lastSaved == std::string::npos || lastSaved < lastSaving))
             break;
         if (attempt == Attempts)
             FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n" << said;
