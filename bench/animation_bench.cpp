@@ -3,10 +3,6 @@
 // target, and emitters keeping about a hundred live particles each. The counter "per_item" is the
 // frame time divided by the number of clip objects, characters or emitters.
 
-#include <vector>
-
-#include <benchmark/benchmark.h>
-
 #include "bench/wall_clock.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/character_rig.h"
@@ -14,6 +10,9 @@
 #include "platform/animation/particle_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
 
 namespace
 {
@@ -40,8 +39,8 @@ Clip MakeBobClip()
 void SetPerItem(benchmark::State& state, int count)
 {
     state.counters["per_item"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ClipAnimations(benchmark::State& state)
@@ -91,7 +90,8 @@ GameObject& MakeCharacter(Scene& scene, glm::vec3 at)
 {
     GameObject& model = scene.CreateObject("Character");
     model.GetTransform().SetPosition(at);
-    auto bone = [&](const char* n, GameObject& parent, glm::vec3 p) -> GameObject& {
+    auto bone = [&](const char* n, GameObject& parent, glm::vec3 p) -> GameObject&
+    {
         GameObject& go = scene.CreateObject(n, &parent.GetTransform());
         go.GetTransform().SetLocalPosition(p);
         return go;

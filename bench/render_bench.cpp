@@ -2,13 +2,6 @@
 // display offers (Mesa llvmpipe under Xvfb in CI):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/render_bench
 
-#include <cstdlib>
-#include <memory>
-
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-
 #include "bench/wall_clock.h"
 #include "platform/animation/particle_system.h"
 #include "platform/core/class_state.h"
@@ -19,6 +12,12 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <epoxy/gl.h>
+#include <memory>
 
 namespace
 {

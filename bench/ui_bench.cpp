@@ -1,8 +1,5 @@
 // The UI's per-frame costs at the size of the game's screens: hit testing (the joystick asks once
 // per press, the event system once per press and release) and drawing every widget.
-#include <benchmark/benchmark.h>
-#include <imgui.h>
-
 #include "bench/wall_clock.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
@@ -11,6 +8,9 @@
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_rect.h"
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
 
 namespace
 {

@@ -34,8 +34,8 @@ public:
     /// 0 leaves out the per-object figure.
     void Report(benchmark::State& state, double objects) const
     {
-        const auto running = _paused ? std::chrono::steady_clock::duration::zero()
-                                     : std::chrono::steady_clock::now() - _start;
+        const auto running =
+            _paused ? std::chrono::steady_clock::duration::zero() : std::chrono::steady_clock::now() - _start;
         const double seconds = std::chrono::duration<double>(_banked + running).count();
         const double iterations = static_cast<double>(state.iterations());
         if (iterations <= 0.0)

@@ -2,11 +2,11 @@
 // The game's shared vocabulary. Values are fixed (they are stored and compared), and the names are
 // text in design event ids, letter for letter (`Barrista` has a double r).
 
+#include "platform/core/fields.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "platform/core/fields.h"
 
 namespace game
 {
@@ -94,25 +94,27 @@ constexpr ZoneTypes ZoneOf(UpgradeZoneTypes type)
 
 namespace platform
 {
-#define TIDEWOOD_ENUM_NAMES(E, ...)                                                                        \
-    template <> struct EnumNames<E>                                                                       \
-    {                                                                                                      \
-        static std::span<const EnumEntry> Get()                                                           \
-        {                                                                                                  \
-            static constexpr EnumEntry entries[] = {__VA_ARGS__};                                          \
-            return entries;                                                                                \
-        }                                                                                                  \
+#define TIDEWOOD_ENUM_NAMES(E, ...)                                                                          \
+    template <> struct EnumNames<E>                                                                          \
+    {                                                                                                        \
+        static std::span<const EnumEntry> Get()                                                              \
+        {                                                                                                    \
+            static constexpr EnumEntry entries[] = {__VA_ARGS__};                                            \
+            return entries;                                                                                  \
+        }                                                                                                    \
     };
 
 TIDEWOOD_ENUM_NAMES(game::ZoneTypes, {0, "Forest"}, {1, "Beach"})
 TIDEWOOD_ENUM_NAMES(game::ResourceTypes, {0, "Wood"}, {1, "Burger"}, {2, "Cocktail"}, {3, "Money"})
-TIDEWOOD_ENUM_NAMES(game::FacilityTypes, {0, "HouseBeach"}, {1, "HouseForest"}, {2, "TableBeach"}, {3, "TableForest"})
+TIDEWOOD_ENUM_NAMES(game::FacilityTypes, {0, "HouseBeach"}, {1, "HouseForest"}, {2, "TableBeach"},
+                    {3, "TableForest"})
 TIDEWOOD_ENUM_NAMES(game::UpgradeZoneTypes, {0, "Player"}, {1, "Chef"}, {2, "Barrista"}, {3, "ForestHelper"},
                     {4, "BeachHelper"}, {5, "ForestHouse"}, {6, "BeachHouse"}, {7, "ForestWoodcutter"},
                     {8, "BeachWoodcutter"})
-TIDEWOOD_ENUM_NAMES(game::AIHelperStates, {0, "Idle"}, {1, "GoingToResourceProducer"}, {2, "PickingUpResources"},
-                    {3, "GoingToFacility"}, {4, "DroppingOffResources"}, {5, "GoingToIdle"})
-TIDEWOOD_ENUM_NAMES(game::OnboardingStages, {0, "GetWood"}, {1, "BuildHouse"}, {2, "GetFood"}, {3, "StockUpHouse"},
-                    {4, "WaitForMoney"}, {5, "GetMoney"})
+TIDEWOOD_ENUM_NAMES(game::AIHelperStates, {0, "Idle"}, {1, "GoingToResourceProducer"},
+                    {2, "PickingUpResources"}, {3, "GoingToFacility"}, {4, "DroppingOffResources"},
+                    {5, "GoingToIdle"})
+TIDEWOOD_ENUM_NAMES(game::OnboardingStages, {0, "GetWood"}, {1, "BuildHouse"}, {2, "GetFood"},
+                    {3, "StockUpHouse"}, {4, "WaitForMoney"}, {5, "GetMoney"})
 #undef TIDEWOOD_ENUM_NAMES
 } // namespace platform

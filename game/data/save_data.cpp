@@ -1,10 +1,10 @@
 #include "game/data/save_data.h"
 
+#include "platform/core/fields.h"
+
 #include <algorithm>
 #include <cassert>
 #include <fmt/format.h>
-
-#include "platform/core/fields.h"
 
 namespace game
 {

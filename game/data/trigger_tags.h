@@ -20,7 +20,7 @@ inline constexpr std::string_view ResourceProducer = "resource_producer";       
 inline constexpr std::string_view ResourceWaster = "resource_waster";            ///< the trash can
 inline constexpr std::string_view BuildingSite = "building_site";                ///< a plot
 inline constexpr std::string_view ResourceDropoffZone = "resource_dropoff_zone"; ///< a facility's mat
-inline constexpr std::string_view MoneyStack = "money_stack"; ///< a facility's pile of money
+inline constexpr std::string_view MoneyStack = "money_stack";   ///< a facility's pile of money
 inline constexpr std::string_view UpgradeZone = "upgrade_zone"; ///< a pad that opens a purchase panel
 
 inline constexpr TriggerTag All[] = {

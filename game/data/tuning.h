@@ -1,16 +1,15 @@
 #pragma once
 // Tuning records and data assets: every number a designer sets per build. Read-only at run time.
 
+#include "game/data/enums.h"
+#include "platform/assets/registry.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec3.hpp>
-
-#include "game/data/enums.h"
-#include "platform/assets/registry.h"
 
 namespace game
 {
@@ -19,7 +18,7 @@ namespace game
 /// L + 1's Price (element 0's Price is never charged).
 template <class T> struct UpgradeData
 {
-    T Value{};              ///< the effect of this level (a speed, an interval, a limit)
+    T Value{};               ///< the effect of this level (a speed, an interval, a limit)
     std::uint32_t Price = 0; ///< price of reaching this level from the one below
 
     void Reflect(platform::FieldVisitor& v)
@@ -37,8 +36,8 @@ void LadderField(platform::FieldVisitor& v, std::string_view name, std::vector<U
 {
     Field(v, name, ladder);
     for (std::size_t i = 0; i < ladder.size(); ++i)
-        v.Limit(std::string(name) + "[" + std::to_string(i) + "].Value", static_cast<double>(ladder[i].Value), limit,
-                false);
+        v.Limit(std::string(name) + "[" + std::to_string(i) + "].Value", static_cast<double>(ladder[i].Value),
+                limit, false);
 }
 
 /// The ladder rule, one place for every reader of a ladder.
@@ -99,10 +98,10 @@ class PlayerData final : public platform::DataAsset
 public:
     TIDEWOOD_ASSET(PlayerData)
 
-    std::vector<UpgradeData<float>> MovementSpeed;      ///< running speed, units per second, per level
-    float SkateExtraSpeed = 0.0f;                       ///< units per second added while riding
-    std::vector<UpgradeData<std::int32_t>> CarryLimit;  ///< most items carried, per level
-    std::uint32_t HoverboardPrice = 0;                  ///< price of the hoverboard
+    std::vector<UpgradeData<float>> MovementSpeed;     ///< running speed, units per second, per level
+    float SkateExtraSpeed = 0.0f;                      ///< units per second added while riding
+    std::vector<UpgradeData<std::int32_t>> CarryLimit; ///< most items carried, per level
+    std::uint32_t HoverboardPrice = 0;                 ///< price of the hoverboard
 
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
@@ -114,17 +113,17 @@ public:
     TIDEWOOD_ASSET(ZoneData)
 
     glm::vec3 StartPosition{0.0f}; ///< where a teleport into this zone puts the player
-    std::vector<UpgradeData<float>> WoodProductionInterval;      ///< seconds between items, per level
-    std::vector<UpgradeData<std::int32_t>> WoodProductionLimit;  ///< most items on the pile, per level
+    std::vector<UpgradeData<float>> WoodProductionInterval;     ///< seconds between items, per level
+    std::vector<UpgradeData<std::int32_t>> WoodProductionLimit; ///< most items on the pile, per level
     std::vector<UpgradeData<float>> BurgerProductionInterval;
     std::vector<UpgradeData<std::int32_t>> BurgerProductionLimit;
     std::vector<UpgradeData<float>> CocktailProductionInterval;
     std::vector<UpgradeData<std::int32_t>> CocktailProductionLimit;
-    std::uint32_t HelperPurchasePrice = 0;                       ///< price of hiring the helper
-    std::vector<UpgradeData<float>> HelperMovementSpeed;         ///< units per second, per level
-    std::vector<UpgradeData<std::int32_t>> HelperCarryLimit;     ///< items, per level
-    std::vector<FacilityData> HouseData;                         ///< one per house level [>= 3]
-    std::vector<FacilityData> TableData;                         ///< one per table level [>= 1]
+    std::uint32_t HelperPurchasePrice = 0;                   ///< price of hiring the helper
+    std::vector<UpgradeData<float>> HelperMovementSpeed;     ///< units per second, per level
+    std::vector<UpgradeData<std::int32_t>> HelperCarryLimit; ///< items, per level
+    std::vector<FacilityData> HouseData;                     ///< one per house level [>= 3]
+    std::vector<FacilityData> TableData;                     ///< one per table level [>= 1]
 
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;

@@ -2,10 +2,10 @@
 // Keeps the visitors' walkable ground in step with the buildings: when a house or table is built,
 // the navigation mesh is rebuilt around it so that visitors walk around it instead of through it.
 
-#include <cstdint>
-
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <cstdint>
 
 namespace game
 {

@@ -18,7 +18,8 @@ void FollowCamera::LateUpdate()
 {
     platform::Transform& t = GetTransform();
     const glm::vec3 goal = FollowTarget->Position() + Offset;
-    t.SetPosition(platform::SmoothDamp(t.Position(), goal, _currentVelocity, SmoothTime, platform::Time::DeltaTime()));
+    t.SetPosition(
+        platform::SmoothDamp(t.Position(), goal, _currentVelocity, SmoothTime, platform::Time::DeltaTime()));
 }
 
 void FollowCamera::SetPositionInstant()

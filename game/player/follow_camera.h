@@ -2,9 +2,9 @@
 // Keeps the game camera at a fixed offset from the player, following with a short smooth lag.
 // The camera's rotation is authored in the scene and never changed here.
 
-#include <glm/vec3.hpp>
-
 #include "platform/core/game_object.h"
+
+#include <glm/vec3.hpp>
 
 namespace game
 {

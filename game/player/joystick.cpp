@@ -1,13 +1,13 @@
 #include "game/player/joystick.h"
 
-#include <glm/geometric.hpp>
-
 #include "game/services/locator.h"
 #include "platform/core/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_rect.h"
+
+#include <glm/geometric.hpp>
 
 namespace game
 {

@@ -3,10 +3,10 @@
 // The ring appears under the finger, the knob follows it within `Range`, both fade out on release.
 // Distances are canvas units, so the feel is the same at every window size.
 
+#include "platform/core/game_object.h"
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include "platform/core/game_object.h"
 
 namespace platform
 {
@@ -31,11 +31,11 @@ public:
     platform::UiRect* JoystickThumbTransform = nullptr;      ///< the knob
     platform::Image* JoystickBackgroundImage = nullptr;
     platform::Image* JoystickThumbImage = nullptr;
-    bool StartsHidden = false;   ///< invisible until first used
-    float Range = 120.0f;        ///< largest knob distance from the press point, canvas units [> 0]
-    bool Normalized = false;     ///< Value is a unit direction instead of scaling with the drag
-    bool InputIsActive = false;  ///< a drag is under way
-    glm::vec2 Value{0.0f};       ///< x follows the screen's right, y its up; (0, 0) when idle
+    bool StartsHidden = false;    ///< invisible until first used
+    float Range = 120.0f;         ///< largest knob distance from the press point, canvas units [> 0]
+    bool Normalized = false;      ///< Value is a unit direction instead of scaling with the drag
+    bool InputIsActive = false;   ///< a drag is under way
+    glm::vec2 Value{0.0f};        ///< x follows the screen's right, y its up; (0, 0) when idle
     float FadeInDuration = 0.1f;  ///< seconds to ActiveAlpha when a drag starts [>= 0]
     float FadeOutDuration = 0.2f; ///< seconds to InactiveAlpha when a drag ends [>= 0]
     float ActiveAlpha = 1.0f;     ///< image opacity while dragging [0, 1]

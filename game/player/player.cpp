@@ -1,10 +1,5 @@
 #include "game/player/player.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <glm/geometric.hpp>
-
 #include "game/player/joystick.h"
 #include "game/player/player_smoke.h"
 #include "game/production/building_site.h"
@@ -19,6 +14,10 @@
 #include "platform/math/conventions.h"
 #include "platform/physics/character_mover.h"
 #include "platform/ui/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
 
 namespace game
 {
@@ -89,7 +88,8 @@ void Player::OnEnable()
         _animParamSkateActive = platform::Animator::StringToHash("skate_active");
         const Locator* locator = Locator::Instance();
         if (locator->HoverboardPriceText)
-            locator->HoverboardPriceText->Value = std::to_string(locator->PlayerDataInstance->HoverboardPrice);
+            locator->HoverboardPriceText->Value =
+                std::to_string(locator->PlayerDataInstance->HoverboardPrice);
         _initialized = true;
     }
     KeepWhileEnabled(
@@ -133,7 +133,8 @@ void Player::Update()
 void Player::Move(float x, float y, float dt)
 {
     const PlayerData& data = *Locator::Instance()->PlayerDataInstance;
-    const float speed = data.MovementSpeed.at(MovementSpeedLevel).Value + (_hoverboardActive ? data.SkateExtraSpeed : 0.0f);
+    const float speed =
+        data.MovementSpeed.at(MovementSpeedLevel).Value + (_hoverboardActive ? data.SkateExtraSpeed : 0.0f);
     ControllerInstance->Move({x * speed * dt, 0.0f, y * speed * dt});
 
     platform::Transform& t = GetTransform();
@@ -163,7 +164,8 @@ void Player::Lean(float x, float y, float dt)
     const glm::vec3 f = GetTransform().Forward();
     const glm::vec3 j{x, 0.0f, y};
     const float root = std::sqrt(glm::dot(j, j) * glm::dot(f, f));
-    const float a = root < 1e-15f ? 0.0f : std::acos(std::clamp(glm::dot(f, j) / root, -1.0f, 1.0f)) * 57.29578f;
+    const float a =
+        root < 1e-15f ? 0.0f : std::acos(std::clamp(glm::dot(f, j) / root, -1.0f, 1.0f)) * 57.29578f;
     const float sign = glm::dot(glm::cross(f, j), platform::WorldUp) >= 0.0f ? 1.0f : -1.0f;
     const float s = sign * a;
     const float roll = std::clamp(-s * SkateTiltIntensity, -45.0f, 45.0f);

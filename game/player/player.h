@@ -8,15 +8,15 @@
 //                           builds, drops off and is thrown away
 //   player_presentation.cpp arm IK, gaze and run smoke
 
-#include <cstdint>
-#include <vector>
-
 #include "game/data/save_data.h"
 #include "game/production/carried_stack.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
 #include "platform/core/observable_list.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace platform
 {
@@ -43,27 +43,27 @@ public:
     /// Raised after money was added (not for an addition of 0).
     static inline platform::ClassEvent<> PlayerMoneyIncreased;
 
-    static constexpr float HeightWhenSkating = 1.0f;  ///< model height on the board, metres
-    static constexpr float HeightWhenRunning = 0.08f; ///< model height on foot, metres
+    static constexpr float HeightWhenSkating = 1.0f;       ///< model height on the board, metres
+    static constexpr float HeightWhenRunning = 0.08f;      ///< model height on foot, metres
     static constexpr float RunSmokeCreateInterval = 0.25f; ///< seconds between smoke bursts
 
-    Joystick* JoystickInstance = nullptr;                 ///< the input source
+    Joystick* JoystickInstance = nullptr;                   ///< the input source
     platform::CharacterMover* ControllerInstance = nullptr; ///< moves the player and collides
     platform::Animator* AnimatorInstance = nullptr;
-    platform::Transform* GraphicsTransform = nullptr;     ///< the visible model; lifted and tilted on the board
-    platform::GameObject* SkateboardInstance = nullptr;   ///< the board model, shown while riding
-    GameObjectPool* PlayerSmokePool = nullptr;            ///< run smoke puffs
+    platform::Transform* GraphicsTransform = nullptr;   ///< the visible model; lifted and tilted on the board
+    platform::GameObject* SkateboardInstance = nullptr; ///< the board model, shown while riding
+    GameObjectPool* PlayerSmokePool = nullptr;          ///< run smoke puffs
     platform::Transform* LeftHandIKTarget = nullptr;
     platform::Transform* RightHandIKTarget = nullptr;
     platform::Transform* StackLookatIKTarget = nullptr;
-    float SkateTiltIntensity = 1.0f;      ///< lean degrees per degree of turn on the board [>= 0]
-    float RunRotationPerSecond = 720.0f;  ///< turn rate on foot, degrees per second [> 0]
+    float SkateTiltIntensity = 1.0f;       ///< lean degrees per degree of turn on the board [>= 0]
+    float RunRotationPerSecond = 720.0f;   ///< turn rate on foot, degrees per second [> 0]
     float SkateRotationPerSecond = 360.0f; ///< turn and lean rate on the board, degrees per second [> 0]
     platform::Transform* ResourceStackPivot = nullptr; ///< base of the carried stack
-    float ResourceCollectionInterval = 0.1f;        ///< seconds between two items taken from a station
-    float ResourceDropInterval = 0.1f;              ///< seconds between two items dropped into a facility
-    float StandStillDurationToStartBuilding = 0.25f; ///< seconds to stand still before wood goes in
-    float BuildProgressInterval = 0.1f;             ///< seconds between two pieces of wood, before speed-up
+    float ResourceCollectionInterval = 0.1f;           ///< seconds between two items taken from a station
+    float ResourceDropInterval = 0.1f;                 ///< seconds between two items dropped into a facility
+    float StandStillDurationToStartBuilding = 0.25f;   ///< seconds to stand still before wood goes in
+    float BuildProgressInterval = 0.1f; ///< seconds between two pieces of wood, before speed-up
 
     /// The carried stack, bottom first; items still flying to it count.
     platform::ObservableList<Resource*> CollectedResources;
@@ -163,7 +163,8 @@ private:
     float _currentArmWeight = 0.0f;
     float _armWeightVelocity = 0.0f;
 
-    CarriedStack _stack{CollectedResources, ResourceStackPivot}; ///< the pile on the pivot, over the list above
+    CarriedStack _stack{CollectedResources,
+                        ResourceStackPivot}; ///< the pile on the pivot, over the list above
 };
 
 } // namespace game

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "game/player/player.h"
 #include "game/player/player_smoke.h"
 #include "game/services/game_object_pool.h"
@@ -7,6 +5,8 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
+
+#include <algorithm>
 
 namespace game
 {
@@ -30,7 +30,8 @@ void Player::ProcessAnimatorIK()
     else
     {
         _targetLookAtWeight = 0.0f;
-        _currentLookAtWeight = platform::SmoothDamp(_currentLookAtWeight, 0.0f, _lookAtWeightVelocity, 0.1f, dt);
+        _currentLookAtWeight =
+            platform::SmoothDamp(_currentLookAtWeight, 0.0f, _lookAtWeightVelocity, 0.1f, dt);
         // Only the overall weight fades; the body and head shares stay as the stack left them, so the
         // gaze eases off instead of jumping from the body to the head.
         const platform::LookAtState& lookAt = AnimatorInstance->LookAt();

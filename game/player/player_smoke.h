@@ -1,10 +1,10 @@
 #pragma once
 // A run smoke puff: rises, shrinks along its curve and goes back to its pool.
 
-#include <glm/vec3.hpp>
-
 #include "platform/core/game_object.h"
 #include "platform/math/curve.h"
+
+#include <glm/vec3.hpp>
 
 namespace game
 {
@@ -16,7 +16,7 @@ class PlayerSmoke final : public platform::Component
 public:
     TIDEWOOD_COMPONENT(PlayerSmoke)
 
-    GameObjectPool* Pool = nullptr;            ///< where the puff goes back; set by whoever took it
+    GameObjectPool* Pool = nullptr;               ///< where the puff goes back; set by whoever took it
     platform::AnimationCurve ScaleAnimationCurve; ///< shrink over the normalised lifetime, 0..1
 
     void Reflect(platform::FieldVisitor& v) override;

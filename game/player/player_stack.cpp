@@ -1,9 +1,6 @@
-#include <algorithm>
-#include <optional>
-
+#include "game/data/trigger_tags.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
-#include "game/data/trigger_tags.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player.h"
 #include "game/presentation/haptic_feedback.h"
@@ -14,6 +11,9 @@
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/physics/collider.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace game
 {
@@ -41,7 +41,8 @@ void Player::OnTriggerEnter(platform::Collider& other)
         if (!CollectedResources.Empty())
         {
             platform::Transform* target = &zone.GetTransform();
-            zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(true, [this, target] { TrashStack(target); });
+            zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(true,
+                                                                    [this, target] { TrashStack(target); });
         }
     }
     else if (zone.CompareTag(TriggerTags::BuildingSite))
@@ -88,7 +89,8 @@ void Player::OnTriggerExit(platform::Collider& other)
     else if (zone.CompareTag(TriggerTags::ResourceDropoffZone))
     {
         auto* dropoff = zone.GetComponent<ResourceDropoffZone>();
-        auto it = std::find(_triggeredResourceDropoffZones.begin(), _triggeredResourceDropoffZones.end(), dropoff);
+        auto it =
+            std::find(_triggeredResourceDropoffZones.begin(), _triggeredResourceDropoffZones.end(), dropoff);
         if (it != _triggeredResourceDropoffZones.end())
             _triggeredResourceDropoffZones.erase(it);
         if (_triggeredResourceDropoffZones.empty())
@@ -106,7 +108,8 @@ void Player::OnTriggerExit(platform::Collider& other)
 
 void Player::CollectFromProducer(float dt)
 {
-    if (!_insideResourceProducerTrigger || static_cast<std::int32_t>(CollectedResources.Count()) >= CarryLimit())
+    if (!_insideResourceProducerTrigger ||
+        static_cast<std::int32_t>(CollectedResources.Count()) >= CarryLimit())
         return;
     _elapsedSinceResourceProducerTriggered += dt;
     if (!(_elapsedSinceResourceProducerTriggered > ResourceCollectionInterval))
@@ -127,7 +130,8 @@ void Player::StackEmptied()
 
 void Player::Build(float m, float dt)
 {
-    if (!_insideBuildingSite || _triggeredBuildingSite->TotalAddedWood >= _triggeredBuildingSite->RequiredWood ||
+    if (!_insideBuildingSite ||
+        _triggeredBuildingSite->TotalAddedWood >= _triggeredBuildingSite->RequiredWood ||
         CollectedResources.Empty())
         return;
     _buildingSiteTimeElapsedStandingStill = m > 0.0f ? 0.0f : _buildingSiteTimeElapsedStandingStill + dt;

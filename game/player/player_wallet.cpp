@@ -1,5 +1,3 @@
-#include <string>
-
 #include "game/data/money.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
@@ -10,6 +8,8 @@
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+
+#include <string>
 
 namespace game
 {

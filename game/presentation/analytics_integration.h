@@ -1,9 +1,9 @@
 #pragma once
 // Starts the analytics SDK and is the one way the game sends a design event.
 
-#include <string_view>
-
 #include "platform/core/game_object.h"
+
+#include <string_view>
 
 namespace game
 {

@@ -1,10 +1,5 @@
 #include "game/production/building_site.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include "game/facilities/facility.h"
 #include "game/presentation/analytics_integration.h"
 #include "game/presentation/haptic_feedback.h"
@@ -14,11 +9,16 @@
 #include "game/services/save_load.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
-#include "platform/core/log.h"
-#include "platform/core/time.h"
 #include "platform/assets/prefab.h"
 #include "platform/assets/registry.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/ui/world_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace game
 {
@@ -72,11 +72,13 @@ platform::ContentProblem BuildingSite::CheckContent() const
                                            [](const GameObjectPool* p) { return p != nullptr; });
         if (static_cast<std::size_t>(present) < levels)
             return {"BuildingType", "the Locator's PoolHouse" + std::string(platform::EnumName(zone.Type)) +
-                                        " needs one pool per house level (" + std::to_string(levels) + " in " +
-                                        zone.Data->AssetPath() + "); it has " + std::to_string(present)};
+                                        " needs one pool per house level (" + std::to_string(levels) +
+                                        " in " + zone.Data->AssetPath() + "); it has " +
+                                        std::to_string(present)};
     }
     if (Level >= levels)
-        return {"Level", std::to_string(Level) + " is past the top of its ladder (" + std::to_string(levels - 1) + ")"};
+        return {"Level", std::to_string(Level) + " is past the top of its ladder (" +
+                             std::to_string(levels - 1) + ")"};
     // What comes out of the pools stands here: a table from a house pool, or another zone's house,
     // would be served and paid as the wrong kind.
     const std::string_view kind = platform::EnumName(BuildingType);
@@ -85,13 +87,15 @@ platform::ContentProblem BuildingSite::CheckContent() const
         pools = {zone.TablePool};
     for (const GameObjectPool* pool : pools)
         for (const platform::Prefab* prefab : pool ? pool->Prefabs : std::vector<const platform::Prefab*>{})
-            if (prefab && prefab->RootHas(Facility::TypeName) && prefab->RootFieldText(Facility::TypeName, "Type") != kind)
-                return {"BuildingType", pool->GetGameObject().Path() + " holds " + prefab->AssetPath() + ", a " +
-                                            prefab->RootFieldText(Facility::TypeName, "Type") + ", where a " +
-                                            std::string(kind) + " is built"};
+            if (prefab && prefab->RootHas(Facility::TypeName) &&
+                prefab->RootFieldText(Facility::TypeName, "Type") != kind)
+                return {"BuildingType", pool->GetGameObject().Path() + " holds " + prefab->AssetPath() +
+                                            ", a " + prefab->RootFieldText(Facility::TypeName, "Type") +
+                                            ", where a " + std::string(kind) + " is built"};
     // The facility pays onto its money stack, which lays banknotes from the money pool.
     if (!locator->PoolMoney)
-        return {"BuildingType", "the Locator has no PoolMoney for the money the facility built here will make"};
+        return {"BuildingType",
+                "the Locator has no PoolMoney for the money the facility built here will make"};
     return {};
 }
 

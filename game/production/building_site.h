@@ -4,13 +4,13 @@
 // comes from its pool, the site hides itself and `BuildingBuilt` tells the player and the tutorial.
 // A site saved as built puts its facility back when the record is loaded.
 
-#include <cstdint>
-
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <cstdint>
 
 namespace platform
 {

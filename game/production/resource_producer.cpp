@@ -1,7 +1,5 @@
 #include "game/production/resource_producer.h"
 
-#include <string>
-
 #include "game/production/resource.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
@@ -10,6 +8,8 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/ui/world_text.h"
+
+#include <string>
 
 namespace game
 {
@@ -86,9 +86,11 @@ void ResourceProducer::OnSaveLoaded(SaveData&, bool)
         // Held to the ladders' tops: a save from a build with longer ladders must still load.
         const auto* intervals = IntervalLadder();
         const auto* limits = LimitLadder();
-        _intervalLevel = intervals ? Ladder<float>::ClampLevel(*intervals, state->IntervalLevel) : state->IntervalLevel;
+        _intervalLevel =
+            intervals ? Ladder<float>::ClampLevel(*intervals, state->IntervalLevel) : state->IntervalLevel;
         InitializeUpgradeLevelResourceValues();
-        SetCapacityLevel(limits ? Ladder<std::int32_t>::ClampLevel(*limits, state->CapacityLevel) : state->CapacityLevel);
+        SetCapacityLevel(limits ? Ladder<std::int32_t>::ClampLevel(*limits, state->CapacityLevel)
+                                : state->CapacityLevel);
     }
     else
     {

@@ -3,14 +3,14 @@
 // takes an item from its kind's pool and flies it onto a triangular pile, until the pile is full.
 // Carriers take from the top. Interval and limit come from the zone's tuning by two upgrade levels.
 
-#include <cstdint>
-#include <vector>
-
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace platform
 {

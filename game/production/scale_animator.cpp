@@ -1,8 +1,8 @@
 #include "game/production/scale_animator.h"
 
-#include <algorithm>
-
 #include "platform/core/time.h"
+
+#include <algorithm>
 
 namespace game
 {

@@ -1,10 +1,10 @@
 #pragma once
 // A short scale punch on demand, shaped by a curve (banknotes punch when money is added).
 
-#include <glm/vec3.hpp>
-
 #include "platform/core/game_object.h"
 #include "platform/math/curve.h"
+
+#include <glm/vec3.hpp>
 
 namespace game
 {

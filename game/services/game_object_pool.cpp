@@ -1,10 +1,10 @@
 #include "game/services/game_object_pool.h"
 
-#include <algorithm>
-#include <cassert>
-
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace game
 {

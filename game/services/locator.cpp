@@ -4,23 +4,23 @@
 #include "game/agents/visitor_queue.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/resource_expecting_facility_list.h"
-#include "game/player/player_smoke.h"
-#include "game/production/resource.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
+#include "game/player/player_smoke.h"
 #include "game/production/building_site.h"
+#include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/save_load.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
+#include "platform/assets/asset_database.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
-#include "platform/assets/asset_database.h"
 
 #include <array>
 #include <cassert>
@@ -221,7 +221,8 @@ const char* MissingPanelField(const Locator& l, UpgradeZoneTypes kind)
         bool Set;
         const char* Name;
     };
-    auto first = [](std::initializer_list<Need> needs) -> const char* {
+    auto first = [](std::initializer_list<Need> needs) -> const char*
+    {
         for (const Need& n : needs)
             if (!n.Set)
                 return n.Name;
@@ -279,9 +280,10 @@ platform::ContentProblem Locator::CheckContent() const
     // A scene that loads a save record hands it out through its controller: stations and plots
     // find their entries there when the record arrives.
     if (!SaveLoadInstance && !scene.FindObjectsOfType<SaveLoad>(true).empty())
-        return {"SaveLoadInstance", "the scene's save controller " +
-                                        scene.FindObjectsOfType<SaveLoad>(true).front()->GetGameObject().Path() +
-                                        " is reached through it"};
+        return {"SaveLoadInstance",
+                "the scene's save controller " +
+                    scene.FindObjectsOfType<SaveLoad>(true).front()->GetGameObject().Path() +
+                    " is reached through it"};
 
     // Every upgrade zone placed in the scene opens its panel and fills its rows through here.
     for (const UpgradeZone* zone : GetGameObject().GetScene().FindObjectsOfType<UpgradeZone>(true))

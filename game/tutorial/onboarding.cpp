@@ -1,7 +1,5 @@
 #include "game/tutorial/onboarding.h"
 
-#include <glm/geometric.hpp>
-
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
@@ -15,6 +13,8 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
+
+#include <glm/geometric.hpp>
 
 namespace game
 {
@@ -55,9 +55,10 @@ void Onboarding::OnEnable()
 {
     KeepWhileEnabled(
         SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
-    KeepWhileEnabled(BuildingSite::BuildingBuilt.Subscribe(
-        [this](std::int32_t, Facility* facility) { OnBuildingBuilt(facility); }));
-    KeepWhileEnabled(Facility::BecameReadyForVisitor.Subscribe([this](Facility*) { OnFacilityBecameReadyForVisitor(); }));
+    KeepWhileEnabled(BuildingSite::BuildingBuilt.Subscribe([this](std::int32_t, Facility* facility)
+                                                           { OnBuildingBuilt(facility); }));
+    KeepWhileEnabled(
+        Facility::BecameReadyForVisitor.Subscribe([this](Facility*) { OnFacilityBecameReadyForVisitor(); }));
     KeepWhileEnabled(MoneyStack::MoneyAdded.Subscribe([this] { OnMoneyAddedToStack(); }));
     KeepWhileEnabled(Player::PlayerMoneyIncreased.Subscribe([this] { OnPlayerMoneyIncreased(); }));
     // The player's stack is a member of the player, so it exists however the two were ordered.

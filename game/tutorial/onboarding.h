@@ -10,12 +10,10 @@
 // first money the player receives completes it: the record is marked, the first save is written,
 // everything hidden comes back, "onboarding_completed" is sent and the tutorial destroys itself.
 //
-// Per frame (LateUpdate, so the arrow stands where the player moved to this frame): the arrow stands on the player, turns toward the stage's target at most
-// `ArrowTurnRate` degrees a second about the vertical axis, and fades out within
-// sqrt(`ArrowHideDistanceSquared`) of the target (measured horizontally) and in again farther away.
-
-#include <string_view>
-#include <vector>
+// Per frame (LateUpdate, so the arrow stands where the player moved to this frame): the arrow stands on the
+// player, turns toward the stage's target at most `ArrowTurnRate` degrees a second about the vertical axis,
+// and fades out within sqrt(`ArrowHideDistanceSquared`) of the target (measured horizontally) and in again
+// farther away.
 
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
@@ -23,6 +21,8 @@
 #include "platform/core/game_object.h"
 
 #include <glm/vec3.hpp>
+#include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -41,20 +41,20 @@ class Onboarding final : public platform::Component
 public:
     TIDEWOOD_COMPONENT(Onboarding)
 
-    static constexpr float ArrowTurnRate = 360.0f;          ///< degrees per second the arrow turns at most
-    static constexpr float ArrowHideDistanceSquared = 5.0f; ///< square metres; nearer than this hides it
+    static constexpr float ArrowTurnRate = 360.0f;           ///< degrees per second the arrow turns at most
+    static constexpr float ArrowHideDistanceSquared = 5.0f;  ///< square metres; nearer than this hides it
     static constexpr std::ptrdiff_t BuildHouseItemIndex = 4; ///< the fifth item picked up ends GetWood
     static constexpr std::string_view CompletedEvent = "onboarding_completed";
     /// A built house's child that is hidden until the tutorial is over.
     static constexpr std::string_view HouseUpgradeZoneName = "upgrade_zone";
 
-    platform::Transform* Arrow = nullptr;                   ///< the arrow object; destroyed with the tutorial
-    platform::ClipAnimation* ArrowAnimation = nullptr;      ///< plays the two fade clips by name
-    const platform::Clip* ArrowAppearClip = nullptr;        ///< fades the arrow in
-    const platform::Clip* ArrowDisappearClip = nullptr;     ///< fades the arrow out
-    platform::Transform* WoodcutterTarget = nullptr;        ///< where GetWood points
-    platform::Transform* HouseTarget = nullptr;             ///< where BuildHouse points
-    platform::Transform* BurgerStallTarget = nullptr;       ///< where GetFood points
+    platform::Transform* Arrow = nullptr;               ///< the arrow object; destroyed with the tutorial
+    platform::ClipAnimation* ArrowAnimation = nullptr;  ///< plays the two fade clips by name
+    const platform::Clip* ArrowAppearClip = nullptr;    ///< fades the arrow in
+    const platform::Clip* ArrowDisappearClip = nullptr; ///< fades the arrow out
+    platform::Transform* WoodcutterTarget = nullptr;    ///< where GetWood points
+    platform::Transform* HouseTarget = nullptr;         ///< where BuildHouse points
+    platform::Transform* BurgerStallTarget = nullptr;   ///< where GetFood points
     platform::ClipAnimation* BuildingSiteAnimation = nullptr; ///< first house's plot; shown at BuildHouse
     platform::ClipAnimation* BurgerStallAnimation = nullptr;  ///< the burger stall; shown at GetFood
     platform::ClipAnimation* TrashAnimation = nullptr;        ///< the trash can; shown at GetFood
@@ -96,8 +96,8 @@ private:
     glm::vec3 _arrowTargetPosition{0.0f}; ///< its height follows the arrow's every frame
     bool _arrowVisible = false;           ///< flipped whenever a fade clip is played
     OnboardingStages _stage = OnboardingStages::GetWood;
-    Facility* _builtHouse = nullptr;      ///< the facility whose building started GetFood
-    bool _running = false;                ///< between a start and completion: the arrow is driven
+    Facility* _builtHouse = nullptr; ///< the facility whose building started GetFood
+    bool _running = false;           ///< between a start and completion: the arrow is driven
 };
 
 } // namespace game

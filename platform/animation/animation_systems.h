@@ -6,10 +6,10 @@
 // (navigation agents follow at Order 100). Components join their system when enabled and leave it
 // when disabled; each system walks its members in creation order.
 
+#include "platform/core/scene.h"
+
 #include <algorithm>
 #include <vector>
-
-#include "platform/core/scene.h"
 
 namespace platform
 {

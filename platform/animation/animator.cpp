@@ -1,12 +1,12 @@
 #include "platform/animation/animator.h"
 
-#include <algorithm>
-
 #include "platform/animation/animation_systems.h"
 #include "platform/animation/character_rig.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+
+#include <algorithm>
 
 namespace platform
 {

@@ -13,18 +13,17 @@
 // are stored as given and clamped to [0, 1] where the rig uses them. The base layer's weight is
 // always 1.
 
+#include "platform/core/component.h"
+#include "platform/core/fields.h"
+
 #include <array>
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
-
-#include "platform/core/component.h"
-#include "platform/core/fields.h"
 
 namespace platform
 {

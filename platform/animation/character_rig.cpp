@@ -1,15 +1,14 @@
 #include "platform/animation/character_rig.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <glm/gtc/constants.hpp>
-
 #include "platform/animation/animator.h"
 #include "platform/animation/two_bone_ik.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/math/conventions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 
 namespace platform
 {

@@ -23,14 +23,13 @@
 // parameters are squared lengths); the stride is sqrt(value / MotionForFullStride), clamped to
 // [0, 1], so half the speed gives half the swing. No motion, no swing: at 0 the limbs rest.
 
-#include <array>
-#include <string>
-#include <string_view>
+#include "platform/core/component.h"
 
+#include <array>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
-
-#include "platform/core/component.h"
+#include <string>
+#include <string_view>
 
 namespace platform
 {

@@ -1,7 +1,6 @@
 #include "platform/animation/clip.h"
 
 #include <algorithm>
-
 #include <fmt/format.h>
 
 namespace platform

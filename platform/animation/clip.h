@@ -18,16 +18,16 @@
 // name) the property is one of its declared float fields, or one channel of a declared vector field
 // ("Offset.y", "Tint.a"; x y z w or r g b a).
 
+#include "platform/assets/registry.h"
+#include "platform/core/fields.h"
+#include "platform/math/curve.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/assets/registry.h"
-#include "platform/core/fields.h"
-#include "platform/math/curve.h"
 
 namespace platform
 {

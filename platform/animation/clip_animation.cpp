@@ -1,17 +1,16 @@
 #include "platform/animation/clip_animation.h"
 
-#include <algorithm>
-#include <cassert>
-#include <cmath>
-
-#include <fmt/format.h>
-
 #include "platform/animation/animation_systems.h"
 #include "platform/animation/float_field_finder.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/math/conventions.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <fmt/format.h>
 
 namespace platform
 {
@@ -58,7 +57,8 @@ void ClipAnimation::Reflect(FieldVisitor& v)
 
 ContentProblem ClipAnimation::CheckContent() const
 {
-    auto check = [this](const Clip* clip, const std::string& field) -> ContentProblem {
+    auto check = [this](const Clip* clip, const std::string& field) -> ContentProblem
+    {
         if (!clip)
             return {};
         for (const ClipEvent& e : clip->Events)
@@ -67,9 +67,10 @@ ContentProblem ClipAnimation::CheckContent() const
             for (const auto& c : GetGameObject().Components())
                 taken = taken || c->HasOperation(e.Method);
             if (!taken)
-                return {field, fmt::format("the event \"{}\" at {} s of {} names no operation of a component of "
-                                           "this object",
-                                           e.Method, e.Time, clip->AssetPath())};
+                return {field,
+                        fmt::format("the event \"{}\" at {} s of {} names no operation of a component of "
+                                    "this object",
+                                    e.Method, e.Time, clip->AssetPath())};
         }
         return {};
     };

@@ -19,16 +19,15 @@
 // pose (nothing writes any more), stops and rewinds. `Play` does not rewind a state that is already
 // playing, nor one whose time was set while stopped (which is how a loop starts at a random point).
 
+#include "platform/animation/clip.h"
+#include "platform/core/component.h"
+
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec3.hpp>
-
-#include "platform/animation/clip.h"
-#include "platform/core/component.h"
 
 namespace platform
 {

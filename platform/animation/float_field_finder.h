@@ -2,10 +2,10 @@
 // Finds one float a component declares in its Reflect, so that clips can drive designer fields
 // without the component knowing about animation.
 
+#include "platform/core/fields.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/core/fields.h"
 
 namespace platform
 {

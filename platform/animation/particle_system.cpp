@@ -1,14 +1,13 @@
 #include "platform/animation/particle_system.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <glm/geometric.hpp>
-#include <glm/gtc/constants.hpp>
-
 #include "platform/animation/animation_systems.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 
 namespace platform
 {

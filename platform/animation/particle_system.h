@@ -13,17 +13,16 @@
 // from the scene's random source; its particles are the same on every run with the same scene seed,
 // and a busy emitter never shifts the random numbers the game code gets.
 
-#include <cstdint>
-#include <span>
-#include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-
 #include "platform/core/component.h"
 #include "platform/core/random.h"
 #include "platform/math/curve.h"
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <span>
+#include <vector>
 
 namespace platform
 {

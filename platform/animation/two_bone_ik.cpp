@@ -1,12 +1,11 @@
 #include "platform/animation/two_bone_ik.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <glm/geometric.hpp>
-
 #include "platform/core/transform.h"
 #include "platform/math/conventions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
 
 namespace platform
 {

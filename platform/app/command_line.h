@@ -17,10 +17,10 @@ namespace platform
 
 enum class AppMode
 {
-    Window,   ///< a window plays the scene until quit, or for --frames
-    Headless, ///< steps the scene without a window or GL
-    Help,     ///< --help: print the help text and exit 0
-    Version,  ///< --version: print the version and exit 0
+    Window,             ///< a window plays the scene until quit, or for --frames
+    Headless,           ///< steps the scene without a window or GL
+    Help,               ///< --help: print the help text and exit 0
+    Version,            ///< --version: print the version and exit 0
     FormatContent,      ///< --format-content: rewrite the content files in their canonical form
     CheckContentFormat, ///< --check-content-format: list content files not in it, exit 2 if any
 };

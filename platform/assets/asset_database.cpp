@@ -1,29 +1,28 @@
 #include "platform/assets/asset_database.h"
 
-#include <algorithm>
-#include <exception>
-#include <fstream>
-#include <optional>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/assets/field_rules.h"
 #include "platform/assets/json_fields.h"
 #include "platform/assets/prefab.h"
 #include "platform/core/class_state.h"
 #include "platform/core/log.h"
 
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
 namespace platform
 {
-using nlohmann::json;
 using content::ContentException;
 using content::JsonFieldReader;
+using content::Location;
+using content::PendingRef;
 using content::Shown;
 using content::TextTooLong;
 using content::ToFiniteFloat;
-using content::Location;
-using content::PendingRef;
+using nlohmann::json;
 
 std::string ContentError::ToString() const
 {
@@ -49,7 +48,8 @@ public:
 
     /// Builds one object (and its children) dormant under `parent`. `filePath` is the object's path
     /// inside the file, for messages.
-    GameObject& BuildObject(const json& j, Transform* parent, const std::string& parentFilePath, bool top = true)
+    GameObject& BuildObject(const json& j, Transform* parent, const std::string& parentFilePath,
+                            bool top = true)
     {
         if (!j.is_object())
             Fail(parentFilePath, "", "an object entry must be a JSON object");
@@ -70,7 +70,8 @@ public:
         ApplyCommon(j, go, path);
         for (auto it = j.begin(); it != j.end(); ++it)
         {
-            static constexpr std::string_view known[] = {"name", "tag", "active", "transform", "components", "children"};
+            static constexpr std::string_view known[] = {"name",      "tag",        "active",
+                                                         "transform", "components", "children"};
             if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
                 Fail(path, Shown(it.key()), "unknown field");
         }
@@ -89,14 +90,16 @@ public:
             std::vector<GameObject*> found = FindInUnit(ref.Path);
             const std::string& where = ref.Field;
             if (found.empty())
-                throw ContentException{{_file, RefOwner(ref), where, "no object at \"" + ref.Path + "\"" + Hint(ref.Path)}};
+                throw ContentException{
+                    {_file, RefOwner(ref), where, "no object at \"" + ref.Path + "\"" + Hint(ref.Path)}};
             if (found.size() > 1)
+                throw ContentException{{_file, RefOwner(ref), where,
+                                        "\"" + ref.Path + "\" names " + std::to_string(found.size()) +
+                                            " objects; rename one of them"}};
+            if (!ref.Slot.Assign(found.front()))
                 throw ContentException{
                     {_file, RefOwner(ref), where,
-                     "\"" + ref.Path + "\" names " + std::to_string(found.size()) + " objects; rename one of them"}};
-            if (!ref.Slot.Assign(found.front()))
-                throw ContentException{{_file, RefOwner(ref), where,
-                                        "\"" + ref.Path + "\" has no " + std::string(ref.Slot.TypeName) + " component"}};
+                     "\"" + ref.Path + "\" has no " + std::string(ref.Slot.TypeName) + " component"}};
         }
         _refs.clear();
     }
@@ -119,10 +122,10 @@ public:
                 if (!problem)
                     problem = c->CheckContent();
                 if (problem)
-                    throw ContentException{{_file, FilePathOf(*c),
-                                            std::string(c->GetTypeName()) +
-                                                (problem.Field.empty() ? "" : "." + problem.Field),
-                                            problem.Message}};
+                    throw ContentException{
+                        {_file, FilePathOf(*c),
+                         std::string(c->GetTypeName()) + (problem.Field.empty() ? "" : "." + problem.Field),
+                         problem.Message}};
             }
         }
     }
@@ -139,7 +142,8 @@ public:
             open.pop_back();
             for (Transform* child : go->GetTransform().Children())
                 open.push_back(&child->GetGameObject());
-            const TagRegistry::Entry* entry = go->Tag().empty() ? nullptr : TagRegistry::Global().Find(go->Tag());
+            const TagRegistry::Entry* entry =
+                go->Tag().empty() ? nullptr : TagRegistry::Global().Find(go->Tag());
             if (!entry || entry->RequiredComponent.empty())
                 continue;
             bool found = false;
@@ -147,7 +151,8 @@ public:
                 found = found || c->GetTypeName() == entry->RequiredComponent;
             if (!found)
                 Fail(ObjectFilePath(*go), "tag",
-                     "an object tagged \"" + entry->Tag + "\" needs a " + entry->RequiredComponent + " component");
+                     "an object tagged \"" + entry->Tag + "\" needs a " + entry->RequiredComponent +
+                         " component");
         }
     }
     /// Nesting limits count from `floor` down instead of from the scene root.
@@ -196,7 +201,8 @@ private:
                 Fail(path, "tag", std::move(tooLong));
             const std::string& tag = t->get_ref<const std::string&>();
             if (!tag.empty() && !TagRegistry::Global().Find(tag))
-                Fail(path, "tag", "\"" + tag + "\" is not a known tag (" + TagRegistry::Global().Names() + ")");
+                Fail(path, "tag",
+                     "\"" + tag + "\" is not a known tag (" + TagRegistry::Global().Names() + ")");
             go.SetTag(tag);
         }
         if (auto a = j.find("active"); a != j.end())
@@ -213,7 +219,8 @@ private:
     {
         if (!t.is_object())
             Fail(path, "transform", "expected an object with position, rotation and scale");
-        auto vec3 = [&](const char* key, glm::vec3& out, bool allowScalar) {
+        auto vec3 = [&](const char* key, glm::vec3& out, bool allowScalar)
+        {
             auto it = t.find(key);
             if (it == t.end())
                 return false;
@@ -324,7 +331,7 @@ private:
             _roots.push_back({name, &go});
         for (auto it = j.begin(); it != j.end(); ++it)
         {
-            static constexpr std::string_view known[] = {"prefab",     "name",     "tag",      "active",
+            static constexpr std::string_view known[] = {"prefab",    "name",       "tag",      "active",
                                                          "transform", "components", "children", "overrides"};
             if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
                 Fail(path, Shown(it.key()), "unknown field");
@@ -504,14 +511,16 @@ json ParseFile(const std::filesystem::path& root, const std::string& relative)
 {
     std::string text;
     if (!ReadFile(root / relative, text))
-        throw ContentException{{relative, "", "", "file not found (looked in " + (root / relative).string() + ")"}};
+        throw ContentException{
+            {relative, "", "", "file not found (looked in " + (root / relative).string() + ")"}};
     try
     {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
     }
     catch (const json::parse_error& e)
     {
-        throw ContentException{{relative, "", "", std::string("malformed JSON: ") + e.what()}}; // names the line
+        throw ContentException{
+            {relative, "", "", std::string("malformed JSON: ") + e.what()}}; // names the line
     }
     catch (const json::exception& e)
     {
@@ -563,8 +572,9 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
     {
         out = it->second.get();
         if (out->GetTypeName() != expectedType)
-            return LoadStatus::Failure({path, "", "", "is a " + std::string(out->GetTypeName()) + ", not a " +
-                                                          std::string(expectedType)});
+            return LoadStatus::Failure(
+                {path, "", "",
+                 "is a " + std::string(out->GetTypeName()) + ", not a " + std::string(expectedType)});
         return LoadStatus::Success();
     }
     if (_loading[path])
@@ -616,14 +626,16 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             if (!factory)
                 throw ContentException{{path, "", "type", "unknown asset type \"" + type + "\""}};
             if (type != expectedType)
-                throw ContentException{{path, "", "type", "is a " + type + ", not a " + std::string(expectedType)}};
+                throw ContentException{
+                    {path, "", "type", "is a " + type + ", not a " + std::string(expectedType)}};
             std::unique_ptr<DataAsset> data = factory();
             std::vector<PendingRef> refs;
             JsonFieldReader reader(*this, *root, {path, ""}, type, refs);
             data->Reflect(reader);
             reader.CheckAllConsumed({"type"});
             if (!refs.empty())
-                throw ContentException{{path, "", refs.front().Field, "data assets cannot refer to scene objects"}};
+                throw ContentException{
+                    {path, "", refs.front().Field, "data assets cannot refer to scene objects"}};
             ContentProblem problem = content::CheckDeclaredRules(*data);
             if (!problem)
                 problem = data->CheckContent();
@@ -656,7 +668,8 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
     {
         const json root = ParseFile(_root, path);
         if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
-            throw ContentException{{path, "", "objects", "a scene file is an object with an \"objects\" array"}};
+            throw ContentException{
+                {path, "", "objects", "a scene file is an object with an \"objects\" array"}};
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "objects")
                 throw ContentException{{path, "", Shown(it.key()), "unknown field"}};
@@ -684,7 +697,10 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
 
 // --- Prefabs -------------------------------------------------------------------------------------
 
-Prefab::Prefab(AssetDatabase& database, std::shared_ptr<const json> root) : _database(&database), _root(std::move(root)) {}
+Prefab::Prefab(AssetDatabase& database, std::shared_ptr<const json> root)
+    : _database(&database), _root(std::move(root))
+{
+}
 
 bool Prefab::RootHas(std::string_view typeName) const
 {

@@ -28,14 +28,14 @@
 // ("/World/Forest/Woodcutter"); in a prefab "/" is the prefab's root, whatever it is named, and
 // "/Pile" its child. Assets and prefabs by path relative to the content root ("prefabs/wood.prefab.json").
 
+#include "platform/assets/registry.h"
+#include "platform/core/scene.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "platform/assets/registry.h"
-#include "platform/core/scene.h"
 
 namespace platform
 {
@@ -79,7 +79,7 @@ public:
     // Limits of what a content file may hold; past them the load stops as bad content. They keep a
     // slip (a pasted blob, a generated file gone wrong) from costing every frame or the stack.
     static constexpr std::size_t MaxStringLength = 1024; ///< bytes in any text: names, tags, paths, values
-    static constexpr int MaxObjectDepth = 64;            ///< levels of nesting from a scene root, prefabs included
+    static constexpr int MaxObjectDepth = 64; ///< levels of nesting from a scene root, prefabs included
 
     explicit AssetDatabase(std::filesystem::path root);
     ~AssetDatabase();
@@ -108,7 +108,10 @@ public:
     void Add(std::string path, std::unique_ptr<Asset> asset);
 
     /// The database that loaded the current scene's content, or null.
-    static AssetDatabase* Of(const Scene& scene) { return static_cast<AssetDatabase*>(scene.ContentSource()); }
+    static AssetDatabase* Of(const Scene& scene)
+    {
+        return static_cast<AssetDatabase*>(scene.ContentSource());
+    }
 
 private:
     friend class ContentBuilder;

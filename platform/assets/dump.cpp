@@ -1,10 +1,9 @@
-#include <fstream>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/assets/asset_database.h"
 #include "platform/assets/json_fields.h"
 #include "platform/math/conventions.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace platform
 {
@@ -13,29 +12,31 @@ using nlohmann::json;
 std::string DumpToString(const Scene& scene)
 {
     json objects = json::array();
-    scene.ForEachObject([&](GameObject& go) {
-        json o;
-        o["path"] = go.Path();
-        o["active"] = go.ActiveInHierarchy();
-        o["activeSelf"] = go.ActiveSelf();
-        o["position"] = content::JsonFieldWriter::Vec3(go.GetTransform().Position());
-        // Euler degrees as content writes them; a comparison should go through quaternions,
-        // since near 0 and 360 the same turn reads as two far-apart numbers.
-        o["rotation"] = content::JsonFieldWriter::Vec3(QuatToEuler(go.GetTransform().Rotation()));
-        o["scale"] = content::JsonFieldWriter::Vec3(go.GetTransform().LossyScale());
-        json components = json::array();
-        for (auto& c : go.Components())
+    scene.ForEachObject(
+        [&](GameObject& go)
         {
-            json cj = json::object();
-            cj["type"] = std::string(c->GetTypeName());
-            cj["enabled"] = c->Enabled();
-            content::JsonFieldWriter writer(cj);
-            c->Reflect(writer);
-            components.push_back(std::move(cj));
-        }
-        o["components"] = std::move(components);
-        objects.push_back(std::move(o));
-    });
+            json o;
+            o["path"] = go.Path();
+            o["active"] = go.ActiveInHierarchy();
+            o["activeSelf"] = go.ActiveSelf();
+            o["position"] = content::JsonFieldWriter::Vec3(go.GetTransform().Position());
+            // Euler degrees as content writes them; a comparison should go through quaternions,
+            // since near 0 and 360 the same turn reads as two far-apart numbers.
+            o["rotation"] = content::JsonFieldWriter::Vec3(QuatToEuler(go.GetTransform().Rotation()));
+            o["scale"] = content::JsonFieldWriter::Vec3(go.GetTransform().LossyScale());
+            json components = json::array();
+            for (auto& c : go.Components())
+            {
+                json cj = json::object();
+                cj["type"] = std::string(c->GetTypeName());
+                cj["enabled"] = c->Enabled();
+                content::JsonFieldWriter writer(cj);
+                c->Reflect(writer);
+                components.push_back(std::move(cj));
+            }
+            o["components"] = std::move(components);
+            objects.push_back(std::move(o));
+        });
     json doc;
     doc["frame"] = const_cast<Scene&>(scene).GetClock().FrameCount;
     doc["objects"] = std::move(objects);

@@ -1,13 +1,12 @@
 #include "platform/assets/json_fields.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-#include <fmt/format.h>
-
 #include "platform/core/game_object.h"
 #include "platform/math/conventions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <limits>
 
 namespace platform::content
 {
@@ -78,8 +77,8 @@ std::string TextTooLong(std::string_view text)
                        AssetDatabase::MaxStringLength, Shown(text));
 }
 
-JsonFieldReader::JsonFieldReader(AssetDatabase& db, const json& source, Location location, std::string fieldPrefix,
-                                 std::vector<PendingRef>& refs, bool elementMode)
+JsonFieldReader::JsonFieldReader(AssetDatabase& db, const json& source, Location location,
+                                 std::string fieldPrefix, std::vector<PendingRef>& refs, bool elementMode)
     : _db(db), _source(source), _location(std::move(location)), _prefix(std::move(fieldPrefix)), _refs(refs),
       _elementMode(elementMode)
 {
@@ -234,7 +233,8 @@ void JsonFieldReader::Value(std::string_view name, glm::vec3& v)
 void JsonFieldReader::Value(std::string_view name, glm::vec4& v)
 {
     // Colours: [r, g, b, a] in 0..1, [r, g, b] with alpha 1, or "#RRGGBB" / "#RRGGBBAA".
-    const json* j = _elementMode ? &_source : (_source.contains(name) ? &_source.at(std::string(name)) : nullptr);
+    const json* j =
+        _elementMode ? &_source : (_source.contains(name) ? &_source.at(std::string(name)) : nullptr);
     if (!j)
         return;
     if (j->is_string())
@@ -268,7 +268,8 @@ void JsonFieldReader::Value(std::string_view name, glm::vec4& v)
 void JsonFieldReader::Value(std::string_view name, glm::quat& v)
 {
     glm::vec3 euler{0.0f};
-    const json* probe = _elementMode ? &_source : (_source.contains(name) ? &_source.at(std::string(name)) : nullptr);
+    const json* probe =
+        _elementMode ? &_source : (_source.contains(name) ? &_source.at(std::string(name)) : nullptr);
     if (!probe)
         return;
     FloatVector<3>(name, &euler.x);
@@ -297,7 +298,8 @@ void JsonFieldReader::Value(std::string_view name, AnimationCurve& v)
         const json& k = (*keys)[i];
         if (!k.is_array() || (k.size() != 2 && k.size() != 4) ||
             !std::all_of(k.begin(), k.end(), [](const json& e) { return e.is_number(); }))
-            Fail(name, fmt::format("key {} should be [time, value] or [time, value, inTangent, outTangent]", i));
+            Fail(name,
+                 fmt::format("key {} should be [time, value] or [time, value, inTangent, outTangent]", i));
         float parts[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         for (std::size_t p = 0; p < k.size(); ++p)
             if (!ToFiniteFloat(k[p], parts[p]))
@@ -409,7 +411,8 @@ void JsonFieldReader::Array(std::string_view name, const ArraySlot& slot)
     slot.Resize(j->size());
     for (std::size_t i = 0; i < j->size(); ++i)
     {
-        JsonFieldReader element(_db, (*j)[i], _location, fmt::format("{}[{}]", FieldName(name), i), _refs, true);
+        JsonFieldReader element(_db, (*j)[i], _location, fmt::format("{}[{}]", FieldName(name), i), _refs,
+                                true);
         slot.Element(i, element);
     }
 }

@@ -2,14 +2,13 @@
 // Reading declared fields from JSON, and writing them back. Internal to the asset loader and the
 // scene dump; game code never sees JSON.
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/assets/asset_database.h"
 #include "platform/core/fields.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace platform::content
 {
@@ -52,8 +51,8 @@ struct PendingRef
 class JsonFieldReader final : public FieldVisitor
 {
 public:
-    JsonFieldReader(AssetDatabase& db, const nlohmann::json& source, Location location, std::string fieldPrefix,
-                    std::vector<PendingRef>& refs, bool elementMode = false);
+    JsonFieldReader(AssetDatabase& db, const nlohmann::json& source, Location location,
+                    std::string fieldPrefix, std::vector<PendingRef>& refs, bool elementMode = false);
 
     /// Keys the declaration did not visit, except `ignored` ones: each is an unknown field.
     void CheckAllConsumed(std::initializer_list<std::string_view> ignored = {}) const;
@@ -108,7 +107,10 @@ private:
 class JsonFieldWriter final : public FieldVisitor
 {
 public:
-    explicit JsonFieldWriter(nlohmann::json& out, bool elementMode = false) : _out(out), _elementMode(elementMode) {}
+    explicit JsonFieldWriter(nlohmann::json& out, bool elementMode = false)
+        : _out(out), _elementMode(elementMode)
+    {
+    }
 
     void Value(std::string_view name, bool& v) override { Put(name, v); }
     void Value(std::string_view name, std::int32_t& v) override { Put(name, v); }

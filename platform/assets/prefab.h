@@ -1,15 +1,14 @@
 #pragma once
 // Prefabs: a parsed hierarchy file that can be copied into the live scene any number of times.
 
+#include "platform/assets/registry.h"
+#include "platform/core/scene.h"
+
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "platform/assets/registry.h"
-#include "platform/core/scene.h"
 
 namespace platform
 {
@@ -37,7 +36,8 @@ private:
     AssetDatabase* _database;
     std::shared_ptr<const nlohmann::json> _root;
     std::vector<std::string> _rootComponents; ///< type names on the root, set when the prefab loads
-    std::vector<std::vector<std::pair<std::string, std::string>>> _rootTexts; ///< per root component: text fields
+    std::vector<std::vector<std::pair<std::string, std::string>>>
+        _rootTexts; ///< per root component: text fields
 };
 
 /// Builds a copy of `prefab` under `parent` (null: the scene root) in the current scene, resolves

@@ -6,16 +6,15 @@
 //
 //   void RegisterPhysicsComponents(ComponentRegistry& r) { r.Add<BoxCollider>(); r.Add<CapsuleCollider>(); }
 
+#include "platform/core/fields.h"
+#include "platform/core/game_object.h"
+
 #include <functional>
 #include <map>
-#include <string>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/fields.h"
-#include "platform/core/game_object.h"
 
 namespace platform
 {
@@ -43,11 +42,11 @@ public:
     virtual ContentProblem CheckContent() const { return {}; }
 };
 
-#define TIDEWOOD_ASSET(Name)                                                                               \
-    static constexpr std::string_view TypeName = #Name;                                                   \
-    std::string_view GetTypeName() const override                                                         \
-    {                                                                                                      \
-        return TypeName;                                                                                   \
+#define TIDEWOOD_ASSET(Name)                                                                                 \
+    static constexpr std::string_view TypeName = #Name;                                                      \
+    std::string_view GetTypeName() const override                                                            \
+    {                                                                                                        \
+        return TypeName;                                                                                     \
     }
 
 class ComponentRegistry
@@ -60,7 +59,8 @@ public:
 
     template <ComponentType T> void Add()
     {
-        _factories[std::string(T::TypeName)] = [](GameObject& go) -> Component& { return go.AddComponent<T>(); };
+        _factories[std::string(T::TypeName)] = [](GameObject& go) -> Component&
+        { return go.AddComponent<T>(); };
     }
     /// The factory for `typeName`, or null when no such component type is registered.
     Factory Find(std::string_view typeName) const;
@@ -103,7 +103,8 @@ public:
 
     template <class T> void Add()
     {
-        _factories[std::string(T::TypeName)] = []() -> std::unique_ptr<DataAsset> { return std::make_unique<T>(); };
+        _factories[std::string(T::TypeName)] = []() -> std::unique_ptr<DataAsset>
+        { return std::make_unique<T>(); };
     }
     Factory Find(std::string_view typeName) const;
 

@@ -24,16 +24,16 @@
 // A component type declares `TIDEWOOD_COMPONENT(Name)` and, to run before or after others in every
 // phase, `static constexpr int ExecutionOrder = N;` (default 0; lower runs first, ties by creation).
 
+#include "platform/core/component_arena.h"
+#include "platform/core/event.h"
+#include "platform/core/fields.h"
+#include "platform/core/object.h"
+
 #include <cstdint>
 #include <new>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "platform/core/component_arena.h"
-#include "platform/core/event.h"
-#include "platform/core/fields.h"
-#include "platform/core/object.h"
 
 namespace platform
 {

@@ -9,6 +9,8 @@
 //     programming error (asserted in debug builds).
 // A `Connection` that outlives its event, or an event that is cleared, is harmless.
 
+#include "platform/core/class_state.h"
+
 #include <cassert>
 #include <cstdint>
 #include <deque>
@@ -16,8 +18,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include "platform/core/class_state.h"
 
 namespace platform
 {
@@ -37,7 +37,9 @@ class [[nodiscard]] Connection
 public:
     Connection() = default;
     Connection(std::weak_ptr<detail::EventCore> core, std::uint64_t id) : _core(std::move(core)), _id(id) {}
-    Connection(Connection&& other) noexcept : _core(std::move(other._core)), _id(std::exchange(other._id, 0)) {}
+    Connection(Connection&& other) noexcept : _core(std::move(other._core)), _id(std::exchange(other._id, 0))
+    {
+    }
     Connection& operator=(Connection&& other) noexcept
     {
         if (this != &other)

@@ -22,22 +22,21 @@
 //       Field(v, "PoolWood", PoolWood, RequiredWith<Resource>()); // ...to something providing these
 //       Field(v, "Pools", Pools, AtLeast(1), Providing<Resource>()); // both; unset elements allowed
 
+#include "platform/math/curve.h"
+
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-
-#include "platform/math/curve.h"
 
 namespace platform
 {
@@ -75,16 +74,16 @@ struct ObjectRefSlot
         Component,
     };
     Kind RefKind;
-    std::string_view TypeName;                          ///< component type name, for messages
-    std::function<bool(GameObject* object)> Assign;     ///< false when the object lacks the type
-    std::function<GameObject*()> Current;               ///< the object referred to now, or null
+    std::string_view TypeName;                      ///< component type name, for messages
+    std::function<bool(GameObject* object)> Assign; ///< false when the object lacks the type
+    std::function<GameObject*()> Current;           ///< the object referred to now, or null
 };
 
 /// A reference slot to a file-backed asset (data asset, prefab, clip) of a given type.
 struct AssetRefSlot
 {
-    std::string_view TypeName;                          ///< registered asset type, "Prefab" for prefabs
-    std::function<bool(const Asset* asset)> Assign;     ///< false when the asset is of another type
+    std::string_view TypeName;                      ///< registered asset type, "Prefab" for prefabs
+    std::function<bool(const Asset* asset)> Assign; ///< false when the asset is of another type
     std::function<const Asset*()> Current;
 };
 
@@ -161,9 +160,9 @@ template <class... C> FieldNeeds Providing()
 /// What a reference holds now, for checks and inspectors; at most one of the three is set.
 struct FieldTarget
 {
-    const GameObject* Object = nullptr;    ///< a GameObject or Transform reference
+    const GameObject* Object = nullptr;      ///< a GameObject or Transform reference
     const Component* ComponentRef = nullptr; ///< a component reference
-    const Asset* AssetRef = nullptr;       ///< an asset or prefab reference
+    const Asset* AssetRef = nullptr;         ///< an asset or prefab reference
     bool Empty() const { return !Object && !ComponentRef && !AssetRef; }
 };
 
@@ -181,8 +180,8 @@ public:
     virtual void Value(std::string_view name, std::string& v) = 0;
     virtual void Value(std::string_view name, glm::vec2& v) = 0;
     virtual void Value(std::string_view name, glm::vec3& v) = 0;
-    virtual void Value(std::string_view name, glm::vec4& v) = 0;       ///< colours: r, g, b, a
-    virtual void Value(std::string_view name, glm::quat& v) = 0;       ///< written as Euler degrees
+    virtual void Value(std::string_view name, glm::vec4& v) = 0; ///< colours: r, g, b, a
+    virtual void Value(std::string_view name, glm::quat& v) = 0; ///< written as Euler degrees
     virtual void Value(std::string_view name, AnimationCurve& v) = 0;
     virtual void Enum(std::string_view name, std::int32_t& v, std::span<const EnumEntry> names) = 0;
     virtual void ObjectRef(std::string_view name, const ObjectRefSlot& slot) = 0;
@@ -198,16 +197,24 @@ public:
     // Declarations beside the fields; visitors that only move values ignore them.
     /// The limit declared for the field just visited as `name` ("name[i].Value" for a part of an
     /// element), with the value it holds now; for a list (`length`), the number of its elements.
-    virtual void Limit(std::string_view /*name*/, double /*value*/, const FieldLimit& /*limit*/, bool /*length*/) {}
+    virtual void Limit(std::string_view /*name*/, double /*value*/, const FieldLimit& /*limit*/,
+                       bool /*length*/)
+    {
+    }
     /// The needs declared for the reference field just visited as `name` ("name[i]" for each element
     /// of a list), with what it refers to now.
-    virtual void Needs(std::string_view /*name*/, const FieldNeeds& /*needs*/, const FieldTarget& /*target*/) {}
+    virtual void Needs(std::string_view /*name*/, const FieldNeeds& /*needs*/, const FieldTarget& /*target*/)
+    {
+    }
     /// An operation content binds by name; `run` stays valid while the declaring object lives.
     virtual void Operation(std::string_view /*name*/, const std::function<void()>& /*run*/) {}
 };
 
 template <class T>
-concept Reflectable = requires(T& t, FieldVisitor& v) { t.Reflect(v); };
+concept Reflectable = requires(T& t, FieldVisitor& v)
+{
+    t.Reflect(v);
+};
 
 /// The registered type name of a component or asset type: its `TypeName` constant.
 template <class T> std::string_view TypeNameOf()
@@ -243,7 +250,8 @@ template <class T> FieldTarget TargetOf(T* const& field)
         return {nullptr, field, nullptr};
     else
     {
-        static_assert(std::is_base_of_v<Asset, std::remove_cv_t<T>>, "needs are declared on reference fields");
+        static_assert(std::is_base_of_v<Asset, std::remove_cv_t<T>>,
+                      "needs are declared on reference fields");
         return {nullptr, nullptr, field};
     }
 }
@@ -251,7 +259,8 @@ template <class T> FieldTarget TargetOf(T* const& field)
 
 namespace detail
 {
-template <class T> void DeclareLimit(FieldVisitor& v, std::string_view name, T& field, const FieldLimit& limit)
+template <class T>
+void DeclareLimit(FieldVisitor& v, std::string_view name, T& field, const FieldLimit& limit)
 {
     if constexpr (IsVector<T>::value)
         v.Limit(name, static_cast<double>(field.size()), limit, true);
@@ -261,7 +270,8 @@ template <class T> void DeclareLimit(FieldVisitor& v, std::string_view name, T& 
         v.Limit(name, static_cast<double>(field), limit, false);
     }
 }
-template <class T> void DeclareNeeds(FieldVisitor& v, std::string_view name, T& field, const FieldNeeds& needs)
+template <class T>
+void DeclareNeeds(FieldVisitor& v, std::string_view name, T& field, const FieldNeeds& needs)
 {
     if constexpr (IsVector<T>::value)
     {
@@ -312,7 +322,12 @@ template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
     else if constexpr (std::is_same_v<T, GameObject*>)
     {
         v.ObjectRef(name, {ObjectRefSlot::Kind::GameObject, "GameObject",
-                           [&field](GameObject* o) { field = o; return true; }, [&field] { return field; }});
+                           [&field](GameObject* o)
+                           {
+                               field = o;
+                               return true;
+                           },
+                           [&field] { return field; }});
     }
     else if constexpr (std::is_same_v<T, Transform*>)
     {
@@ -323,17 +338,20 @@ template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
     {
         using C = std::remove_pointer_t<T>;
         v.ObjectRef(name, {ObjectRefSlot::Kind::Component, TypeNameOf<C>(),
-                           [&field](GameObject* o) {
+                           [&field](GameObject* o)
+                           {
                                field = o ? detail::FindComponent<C>(*o) : nullptr;
                                return o == nullptr || field != nullptr;
                            },
                            [&field] { return field ? detail::OwnerOf(*field) : nullptr; }});
     }
-    else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<T>>>)
+    else if constexpr (std::is_pointer_v<T> &&
+                       std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<T>>>)
     {
         using A = std::remove_cv_t<std::remove_pointer_t<T>>;
         v.AssetRef(name, {TypeNameOf<A>(),
-                          [&field](const Asset* a) {
+                          [&field](const Asset* a)
+                          {
                               field = a ? dynamic_cast<const A*>(a) : nullptr;
                               return a == nullptr || field != nullptr;
                           },
@@ -361,10 +379,12 @@ template <class T> void Field(FieldVisitor& v, std::string_view name, T& field)
 /// value by copy, so a count or an accessor's result can be declared as well as a member.
 template <class T> void State(FieldVisitor& v, std::string_view name, const T& value)
 {
-    v.StateField(name, [&value, name](FieldVisitor& sv) {
-        T copy = value;
-        Field(sv, name, copy);
-    });
+    v.StateField(name,
+                 [&value, name](FieldVisitor& sv)
+                 {
+                     T copy = value;
+                     Field(sv, name, copy);
+                 });
 }
 
 } // namespace platform

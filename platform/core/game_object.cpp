@@ -1,13 +1,16 @@
 #include "platform/core/game_object.h"
 
-#include <cassert>
-
 #include "platform/core/scene.h"
+
+#include <cassert>
 
 namespace platform
 {
 
-GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : _scene(&scene), _name(std::move(name)), _transform(*this)
+{
+}
 
 GameObject::~GameObject() = default;
 
@@ -147,7 +150,8 @@ GameObject* OwnerOf(const Component& component)
 
 std::function<bool(GameObject*)> AssignTransform(Transform*& field)
 {
-    return [&field](GameObject* o) {
+    return [&field](GameObject* o)
+    {
         field = o ? &o->GetTransform() : nullptr;
         return true;
     };

@@ -2,15 +2,15 @@
 // A scene object: name, tag, active flag, one Transform and an ordered list of components.
 // Objects are made by a Scene (Scene::CreateObject, Instantiate, the loaders) and owned by it.
 
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "platform/core/component.h"
-#include "platform/core/object.h"
-#include "platform/core/transform.h"
 
 namespace platform
 {
@@ -18,7 +18,10 @@ namespace platform
 class Scene;
 
 template <class T>
-concept ComponentType = std::is_base_of_v<Component, T> && requires { T::TypeName; };
+concept ComponentType = std::is_base_of_v<Component, T> && requires
+{
+    T::TypeName;
+};
 
 namespace detail
 {
@@ -33,10 +36,11 @@ struct ComponentTraits
 
 template <class T> constexpr ComponentTraits TraitsOf()
 {
-    return {T::ExecutionOrder, !std::is_same_v<decltype(&T::Start), void (Component::*)()>,
-            !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
-            !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>,
-            !std::is_same_v<decltype(&T::OnRenderImage), void (Component::*)(RenderTexture&, RenderTexture&)>};
+    return {
+        T::ExecutionOrder, !std::is_same_v<decltype(&T::Start), void (Component::*)()>,
+        !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
+        !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>,
+        !std::is_same_v<decltype(&T::OnRenderImage), void (Component::*)(RenderTexture&, RenderTexture&)>};
 }
 } // namespace detail
 
@@ -134,7 +138,7 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
-    bool _live = false;      ///< part of the live scene; false while a loader is still building it
+    bool _live = false; ///< part of the live scene; false while a loader is still building it
     bool _destroyed = false;
 };
 

@@ -19,7 +19,7 @@ struct InputState
     bool Held = false;             ///< the pointer is down this frame
     bool PressedThisFrame = false; ///< went down since the previous frame
     bool ReleasedThisFrame = false;
-    glm::vec2 Position{0.0f};      ///< window pixels
+    glm::vec2 Position{0.0f};             ///< window pixels
     glm::vec2 ScreenSize{540.0f, 960.0f}; ///< window pixels
 
     void Apply(const PointerSample& sample)

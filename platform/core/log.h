@@ -4,14 +4,14 @@
 // `Log::Info/Warning/Error` may be called from any thread. Feed listeners are called on the thread
 // that logged, under the feed's lock: a listener must be quick and must not log itself.
 
+#include "platform/core/event.h"
+
 #include <cstdint>
 #include <fmt/format.h>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/event.h"
 
 namespace platform
 {

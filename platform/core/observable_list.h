@@ -2,10 +2,10 @@
 // An ordered collection that tells its observers about every change: the index an element was
 // added at, the index one was removed from, or that it was cleared.
 
+#include "platform/core/event.h"
+
 #include <cstddef>
 #include <vector>
-
-#include "platform/core/event.h"
 
 namespace platform
 {
@@ -32,7 +32,8 @@ public:
     void Add(T item)
     {
         _items.push_back(std::move(item));
-        CollectionChanged.Raise({CollectionChange::Kind::Add, static_cast<std::ptrdiff_t>(_items.size() - 1), -1});
+        CollectionChanged.Raise(
+            {CollectionChange::Kind::Add, static_cast<std::ptrdiff_t>(_items.size() - 1), -1});
     }
     void RemoveAt(std::size_t index)
     {

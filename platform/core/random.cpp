@@ -1,8 +1,8 @@
 #include "platform/core/random.h"
 
-#include <algorithm>
-
 #include "platform/core/scene.h"
+
+#include <algorithm>
 
 namespace platform
 {
@@ -45,7 +45,8 @@ int RandomSource::Range(int min, int max)
     if (max <= min)
         return min;
     const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-    return static_cast<int>(min + static_cast<std::int64_t>((static_cast<std::uint64_t>(NextU32()) * span) >> 32));
+    return static_cast<int>(min +
+                            static_cast<std::int64_t>((static_cast<std::uint64_t>(NextU32()) * span) >> 32));
 }
 
 void Random::InitState(std::uint64_t seed)

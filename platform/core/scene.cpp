@@ -87,8 +87,8 @@ void Scene::Tick(float unscaledDelta)
     }
     MakeCurrent();
     _ticking = true;
-    _clock.Advance(unscaledDelta);        // advance time
-    _input.Apply(_queuedPointer);         // read input
+    _clock.Advance(unscaledDelta); // advance time
+    _input.Apply(_queuedPointer);  // read input
     const float dt = _clock.DeltaTime;
     {
         PhaseTimer t(_phaseTimes.Triggers);
@@ -163,7 +163,8 @@ void Scene::Destroy(GameObject& object)
 {
     if (object._destroyed)
         return;
-    auto mark = [this](GameObject& go) {
+    auto mark = [this](GameObject& go)
+    {
         if (!go._destroyed)
         {
             go._destroyed = true;
@@ -262,10 +263,13 @@ void Scene::RunPendingStarts()
     // Starts queued by these Starts wait for the next frame.
     std::vector<Component*> batch;
     batch.swap(_pendingStarts);
-    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
-        return a->_executionOrder != b->_executionOrder ? a->_executionOrder < b->_executionOrder
-                                                        : a->_sequence < b->_sequence;
-    });
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Component* a, const Component* b)
+                     {
+                         return a->_executionOrder != b->_executionOrder
+                                    ? a->_executionOrder < b->_executionOrder
+                                    : a->_sequence < b->_sequence;
+                     });
     for (Component* c : batch)
     {
         c->_startQueued = false;

@@ -9,6 +9,12 @@
 // The app's frame around Tick (input, record, screenshot, swap) is FrameRunner's
 // (platform/app/frame_runner.h).
 
+#include "platform/core/coroutine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/input.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -18,12 +24,6 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/core/coroutine.h"
-#include "platform/core/game_object.h"
-#include "platform/core/input.h"
-#include "platform/core/random.h"
-#include "platform/core/time.h"
 
 namespace platform
 {

@@ -13,8 +13,8 @@ struct Clock
     float UnscaledDeltaTime = 0.0f; ///< frame time before `TimeScale`, seconds
     float Time = 0.0f;              ///< scaled seconds since the scene started
     float UnscaledTime = 0.0f;
-    float TimeScale = 1.0f;         ///< [>= 0]
-    std::int64_t FrameCount = 0;    ///< frames ticked so far; 1 during the first frame
+    float TimeScale = 1.0f;      ///< [>= 0]
+    std::int64_t FrameCount = 0; ///< frames ticked so far; 1 during the first frame
 
     void Advance(float unscaledDelta)
     {

@@ -1,13 +1,12 @@
 #include "platform/core/transform.h"
 
-#include <algorithm>
-#include <cassert>
-
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/math/conventions.h"
+
+#include <algorithm>
+#include <cassert>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace platform
 {

@@ -1,12 +1,11 @@
 #pragma once
 // Position, rotation and scale in a hierarchy. Every GameObject owns exactly one.
 
-#include <string_view>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <string_view>
+#include <vector>
 
 namespace platform
 {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/mat3x3.hpp>
@@ -28,7 +27,8 @@ glm::quat AxisAngle(const glm::vec3& axis, float degrees)
 glm::quat EulerToQuat(const glm::vec3& degrees)
 {
     // Applied Z first, then X, then Y: q = qy * qx * qz.
-    return AxisAngle(WorldUp, degrees.y) * AxisAngle(WorldRight, degrees.x) * AxisAngle(WorldForward, degrees.z);
+    return AxisAngle(WorldUp, degrees.y) * AxisAngle(WorldRight, degrees.x) *
+           AxisAngle(WorldForward, degrees.z);
 }
 
 float WrapAngle(float degrees)
@@ -118,7 +118,8 @@ glm::quat SlerpUnclamped(const glm::quat& a, const glm::quat& bIn, float t)
     const float sinTheta = std::sin(theta);
     const float wa = std::sin((1.0f - t) * theta) / sinTheta;
     const float wb = std::sin(t * theta) / sinTheta;
-    return glm::normalize(glm::quat(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z));
+    return glm::normalize(
+        glm::quat(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z));
 }
 
 glm::quat RotateTowards(const glm::quat& current, const glm::quat& target, float maxDegrees)
@@ -154,8 +155,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return output;
 }
 
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& targetIn, glm::vec3& velocity, float smoothTime,
-                     float dt, float maxSpeed)
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& targetIn, glm::vec3& velocity,
+                     float smoothTime, float dt, float maxSpeed)
 {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;

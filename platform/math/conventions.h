@@ -4,10 +4,9 @@
 // in [0, 360).
 
 #include <algorithm>
-#include <limits>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <limits>
 
 namespace platform
 {

@@ -28,7 +28,10 @@ struct CurveSegment
 
     /// True when `time` lies in the cached segment: after A (strictly, for the curve's first key,
     /// which holds its own value) and before B.
-    bool Holds(float time) const { return Filled && time < B.Time && (Index == 0 ? time > A.Time : time >= A.Time); }
+    bool Holds(float time) const
+    {
+        return Filled && time < B.Time && (Index == 0 ? time > A.Time : time >= A.Time);
+    }
 };
 
 struct AnimationCurve

@@ -58,12 +58,13 @@ ShapeFrame ShapeFrame::Of(const Transform& transform, const glm::vec3& localCent
     return frame;
 }
 
-Footprint CapsuleFootprint(const Transform& transform, const glm::vec3& localCenter, float radius, float height)
+Footprint CapsuleFootprint(const Transform& transform, const glm::vec3& localCenter, float radius,
+                           float height)
 {
     const ShapeFrame frame = ShapeFrame::Of(transform, localCenter);
     const float halfHeight = std::abs(height) * frame.Scale.y * 0.5f;
-    return Footprint::MakeCircle(frame.Center, std::abs(radius) * frame.PlanarScale(), frame.CenterY - halfHeight,
-                                 frame.CenterY + halfHeight);
+    return Footprint::MakeCircle(frame.Center, std::abs(radius) * frame.PlanarScale(),
+                                 frame.CenterY - halfHeight, frame.CenterY + halfHeight);
 }
 
 void BoxCollider::Reflect(FieldVisitor& v)

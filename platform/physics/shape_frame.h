@@ -26,6 +26,7 @@ struct ShapeFrame
 
 /// The footprint of an upright capsule (a circle on the ground with a height range), for capsule
 /// colliders and the character mover alike.
-Footprint CapsuleFootprint(const Transform& transform, const glm::vec3& localCenter, float radius, float height);
+Footprint CapsuleFootprint(const Transform& transform, const glm::vec3& localCenter, float radius,
+                           float height);
 
 } // namespace platform

@@ -1,13 +1,12 @@
 #include "platform/render/camera.h"
 
-#include <cmath>
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 
+#include <cmath>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/trigonometric.hpp>
-
-#include "platform/core/game_object.h"
-#include "platform/core/scene.h"
 
 namespace platform
 {

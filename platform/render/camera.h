@@ -6,14 +6,13 @@
 // the distance in world units along the camera's forward axis. Conversions without an explicit size
 // use the current window size the scene's input holds (`InputState::ScreenSize`).
 
-#include <cstdint>
+#include "platform/core/component.h"
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-
-#include "platform/core/component.h"
 
 namespace platform
 {

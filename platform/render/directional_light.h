@@ -2,9 +2,9 @@
 // DirectionalLight: the scene's one sun. It shines along its object's +Z. Without one the
 // renderer uses a warm light from the upper left and a sky-tinted ambient.
 
-#include <glm/vec3.hpp>
-
 #include "platform/core/component.h"
+
+#include <glm/vec3.hpp>
 
 namespace platform
 {

@@ -1,10 +1,9 @@
 #include "platform/render/gl_programs.h"
 
-#include <string>
+#include "platform/core/log.h"
 
 #include <epoxy/gl.h>
-
-#include "platform/core/log.h"
+#include <string>
 
 namespace platform::gl
 {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <fmt/format.h>
 #include <map>
 #include <optional>
-
-#include <fmt/format.h>
 
 namespace platform
 {

@@ -20,15 +20,14 @@
 //                  UV, default the middle) from _Cutoff 0 (all of the picture) to 1 (all _Color,
 //                  default black), with an edge _Softness wide (fraction of the screen height).
 
+#include "platform/assets/registry.h"
+
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
-
-#include "platform/assets/registry.h"
 
 namespace platform
 {

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <limits>
 
 namespace platform
 {

@@ -3,13 +3,12 @@
 // three vertices, so each face keeps its own normal), built once per shape and kept for the
 // process. Triangles wind so that cross(b - a, c - a) points out of the solid.
 
-#include <vector>
+#include "platform/render/bounds.h"
+#include "platform/render/primitive_shape.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include "platform/render/bounds.h"
-#include "platform/render/primitive_shape.h"
+#include <vector>
 
 namespace platform
 {

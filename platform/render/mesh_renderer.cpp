@@ -1,9 +1,9 @@
 #include "platform/render/mesh_renderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/core/transform.h"
 #include "platform/render/mesh.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace platform
 {

@@ -6,17 +6,16 @@
 // game code writes shader properties there and never on the shared asset. Reading through
 // `SharedMaterial()` never makes a copy. Pointing `Material` at another asset drops the copy.
 
-#include <cstdint>
-#include <memory>
-
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-
 #include "platform/core/component.h"
 #include "platform/render/bounds.h"
 #include "platform/render/material.h"
 #include "platform/render/primitive_shape.h"
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
 
 namespace platform
 {

@@ -2,9 +2,8 @@
 // inside the system's stb library that ImGui links.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <cstdint>
+#include <stb_image_write.h>
 #include <string>
 
 namespace platform

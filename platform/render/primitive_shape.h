@@ -2,11 +2,11 @@
 // The primitive shapes every visible thing in the game is built from. Each fills the unit box
 // [-0.5, 0.5]^3 (the Plane lies flat in it at y = 0), so a renderer's `Size` is its extent.
 
+#include "platform/core/fields.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "platform/core/fields.h"
 
 namespace platform
 {

@@ -1,15 +1,14 @@
 #include "platform/render/render_device.h"
 
-#include <algorithm>
-#include <cstddef>
-
-#include <epoxy/gl.h>
-#include <glm/gtc/type_ptr.hpp>
-
 #include "platform/core/log.h"
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace platform
 {

@@ -2,18 +2,17 @@
 // Internal to the draw system: the GL objects it owns and the per-frame lists it fills.
 // Only render_device.cpp and render_system.cpp include this.
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-
 #include "platform/render/gl_programs.h"
 #include "platform/render/primitive_shape.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_texture.h"
+
+#include <array>
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
 
 namespace platform
 {

@@ -1,11 +1,5 @@
 #include "platform/render/render_system.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <epoxy/gl.h>
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/animation/particle_system.h"
 #include "platform/core/log.h"
 #include "platform/math/conventions.h"
@@ -15,6 +9,11 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace platform
 {

@@ -17,14 +17,13 @@
 //   3. leaves the back buffer bound with default blend/depth state, for the UI to draw on top.
 // `ReadPixels` and `WriteScreenshotPng` read that back buffer: call them before the swap.
 
+#include "platform/core/scene.h"
+
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
-
-#include "platform/core/scene.h"
 
 namespace platform
 {

@@ -1,17 +1,16 @@
 #include "platform/services/analytics.h"
 
+#include "platform/core/log.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <fmt/format.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
-#include "platform/core/log.h"
 
 namespace platform
 {
@@ -129,8 +128,14 @@ private:
 class CaptureSink final : public AnalyticsSink
 {
 public:
-    explicit CaptureSink(std::shared_ptr<std::vector<AnalyticsCapture::Event>> events) : _events(std::move(events)) {}
-    void DesignEvent(std::string_view id, float value) override { _events->push_back({std::string(id), value}); }
+    explicit CaptureSink(std::shared_ptr<std::vector<AnalyticsCapture::Event>> events)
+        : _events(std::move(events))
+    {
+    }
+    void DesignEvent(std::string_view id, float value) override
+    {
+        _events->push_back({std::string(id), value});
+    }
 
 private:
     std::shared_ptr<std::vector<AnalyticsCapture::Event>> _events;

@@ -1,8 +1,7 @@
 #include "platform/services/haptics.h"
 
-#include <vector>
-
 #include <SDL.h>
+#include <vector>
 
 namespace platform
 {
@@ -38,12 +37,14 @@ void ControllerRumble(HapticKind kind)
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
         return;
     static std::vector<SDL_GameController*> open;
-    std::erase_if(open, [](SDL_GameController* c) {
-        if (SDL_GameControllerGetAttached(c))
-            return false;
-        SDL_GameControllerClose(c);
-        return true;
-    });
+    std::erase_if(open,
+                  [](SDL_GameController* c)
+                  {
+                      if (SDL_GameControllerGetAttached(c))
+                          return false;
+                      SDL_GameControllerClose(c);
+                      return true;
+                  });
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
     {
         if (!SDL_IsGameController(i))

@@ -47,7 +47,8 @@ void ClickEvent::Invoke(std::string_view source)
         for (std::size_t i = 0; i < call.Target->Components().size() && !handled; ++i)
             handled = call.Target->Components()[i]->InvokeMethod(call.Method);
         if (!handled)
-            Log::Error("{}: no component on {} has a method \"{}\"", source, call.Target->Path(), call.Method);
+            Log::Error("{}: no component on {} has a method \"{}\"", source, call.Target->Path(),
+                       call.Method);
     }
     for (const auto& listener : listeners)
         listener();
@@ -88,7 +89,8 @@ ContentProblem Button::CheckContent() const
             known += (known.empty() ? "" : ", ") + std::string(c->GetTypeName());
         }
         if (!declared)
-            return {field + ".Method", "\"" + call.Method + "\" is not SetActive nor an operation of a component of " +
+            return {field + ".Method", "\"" + call.Method +
+                                           "\" is not SetActive nor an operation of a component of " +
                                            call.Target->Path() + (known.empty() ? "" : " (" + known + ")")};
     }
     return {};

@@ -6,15 +6,14 @@
 //
 // The button tints its target graphic to show its state: normal, pressed, or not interactable.
 
+#include "platform/core/component.h"
+
 #include <cstddef>
 #include <functional>
+#include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec4.hpp>
-
-#include "platform/core/component.h"
 
 namespace platform
 {
@@ -61,11 +60,11 @@ class Button final : public Component
 public:
     TIDEWOOD_COMPONENT(Button)
 
-    Graphic* TargetGraphic = nullptr;                  ///< tinted to show the state; default: this object's graphic
-    glm::vec4 NormalTint{1.0f};                        ///< r, g, b, a multipliers [0, 1]
-    glm::vec4 PressedTint{0.78f, 0.78f, 0.78f, 1.0f};  ///< while a press that began here is held
-    glm::vec4 DisabledTint{0.6f, 0.6f, 0.6f, 0.6f};    ///< while not interactable
-    ClickEvent OnClick;                                ///< file field "OnClick": { "Calls": [...] }
+    Graphic* TargetGraphic = nullptr; ///< tinted to show the state; default: this object's graphic
+    glm::vec4 NormalTint{1.0f};       ///< r, g, b, a multipliers [0, 1]
+    glm::vec4 PressedTint{0.78f, 0.78f, 0.78f, 1.0f}; ///< while a press that began here is held
+    glm::vec4 DisabledTint{0.6f, 0.6f, 0.6f, 0.6f};   ///< while not interactable
+    ClickEvent OnClick;                               ///< file field "OnClick": { "Calls": [...] }
 
     void Reflect(FieldVisitor& v) override;
     /// Every bound call has a target, and its method is SetActive or an operation declared by a

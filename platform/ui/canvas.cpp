@@ -1,10 +1,10 @@
 #include "platform/ui/canvas.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/scene.h"
 #include "platform/ui/ui_event_system.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform
 {

@@ -16,12 +16,11 @@
 // A canvas inside another canvas's tree is ignored: the outermost one lays out and draws everything
 // below it.
 
-#include <cstdint>
+#include "platform/core/component.h"
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include "platform/core/component.h"
 
 namespace platform
 {
@@ -32,8 +31,8 @@ public:
     TIDEWOOD_COMPONENT(Canvas)
 
     glm::vec2 ReferenceResolution{1080.0f, 1920.0f}; ///< canvas units the layout is authored in [> 0]
-    float MatchWidthOrHeight = 0.5f;                  ///< 0 follows the width, 1 the height [0, 1]
-    std::int32_t SortOrder = 0;                       ///< higher canvases draw on top and are hit first
+    float MatchWidthOrHeight = 0.5f;                 ///< 0 follows the width, 1 the height [0, 1]
+    std::int32_t SortOrder = 0;                      ///< higher canvases draw on top and are hit first
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;

@@ -1,10 +1,10 @@
 #include "platform/ui/fill_bar.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform
 {

@@ -7,12 +7,11 @@
 // and catches the pointer only while it is active and enabled under a canvas; its rectangle is its
 // object's UiRect (or its parent's rectangle, see ui_rect.h).
 
-#include <string_view>
-
-#include <glm/vec4.hpp>
-
 #include "platform/core/component.h"
 #include "platform/ui/ui_animation_system.h"
+
+#include <glm/vec4.hpp>
+#include <string_view>
 
 namespace platform
 {

@@ -5,9 +5,8 @@
 // OnGui runs on the main thread, once per drawn frame and never headless; it may read shared state
 // but must not change the scene.
 
-#include <string_view>
-
 #include <glm/vec4.hpp>
+#include <string_view>
 
 namespace platform
 {

@@ -2,10 +2,10 @@
 // A flat-coloured shape filling its rectangle: a plain or rounded rectangle, a circle or a ring.
 // Shapes are drawn with vector primitives, so they stay sharp at every window size.
 
+#include "platform/ui/graphic.h"
+
 #include <cstdint>
 #include <span>
-
-#include "platform/ui/graphic.h"
 
 namespace platform
 {

@@ -6,7 +6,7 @@ namespace platform
 std::span<const EnumEntry> EnumNames<TextAlignment>::Get()
 {
     static constexpr EnumEntry names[] = {
-        {0, "UpperLeft"},  {1, "UpperCenter"},  {2, "UpperRight"}, {3, "MiddleLeft"}, {4, "MiddleCenter"},
+        {0, "UpperLeft"},   {1, "UpperCenter"}, {2, "UpperRight"},  {3, "MiddleLeft"}, {4, "MiddleCenter"},
         {5, "MiddleRight"}, {6, "LowerLeft"},   {7, "LowerCenter"}, {8, "LowerRight"},
     };
     return names;

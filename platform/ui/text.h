@@ -5,13 +5,12 @@
 // Labels do not catch the pointer unless asked (RaycastTarget starts false): a price on a button or
 // the money counter must not keep a press from reaching the button or the joystick.
 
+#include "platform/ui/graphic.h"
+
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <span>
 #include <string>
-
-#include <glm/vec2.hpp>
-
-#include "platform/ui/graphic.h"
 
 namespace platform
 {
@@ -43,15 +42,15 @@ class Text final : public Graphic
 public:
     TIDEWOOD_COMPONENT(Text)
 
-    std::string Value;                                  ///< what is shown, UTF-8
-    float FontSize = 48.0f;                             ///< line height, canvas units [> 0]
+    std::string Value;      ///< what is shown, UTF-8
+    float FontSize = 48.0f; ///< line height, canvas units [> 0]
     TextAlignment Alignment = TextAlignment::MiddleCenter;
-    bool Bold = false;                                  ///< the bold face of the UI font
-    bool Wrap = false;                                  ///< breaks lines at the rectangle's width
-    float OutlineWidth = 0.0f;                          ///< outline around the glyphs, canvas units; 0 none
-    glm::vec4 OutlineColor{0.0f, 0.0f, 0.0f, 1.0f};     ///< r, g, b, a [0, 1]
-    glm::vec2 ShadowOffset{0.0f};                       ///< drop shadow offset, canvas units (y up); 0 none
-    glm::vec4 ShadowColor{0.0f, 0.0f, 0.0f, 0.5f};      ///< r, g, b, a [0, 1]
+    bool Bold = false;                              ///< the bold face of the UI font
+    bool Wrap = false;                              ///< breaks lines at the rectangle's width
+    float OutlineWidth = 0.0f;                      ///< outline around the glyphs, canvas units; 0 none
+    glm::vec4 OutlineColor{0.0f, 0.0f, 0.0f, 1.0f}; ///< r, g, b, a [0, 1]
+    glm::vec2 ShadowOffset{0.0f};                   ///< drop shadow offset, canvas units (y up); 0 none
+    glm::vec4 ShadowColor{0.0f, 0.0f, 0.0f, 0.5f};  ///< r, g, b, a [0, 1]
 
     Text() { RaycastTarget = false; }
 

@@ -37,12 +37,14 @@ void UiAnimationSystem::Step(float /*dt*/)
 {
     const Clock& clock = _scene.GetClock();
     // Advancing never calls out of the widget, so the list cannot change under this loop.
-    std::erase_if(_running, [&clock](UiTweened* item) {
-        if (item->AdvanceTweens(clock))
-            return false;
-        item->_inAnimationSystem = false;
-        return true;
-    });
+    std::erase_if(_running,
+                  [&clock](UiTweened* item)
+                  {
+                      if (item->AdvanceTweens(clock))
+                          return false;
+                      item->_inAnimationSystem = false;
+                      return true;
+                  });
 }
 
 void UiAnimationSystem::Add(UiTweened& item)

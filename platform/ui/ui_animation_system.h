@@ -7,10 +7,10 @@
 // two. Widgets leave the system when their tweens end or when they are disabled (which ends them at
 // their targets at once).
 
+#include "platform/core/scene.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "platform/core/scene.h"
 
 namespace platform
 {
@@ -20,9 +20,9 @@ struct LinearTween
 {
     float From = 0.0f;
     float To = 0.0f;
-    float Duration = 0.0f;       ///< seconds [> 0 while running]
-    float Elapsed = 0.0f;        ///< seconds
-    bool UnscaledTime = false;   ///< true: real time, so a time scale of 0 does not stop it
+    float Duration = 0.0f;     ///< seconds [> 0 while running]
+    float Elapsed = 0.0f;      ///< seconds
+    bool UnscaledTime = false; ///< true: real time, so a time scale of 0 does not stop it
     bool Running = false;
     std::int64_t StartFrame = 0; ///< the clock's frame count when it began
 

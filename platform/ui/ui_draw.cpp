@@ -5,17 +5,6 @@
 // [SECTION] DrawUi
 #include "platform/ui/ui_draw.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <string_view>
-#include <vector>
-
-#include <imgui.h>
-
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/fill_bar.h"
@@ -24,6 +13,16 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_walk.h"
 #include "platform/ui/world_text.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <imgui.h>
+#include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -86,11 +85,11 @@ ImVec2 ToIm(glm::vec2 v)
 struct TextStyle
 {
     ImFont* Font = nullptr;
-    float Size = 0.0f;           ///< line height, pixels
-    glm::vec2 Align{0.5f};       ///< fractions: 0 left/top, 1 right/bottom
-    float WrapWidth = 0.0f;      ///< pixels; 0 no wrapping
+    float Size = 0.0f;      ///< line height, pixels
+    glm::vec2 Align{0.5f};  ///< fractions: 0 left/top, 1 right/bottom
+    float WrapWidth = 0.0f; ///< pixels; 0 no wrapping
     glm::vec4 Color{1.0f};
-    float OutlineWidth = 0.0f;   ///< pixels
+    float OutlineWidth = 0.0f; ///< pixels
     glm::vec4 OutlineColor{0.0f};
     glm::vec2 ShadowOffset{0.0f}; ///< pixels, y down
     glm::vec4 ShadowColor{0.0f};
@@ -147,8 +146,8 @@ void DrawLines(ImDrawList& list, const TextStyle& style, const std::vector<Line>
     for (const Line& line : lines)
     {
         const float x = box.Min.x + (box.Size().x - line.Width) * style.Align.x + offset.x;
-        list.AddText(style.Font, style.Size, ImVec2(std::floor(x + 0.5f), std::floor(y + 0.5f)), col, line.Begin,
-                     line.End);
+        list.AddText(style.Font, style.Size, ImVec2(std::floor(x + 0.5f), std::floor(y + 0.5f)), col,
+                     line.Begin, line.End);
         y += style.Size;
     }
 }
@@ -240,22 +239,24 @@ void DrawText(ImDrawList& list, const Fonts& fonts, const Text& text, const UiBo
 void DrawCanvas(ImDrawList& list, const Fonts& fonts, Canvas& canvas, glm::vec2 windowSize)
 {
     const float unit = canvas.ScaleFactor(windowSize);
-    detail::WalkCanvas(canvas, windowSize, [&](GameObject& object, const UiLayout& layout) {
-        const UiBounds px = CanvasToScreenBounds(canvas, layout.Bounds, windowSize);
-        // Corner radii, line widths and font sizes follow the rectangle's vertical scale.
-        const float scale = unit * std::abs(layout.Scale.y);
-        for (const auto& c : object.Components())
-        {
-            if (!c->IsActiveAndEnabled())
-                continue;
-            if (auto* bar = dynamic_cast<const FillBar*>(c.get()))
-                DrawFillBar(list, *bar, px, scale);
-            else if (auto* image = dynamic_cast<const Image*>(c.get()))
-                DrawShape(list, *image, px, scale, image->DrawColor());
-            else if (auto* text = dynamic_cast<const Text*>(c.get()))
-                DrawText(list, fonts, *text, px, scale);
-        }
-    });
+    detail::WalkCanvas(canvas, windowSize,
+                       [&](GameObject& object, const UiLayout& layout)
+                       {
+                           const UiBounds px = CanvasToScreenBounds(canvas, layout.Bounds, windowSize);
+                           // Corner radii, line widths and font sizes follow the rectangle's vertical scale.
+                           const float scale = unit * std::abs(layout.Scale.y);
+                           for (const auto& c : object.Components())
+                           {
+                               if (!c->IsActiveAndEnabled())
+                                   continue;
+                               if (auto* bar = dynamic_cast<const FillBar*>(c.get()))
+                                   DrawFillBar(list, *bar, px, scale);
+                               else if (auto* image = dynamic_cast<const Image*>(c.get()))
+                                   DrawShape(list, *image, px, scale, image->DrawColor());
+                               else if (auto* text = dynamic_cast<const Text*>(c.get()))
+                                   DrawText(list, fonts, *text, px, scale);
+                           }
+                       });
 }
 
 // -----------------------------------------------------------------------------------------------
@@ -275,7 +276,8 @@ void DrawWorldTexts(ImDrawList& list, const Fonts& fonts, Scene& scene, glm::vec
     for (const WorldText* label : scene.FindObjectsOfType<WorldText>())
     {
         WorldTextPlacement where;
-        if (label->IsActiveAndEnabled() && !label->Value.empty() && label->TryPlace(worldToClip, windowSize, where))
+        if (label->IsActiveAndEnabled() && !label->Value.empty() &&
+            label->TryPlace(worldToClip, windowSize, where))
             placed.push_back({label, where, where.PixelSize / label->FontSize});
     }
     // Far ones first, so nearer labels cover them.

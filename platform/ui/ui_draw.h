@@ -8,10 +8,9 @@
 // Order on screen, back to front: world-space labels (far to near), canvases (SortOrder, then
 // hierarchy order), immediate-mode labels of GuiDrawer components.
 
-#include <string>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <string>
 
 struct ImDrawList;
 struct ImGuiIO;

@@ -42,13 +42,16 @@ Graphic* UiEventSystem::Raycast(Scene& scene, glm::vec2 pixel, glm::vec2 windowS
     for (Canvas* canvas : detail::CanvasesInDrawOrder(scene))
     {
         const glm::vec2 point = canvas->ScreenToCanvas(pixel, windowSize);
-        detail::WalkCanvas(*canvas, windowSize, [&](GameObject& object, const UiLayout& layout) {
-            if (!layout.Bounds.Contains(point))
-                return;
-            for (const auto& c : object.Components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->RaycastTarget && g->IsActiveAndEnabled())
-                    top = g;
-        });
+        detail::WalkCanvas(*canvas, windowSize,
+                           [&](GameObject& object, const UiLayout& layout)
+                           {
+                               if (!layout.Bounds.Contains(point))
+                                   return;
+                               for (const auto& c : object.Components())
+                                   if (auto* g = dynamic_cast<Graphic*>(c.get());
+                                       g && g->RaycastTarget && g->IsActiveAndEnabled())
+                                       top = g;
+                           });
     }
     return top;
 }

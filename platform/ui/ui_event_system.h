@@ -11,9 +11,9 @@
 // hit object or its ancestors); the release clicks that button if the release hits it too. Clicks
 // therefore run before this frame's Updates. A canvas makes the system on enable.
 
-#include <glm/vec2.hpp>
-
 #include "platform/core/scene.h"
+
+#include <glm/vec2.hpp>
 
 namespace platform
 {

@@ -88,7 +88,8 @@ UiLayout ChildLayout(const UiLayout& parent, const UiRect* rect, const glm::vec3
     const glm::vec2 anchorMin = parent.Bounds.Min + rect->AnchorMin * parentSize;
     const glm::vec2 anchorMax = parent.Bounds.Min + rect->AnchorMax * parentSize;
     const glm::vec2 size = (anchorMax - anchorMin) + rect->SizeDelta * parent.Scale;
-    const glm::vec2 pivot = anchorMin + (anchorMax - anchorMin) * rect->Pivot + rect->AnchoredPosition * parent.Scale;
+    const glm::vec2 pivot =
+        anchorMin + (anchorMax - anchorMin) * rect->Pivot + rect->AnchoredPosition * parent.Scale;
     const glm::vec2 own(localScale.x, localScale.y);
     const glm::vec2 a = pivot - size * rect->Pivot * own;
     const glm::vec2 b = a + size * own;

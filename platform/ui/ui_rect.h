@@ -11,12 +11,11 @@
 // An object under a canvas without a UiRect passes its parent's rectangle through, so a widget on
 // such an object fills its parent.
 
-#include <optional>
+#include "platform/core/component.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include "platform/core/component.h"
+#include <optional>
 
 namespace platform
 {
@@ -39,9 +38,9 @@ struct UiBounds
 /// Where layout has put one object: its rectangle, its pivot point and the scale it passes down.
 struct UiLayout
 {
-    UiBounds Bounds;          ///< canvas units
+    UiBounds Bounds;            ///< canvas units
     glm::vec2 PivotPoint{0.0f}; ///< canvas units
-    glm::vec2 Scale{1.0f};    ///< product of the local scales from the canvas down, this object's included
+    glm::vec2 Scale{1.0f};      ///< product of the local scales from the canvas down, this object's included
 };
 
 class UiRect final : public Component
@@ -49,11 +48,11 @@ class UiRect final : public Component
 public:
     TIDEWOOD_COMPONENT(UiRect)
 
-    glm::vec2 AnchorMin{0.5f};         ///< fraction of the parent rectangle, bottom left [0, 1]
-    glm::vec2 AnchorMax{0.5f};         ///< fraction of the parent rectangle, top right [0, 1]
-    glm::vec2 Pivot{0.5f};             ///< fraction of this rectangle that AnchoredPosition places
-    glm::vec2 AnchoredPosition{0.0f};  ///< pivot offset from the anchors, canvas units
-    glm::vec2 SizeDelta{100.0f};       ///< size beyond the anchors' span, canvas units
+    glm::vec2 AnchorMin{0.5f};        ///< fraction of the parent rectangle, bottom left [0, 1]
+    glm::vec2 AnchorMax{0.5f};        ///< fraction of the parent rectangle, top right [0, 1]
+    glm::vec2 Pivot{0.5f};            ///< fraction of this rectangle that AnchoredPosition places
+    glm::vec2 AnchoredPosition{0.0f}; ///< pivot offset from the anchors, canvas units
+    glm::vec2 SizeDelta{100.0f};      ///< size beyond the anchors' span, canvas units
 
     void Reflect(FieldVisitor& v) override;
 

@@ -2,12 +2,12 @@
 // The walk shared by hit testing and drawing: canvases in drawing order, and inside each canvas its
 // active objects parents first with their layout. Later in the walk means drawn later, on top.
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace platform::detail
 {

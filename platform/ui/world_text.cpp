@@ -1,11 +1,10 @@
 #include "platform/ui/world_text.h"
 
-#include <cmath>
+#include "platform/core/game_object.h"
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
-
-#include "platform/core/game_object.h"
 
 namespace platform
 {
@@ -57,7 +56,8 @@ float WorldText::PixelsPerUnit(const glm::mat4& worldToClip, glm::vec2 windowSiz
     return Step * 0.5f * windowSize.y / worldDistance * scale;
 }
 
-bool WorldText::TryPlace(const glm::mat4& worldToClip, glm::vec2 windowSize, WorldTextPlacement& placement) const
+bool WorldText::TryPlace(const glm::mat4& worldToClip, glm::vec2 windowSize,
+                         WorldTextPlacement& placement) const
 {
     WorldTextPlacement p;
     if (!TryProjectToWindow(worldToClip, GetTransform().Position(), windowSize, p.Pixel, p.Depth))

@@ -7,14 +7,13 @@
 // units, a label shrinks with distance like the objects around it; sized in pixels, it keeps its size
 // on screen. Either way the object's lossy scale (y) scales it, so scale animations of a call-out show.
 
-#include <string>
+#include "platform/core/component.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-
-#include "platform/core/component.h"
+#include <string>
 
 namespace platform
 {
@@ -36,12 +35,12 @@ class WorldText final : public Component
 public:
     TIDEWOOD_COMPONENT(WorldText)
 
-    std::string Value;                              ///< what is shown, UTF-8; "\n" breaks lines
-    float FontSize = 0.5f;                          ///< line height, world units (pixels when SizeInPixels) [> 0]
-    bool SizeInPixels = false;                      ///< true: FontSize is window pixels at any distance
-    glm::vec4 Color{1.0f};                          ///< r, g, b, a [0, 1]
-    bool Bold = false;                              ///< the bold face of the UI font
-    float OutlineWidth = 0.0f;                      ///< in FontSize's unit; 0 none
+    std::string Value;         ///< what is shown, UTF-8; "\n" breaks lines
+    float FontSize = 0.5f;     ///< line height, world units (pixels when SizeInPixels) [> 0]
+    bool SizeInPixels = false; ///< true: FontSize is window pixels at any distance
+    glm::vec4 Color{1.0f};     ///< r, g, b, a [0, 1]
+    bool Bold = false;         ///< the bold face of the UI font
+    float OutlineWidth = 0.0f; ///< in FontSize's unit; 0 none
     glm::vec4 OutlineColor{0.0f, 0.0f, 0.0f, 1.0f}; ///< r, g, b, a [0, 1]
 
     void Reflect(FieldVisitor& v) override;

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace
@@ -22,15 +21,16 @@ TEST(BadContentExit, AMisspeltFieldStopsTheGameWithStatusTwoNamingFileObjectAndF
         << R"({ "objects": [ { "name": "World", "children": [ { "name": "Woodcutter", "components": [
                { "type": "ResourceProducer", "ResourceTyp": "Wood" } ] } ] } ] })";
     const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 60 --scene " +
-                                (dir / "typo.scene.json").string() + " --data-dir " + (dir / "data").string() +
-                                " 2> " + (dir / "err.txt").string();
+                                (dir / "typo.scene.json").string() + " --data-dir " +
+                                (dir / "data").string() + " 2> " + (dir / "err.txt").string();
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     std::stringstream err;
     err << std::ifstream(dir / "err.txt").rdbuf();
-    EXPECT_NE(err.str().find("typo.scene.json: /World/Woodcutter: ResourceProducer.ResourceTyp: unknown field"),
-              std::string::npos)
+    EXPECT_NE(
+        err.str().find("typo.scene.json: /World/Woodcutter: ResourceProducer.ResourceTyp: unknown field"),
+        std::string::npos)
         << err.str();
     std::filesystem::remove_all(dir);
 }

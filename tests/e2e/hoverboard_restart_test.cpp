@@ -1,11 +1,6 @@
 // Buys the hoverboard through the real HUD with pointer presses, then restarts the game from the
 // save file it wrote: the money spent and the board stay bought.
 
-#include <filesystem>
-#include <fstream>
-
-#include <gtest/gtest.h>
-
 #include "game/data/save_data.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
@@ -16,6 +11,10 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "support/game_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -44,7 +43,6 @@ protected:
 
     game::Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
     std::string MoneyLabel() { return game::Locator::Instance()->MoneyText->Value; }
-
 };
 
 TEST_F(HoverboardRestartTest, ThePanelsCloseButtonHidesItAndGivesTheJoystickBack)
@@ -54,7 +52,10 @@ TEST_F(HoverboardRestartTest, ThePanelsCloseButtonHidesItAndGivesTheJoystickBack
     Tap("/UI/HoverboardButton");
     ASSERT_TRUE(GetScene().Find("/UI/HoverboardPanel")->ActiveSelf());
     EXPECT_FALSE(stick.Enabled) << "the joystick is frozen while a panel is open";
-    EXPECT_FALSE(GetScene().Find("/UI/HoverboardPanel/Card/BuyButton")->GetComponent<platform::Button>()->Interactable())
+    EXPECT_FALSE(GetScene()
+                     .Find("/UI/HoverboardPanel/Card/BuyButton")
+                     ->GetComponent<platform::Button>()
+                     ->Interactable())
         << "a new player cannot afford the board";
     Tap("/UI/HoverboardPanel/Card/CloseButton");
     EXPECT_FALSE(GetScene().Find("/UI/HoverboardPanel")->ActiveSelf());
@@ -70,8 +71,8 @@ TEST_F(HoverboardRestartTest, BuyingTheBoardTakesThePriceRidesAtOnceAndARestartK
     earlier.HapticEnabled = true;
     earlier.PlayerMoney = 500;
     const std::vector<std::uint8_t> bytes = game::SerializeSaveData(earlier);
-    std::ofstream(DataFolder() / "save.vorn", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(DataFolder() / "save.vorn", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     StartGame();
     const std::uint32_t price = game::Locator::Instance()->PlayerDataInstance->HoverboardPrice;
@@ -100,7 +101,8 @@ TEST_F(HoverboardRestartTest, BuyingTheBoardTakesThePriceRidesAtOnceAndARestartK
     EXPECT_FALSE(ThePlayer().HoverboardActive()) << "riding is not restored; the button switches it on";
     Tap("/UI/HoverboardButton");
     EXPECT_TRUE(ThePlayer().HoverboardActive());
-    EXPECT_FALSE(GetScene().Find("/UI/HoverboardPanel")->ActiveSelf()) << "an owner is not offered the board again";
+    EXPECT_FALSE(GetScene().Find("/UI/HoverboardPanel")->ActiveSelf())
+        << "an owner is not offered the board again";
 }
 
 } // namespace

@@ -3,12 +3,6 @@
 // and the banknotes collected. The wallet must end where the tuning says.
 // (A new player's first loop, led by the tutorial, is played in tutorial_first_loop_test.cpp.)
 
-#include <filesystem>
-#include <functional>
-
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
 #include "game/facilities/facility.h"
@@ -23,6 +17,11 @@
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 
+#include <filesystem>
+#include <functional>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
 namespace
 {
 using game::Player;
@@ -34,7 +33,6 @@ protected:
     static constexpr float Dt = 1.0f / 32.0f;
     static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
     static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
-
 
     Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
     glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
@@ -83,8 +81,8 @@ protected:
             if (!reached)
             {
                 const glm::vec3 p = ThePlayer().GetTransform().Position();
-                ADD_FAILURE() << "stuck at (" << p.x << ", " << p.z << ") on the way to (" << target.x << ", " << target.z
-                              << "), stick (" << _lastStick.x << ", " << _lastStick.y << ")";
+                ADD_FAILURE() << "stuck at (" << p.x << ", " << p.z << ") on the way to (" << target.x << ", "
+                              << target.z << "), stick (" << _lastStick.x << ", " << _lastStick.y << ")";
                 return false;
             }
         }
@@ -130,7 +128,8 @@ TEST_F(IncomeLoopTest, APlayerPastTheTutorialBuildsAHouseStocksItAndCollectsItsI
         ASSERT_TRUE(WalkTo({{woodcutter.x + 1.5f, 0.0f, woodcutter.z - 1.5f}, lane, plot}));
         ASSERT_TRUE(WaitUntil([&] { return ThePlayer().CollectedResources.Empty(); }, 30.0f));
     }
-    ASSERT_TRUE(WaitUntil([&] { return site->IsBuilt; }, 10.0f)) << "remaining wood " << site->RemainingWood();
+    ASSERT_TRUE(WaitUntil([&] { return site->IsBuilt; }, 10.0f))
+        << "remaining wood " << site->RemainingWood();
 
     // The house stands on the plot, waits out its appear time, then asks for burgers.
     game::Facility* house = nullptr;
@@ -143,13 +142,16 @@ TEST_F(IncomeLoopTest, APlayerPastTheTutorialBuildsAHouseStocksItAndCollectsItsI
     ASSERT_TRUE(WaitUntil([&] { return house->AcceptingResources(); }, 5.0f));
 
     ASSERT_TRUE(WalkTo({lane, {chef.x - 1.5f, 0.0f, chef.z - 1.5f}, chef}));
-    ASSERT_TRUE(WaitUntil([&] { return ThePlayer().CollectedResources.Count() >= level0.RequiredResourceCount; }, 40.0f));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ThePlayer().CollectedResources.Count() >= level0.RequiredResourceCount; }, 40.0f));
     const glm::vec3 dropoff = At("/HouseForest0_objects/HouseForest0/DropOff");
     ASSERT_TRUE(WalkTo({{chef.x - 1.5f, 0.0f, chef.z - 1.5f}, lane, dropoff}));
-    ASSERT_TRUE(WaitUntil([&] { return house->ReceivedResourceCount() == level0.RequiredResourceCount; }, 20.0f))
+    ASSERT_TRUE(
+        WaitUntil([&] { return house->ReceivedResourceCount() == level0.RequiredResourceCount; }, 20.0f))
         << "received " << int(house->ReceivedResourceCount()) << ", sent " << int(house->SentResourceCount)
         << ", carrying " << ThePlayer().CollectedResources.Count();
-    ASSERT_TRUE(WaitUntil([&] { return house->BeingUsed(); }, 30.0f)) << "visitors in " << int(house->CurrentVisitorCount);
+    ASSERT_TRUE(WaitUntil([&] { return house->BeingUsed(); }, 30.0f))
+        << "visitors in " << int(house->CurrentVisitorCount);
 
     // Visitors come in, use the house and leave; the income lands on the money stack.
     game::MoneyStack* stack = house->MoneyStackReference;
@@ -158,7 +160,8 @@ TEST_F(IncomeLoopTest, APlayerPastTheTutorialBuildsAHouseStocksItAndCollectsItsI
 
     const std::uint32_t before = ThePlayer().Money();
     ASSERT_TRUE(WalkTo({stack->GetTransform().Position()}, 0.6f));
-    ASSERT_TRUE(WaitUntil([&] { return stack->MoneyList.empty() && ThePlayer().Money() == before + 2 * banknotes; }, 10.0f));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return stack->MoneyList.empty() && ThePlayer().Money() == before + 2 * banknotes; }, 10.0f));
     EXPECT_EQ(ThePlayer().Money(), 2 * banknotes);
     EXPECT_EQ(ThePlayer().Money(), (level0.IncomePerUsage / 2) * 2);
 }

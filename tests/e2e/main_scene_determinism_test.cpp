@@ -1,17 +1,16 @@
 // The shipped game is deterministic: the same content, seed and recorded input end in the same
 // state, visitors and their navigation included.
 
+#include "platform/app/input_record.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "platform/app/input_record.h"
+#include <sstream>
 
 namespace
 {
@@ -53,11 +52,13 @@ TEST(MainSceneDeterminism, TwoRunsWithTheSameSeedAndReplayEndInTheSameState)
             out << platform::FormatFrameRecord(i, f) << "\n";
         }
     }
-    auto run = [&](const char* name) {
+    auto run = [&](const char* name)
+    {
         const std::filesystem::path data = dir / (std::string(name) + "_data");
         const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --seed 7 --replay " +
                                     (dir / "session.jsonl").string() + " --data-dir " + data.string() +
-                                    " --dump " + (dir / (std::string(name) + ".json")).string() + " 2>/dev/null";
+                                    " --dump " + (dir / (std::string(name) + ".json")).string() +
+                                    " 2>/dev/null";
         return std::system(command.c_str());
     };
     ASSERT_EQ(run("a"), 0);

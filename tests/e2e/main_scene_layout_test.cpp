@@ -71,7 +71,8 @@ public:
             return object["components"];
         json kept = json::array();
         for (const json& c : object["components"])
-            if (std::find(found->second.begin(), found->second.end(), c.value("type", "")) == found->second.end())
+            if (std::find(found->second.begin(), found->second.end(), c.value("type", "")) ==
+                found->second.end())
                 kept.push_back(c);
         return kept;
     }
@@ -89,7 +90,8 @@ public:
     {
         // An added object brings its children with it, as a renamed one does.
         for (const std::string& added : _added)
-            if (path == added || (path.size() > added.size() && path.starts_with(added) && path[added.size()] == '/'))
+            if (path == added ||
+                (path.size() > added.size() && path.starts_with(added) && path[added.size()] == '/'))
                 return true;
         return false;
     }
@@ -97,7 +99,7 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> _renamed;
     std::vector<std::string> _added;
-    std::vector<std::pair<std::string, std::string>> _addedFields; ///< component type, field
+    std::vector<std::pair<std::string, std::string>> _addedFields;    ///< component type, field
     std::map<std::string, std::vector<std::string>> _addedComponents; ///< new path -> component types
 };
 
@@ -206,7 +208,8 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
         for (std::size_t i = 0; i < oldComponents.size(); ++i)
         {
             const json current = renames.WithoutAddedFields(oldComponents[i], components[i]);
-            EXPECT_EQ(Difference(oldComponents[i], current, renames, where + ": " + oldComponents[i].value("type", "?")),
+            EXPECT_EQ(Difference(oldComponents[i], current, renames,
+                                 where + ": " + oldComponents[i].value("type", "?")),
                       "");
         }
     }

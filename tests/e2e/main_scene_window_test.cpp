@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <string>
 
 namespace
 {
@@ -26,9 +25,10 @@ TEST(MainSceneWindow, TheScreenshotShowsTheGroundThePlayerAndTheHud)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::filesystem::path shot = dir / "shot.png";
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-                                TIDEWOOD_BINARY + " --data-dir " + (dir / "data").string() + " --screenshot " +
-                                shot.string() + " --frames 45 --dt 0.03125 > " + (dir / "log.txt").string() + " 2>&1";
+    const std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
+        TIDEWOOD_BINARY + " --data-dir " + (dir / "data").string() + " --screenshot " + shot.string() +
+        " --frames 45 --dt 0.03125 > " + (dir / "log.txt").string() + " 2>&1";
     int status = std::system(command.c_str());
     if (status != 0)
         status = std::system(command.c_str()); // parallel runs can race for a display number
@@ -39,7 +39,8 @@ TEST(MainSceneWindow, TheScreenshotShowsTheGroundThePlayerAndTheHud)
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
-    auto at = [&](int x, int y) {
+    auto at = [&](int x, int y)
+    {
         const unsigned char* p = pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };

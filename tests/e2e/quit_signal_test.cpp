@@ -240,7 +240,8 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
         if (lastSaving != std::string::npos && (lastSaved == std::string::npos || lastSaved < lastSaving))
             break;
         if (attempt == Attempts)
-            FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n" << said;
+            FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n"
+                   << said;
     }
     EXPECT_NE(said.find(std::string(game::SaveLoad::SavedMessage), quitting), std::string::npos)
         << "the log tells that the pending save reached the disk:\n"

@@ -4,15 +4,6 @@
 // file exists with the tutorial done, and a restart from that folder shows no tutorial and keeps
 // the money and the house.
 
-#include <algorithm>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
 #include "game/facilities/facility.h"
@@ -24,6 +15,14 @@
 #include "game/tutorial/onboarding.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -43,10 +42,7 @@ protected:
         platform::GameObject* object = GetScene().Find("/Tutorial");
         return object ? object->GetComponent<game::Onboarding>() : nullptr;
     }
-    bool InStage(OnboardingStages stage)
-    {
-        return Tutorial() != nullptr && Tutorial()->Stage() == stage;
-    }
+    bool InStage(OnboardingStages stage) { return Tutorial() != nullptr && Tutorial()->Stage() == stage; }
     game::Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
     glm::vec2 PlayerAt()
     {
@@ -156,7 +152,8 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     {
         ASSERT_TRUE(WaitUntil([&] { return stack.Count() >= carryLimit; }, 40.0f));
         ASSERT_TRUE(WalkTo(ArrowTarget()));
-        ASSERT_TRUE(WaitUntil([&] { return stack.Empty() || !InStage(OnboardingStages::BuildHouse); }, 30.0f));
+        ASSERT_TRUE(
+            WaitUntil([&] { return stack.Empty() || !InStage(OnboardingStages::BuildHouse); }, 30.0f));
         if (plot->TotalAddedWood < plot->RequiredWood)
         {
             ASSERT_TRUE(WalkTo(woodcutter)) << "trip " << trip;

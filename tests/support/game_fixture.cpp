@@ -1,13 +1,12 @@
 #include "support/game_fixture.h"
 
-#include <atomic>
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include "platform/services/analytics.h"
 #include "platform/services/persistent_data.h"
 #include "support/registration.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tidewood::test
 {

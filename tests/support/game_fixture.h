@@ -2,12 +2,12 @@
 // The shipped game in a test: every type registered, a private data folder for saves and
 // analytics, and the real main scene loaded through the real asset database.
 
+#include "platform/assets/asset_database.h"
+#include "support/scene_fixture.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "platform/assets/asset_database.h"
-#include "support/scene_fixture.h"
 
 namespace tidewood::test
 {

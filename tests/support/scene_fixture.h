@@ -9,14 +9,13 @@
 //       EXPECT_TRUE(thing.Happened());
 //   }
 
-#include <memory>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "platform/core/class_state.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace tidewood::test
 {

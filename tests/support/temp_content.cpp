@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <fstream>
-
 #include <unistd.h>
 
 namespace tidewood::test

@@ -2,11 +2,11 @@
 // A throwaway content folder for tests: write a few small files, load them through the real
 // asset database, and the folder goes when the test ends.
 
+#include "platform/assets/asset_database.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "platform/assets/asset_database.h"
 
 namespace tidewood::test
 {

@@ -1,11 +1,11 @@
 // The game's components refuse values they cannot work with when a scene is loaded, with a message
 // a designer can act on, instead of failing (or dividing by zero) during play.
 
-#include <gtest/gtest.h>
-
 #include "support/registration.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -41,14 +41,18 @@ TEST_P(ContentRulesTest, StopTheLoadNamingTheObjectAndField)
 INSTANTIATE_TEST_SUITE_P(
     Game, ContentRulesTest,
     ::testing::Values(
-        Rule{"MoneyStackWithoutColumns", R"("type": "MoneyStack", "XCount": 0)", "MoneyStack.XCount: 0 is outside its limit >= 1"},
-        Rule{"MoneyStackWithoutRows", R"("type": "MoneyStack", "ZCount": 0)", "MoneyStack.ZCount: 0 is outside its limit >= 1"},
+        Rule{"MoneyStackWithoutColumns", R"("type": "MoneyStack", "XCount": 0)",
+             "MoneyStack.XCount: 0 is outside its limit >= 1"},
+        Rule{"MoneyStackWithoutRows", R"("type": "MoneyStack", "ZCount": 0)",
+             "MoneyStack.ZCount: 0 is outside its limit >= 1"},
         Rule{"MoneyStackLayerTooLarge", R"("type": "MoneyStack", "XCount": 16, "ZCount": 16)",
              "MoneyStack.ZCount: XCount x ZCount must be at most 255"},
         Rule{"SiteNeedingNoWood", R"("type": "BuildingSite", "RequiredWood": 0)",
              "BuildingSite.RequiredWood: 0 is outside its limit >= 1"},
-        Rule{"MoneyStation", R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
-             "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or tuning"},
+        Rule{"MoneyStation",
+             R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
+             "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or "
+             "tuning"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
              "ResourceProducer.ZoneDataReference: must be set"},
         Rule{"UpgradeZoneWithoutBar", R"("type": "UpgradeZone", "Type": "Player")",
@@ -85,8 +89,9 @@ TEST_F(UpgradePanelWiringTest, AZoneWhosePanelTheLocatorLacksStopsTheLoadNamingT
           "children": [ { "name": "Bar", "components": [ { "type": "ProgressBar" } ] } ] } ] })");
     const platform::LoadStatus status = content.LoadScene(GetScene());
     ASSERT_FALSE(status.Ok());
-    EXPECT_EQ(status.Message(), "main.scene.json: /Services: Locator.UIPlayerUpgradePanel: the Player upgrade zone "
-                                "/Zone opens its panel through it");
+    EXPECT_EQ(status.Message(),
+              "main.scene.json: /Services: Locator.UIPlayerUpgradePanel: the Player upgrade zone "
+              "/Zone opens its panel through it");
 }
 
 } // namespace
@@ -101,7 +106,8 @@ struct LocatorNeed
     const char* Expected;
 };
 
-class LocatorNeedsTest : public tidewood::test::SceneFixture, public ::testing::WithParamInterface<LocatorNeed>
+class LocatorNeedsTest : public tidewood::test::SceneFixture,
+                         public ::testing::WithParamInterface<LocatorNeed>
 {
 };
 
@@ -125,9 +131,10 @@ TEST_P(LocatorNeedsTest, StopTheLoadAtTheLocatorsFieldNamingTheObjectThatNeedsIt
 
 INSTANTIATE_TEST_SUITE_P(
     Game, LocatorNeedsTest,
-    ::testing::Values(
-        LocatorNeed{"ASaveControllerTheLocatorDoesNotName", R"({ "name": "Saves", "components": [ { "type": "SaveLoad" } ] })",
-                    "Locator.SaveLoadInstance: the scene's save controller /Saves is reached through it"}),
+    ::testing::Values(LocatorNeed{
+        "ASaveControllerTheLocatorDoesNotName",
+        R"({ "name": "Saves", "components": [ { "type": "SaveLoad" } ] })",
+        "Locator.SaveLoadInstance: the scene's save controller /Saves is reached through it"}),
     [](const ::testing::TestParamInfo<LocatorNeed>& p) { return std::string(p.param.Name); });
 
 } // namespace

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "game/data/tuning.h"
 #include "game/register.h"
 #include "support/temp_content.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -103,10 +103,12 @@ public:
 
     void Reflect(platform::FieldVisitor& v) override
     {
-        Operation(v, "OnVisitorAccepted", [this] {
-            if (Log) // heard only once a recorder listens
-                Log->push_back("accept");
-        });
+        Operation(v, "OnVisitorAccepted",
+                  [this]
+                  {
+                      if (Log) // heard only once a recorder listens
+                          Log->push_back("accept");
+                  });
     }
 };
 

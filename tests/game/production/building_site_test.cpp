@@ -1,8 +1,3 @@
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "game/data/save_file.h"
 #include "game/facilities/facility.h"
 #include "game/production/building_site.h"
@@ -14,6 +9,10 @@
 #include "platform/services/haptics.h"
 #include "platform/ui/world_text.h"
 #include "production_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {

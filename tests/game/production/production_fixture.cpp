@@ -1,10 +1,10 @@
 #include "production_fixture.h"
 
-#include <fmt/format.h>
-
 #include "game/data/save_file.h"
 #include "platform/services/persistent_data.h"
 #include "support/registration.h"
+
+#include <fmt/format.h>
 
 namespace tidewood::test
 {

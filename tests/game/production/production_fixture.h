@@ -4,17 +4,17 @@
 // Forest tuning, and whatever stations and sites a test adds. The save file lives in a throw-away
 // data folder.
 
-#include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "game/data/save_data.h"
 #include "game/services/game_object_pool.h"
 #include "platform/core/game_object.h"
 #include "support/file_fixtures.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace tidewood::test
 {

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "game/production/progress_bar.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {

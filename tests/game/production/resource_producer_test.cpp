@@ -1,15 +1,14 @@
-#include <string>
-#include <vector>
-
-#include <glm/geometric.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
-
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/services/save_load.h"
 #include "platform/ui/world_text.h"
 #include "production_fixture.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -229,12 +228,14 @@ TEST_F(ResourceProducerTest, AStationWhoseItemsHaveNoPoolStopsTheLoadNamingTheLo
     Content.Write("main.scene.json", R"({ "objects": [
         { "name": "Services", "components": [
             { "type": "Locator", "ForestData": "data/forest.zone.json" } ] },
-        )" + StationJson("Station", 0.0f) + " ] }");
+        )" + StationJson("Station", 0.0f) +
+                                         " ] }");
     const platform::LoadStatus status = Content.LoadScene(GetScene());
     ASSERT_FALSE(status.Ok());
-    EXPECT_NE(status.Message().find("main.scene.json: /Station: ResourceProducer.ResourceType: the Locator has no "
-                                    "PoolWood to make the station's items from"),
-              std::string::npos)
+    EXPECT_NE(
+        status.Message().find("main.scene.json: /Station: ResourceProducer.ResourceType: the Locator has no "
+                              "PoolWood to make the station's items from"),
+        std::string::npos)
         << status.Message();
 }
 

@@ -1,11 +1,10 @@
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "game/production/resource.h"
 #include "game/services/game_object_pool.h"
 #include "platform/core/scene.h"
 #include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -187,9 +186,10 @@ TEST_F(ResourceFlightTest, ALongCallbackListRunsWholeAndInOrderAndAMovedListRuns
     Resource::FinishList list;
     {
         // More callbacks than the item keeps inline, with an empty one among them.
-        Resource::FinishList built{[&] { calls.push_back(1); }, [&] { calls.push_back(2); }, {},
-                                   [&] { calls.push_back(3); }, [&] { calls.push_back(4); },
-                                   [&] { calls.push_back(5); }, [&] { calls.push_back(6); }};
+        Resource::FinishList built{
+            [&] { calls.push_back(1); }, [&] { calls.push_back(2); }, {},
+            [&] { calls.push_back(3); }, [&] { calls.push_back(4); }, [&] { calls.push_back(5); },
+            [&] { calls.push_back(6); }};
         list = std::move(built);
         built.Run(); // what was moved away is gone from here
     }

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "game/production/scale_animator.h"
 #include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "game/register.h"
 #include "game/services/game_object_pool.h"
 #include "platform/core/scene.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -24,7 +24,8 @@ protected:
     GameObjectPool& Load(const std::string& poolFields)
     {
         _content.Write("main.scene.json", R"({ "objects": [ { "name": "Pool", "components": [
-            { "type": "GameObjectPool", )" + poolFields + R"( } ] }, { "name": "Shelf" } ] })");
+            { "type": "GameObjectPool", )" + poolFields +
+                                              R"( } ] }, { "name": "Shelf" } ] })");
         auto status = _content.LoadScene(GetScene());
         EXPECT_TRUE(status.Ok()) << status.Message();
         return *GetScene().Find("/Pool")->GetComponent<GameObjectPool>();

@@ -29,8 +29,9 @@ protected:
                           R"({ "type": "ZoneData", )" + ladders +
                               R"("HouseData": [ { "Capacity": 1 }, { "Capacity": 1 }, { "Capacity": 1 } ],
                                  "TableData": [ { "Capacity": 1 } ] })");
-        Content.Write("prefabs/money.prefab.json",
-                      R"({ "name": "Money", "components": [ { "type": "Resource", "ResourceType": "Money" } ] })");
+        Content.Write(
+            "prefabs/money.prefab.json",
+            R"({ "name": "Money", "components": [ { "type": "Resource", "ResourceType": "Money" } ] })");
         for (const char* zone : {"Forest", "Beach"})
         {
             Content.Write(
@@ -61,8 +62,8 @@ protected:
         std::string pools;
         for (const std::string zone : {"Forest", "Beach"})
             pools += pool(zone + "House0", zone + "_house") + ", " + pool(zone + "House1", zone + "_house") +
-                     ", " + pool(zone + "House2", zone + "_house") +
-                     ", " + pool(zone + "Table", zone + "_table") + ", " +
+                     ", " + pool(zone + "House2", zone + "_house") + ", " +
+                     pool(zone + "Table", zone + "_table") + ", " +
                      pool(zone + "Visitors", zone + "_visitor") + (zone == "Forest" ? ", " : "");
         Content.Write("main.scene.json", R"({ "objects": [
             { "name": "Services", "components": [ { "type": "Locator",

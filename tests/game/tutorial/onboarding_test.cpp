@@ -2,16 +2,6 @@
 // player's stack through its own list (the notification the tutorial listens to), sites build
 // through BuildingSite::Build, and the player is moved by placing it, so each test shows one rule.
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "game/data/save_data.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
@@ -27,6 +17,15 @@
 #include "platform/services/analytics.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -63,7 +62,10 @@ protected:
     }
     game::BuildingSite& Site(const char* path) { return *Object(path).GetComponent<game::BuildingSite>(); }
     platform::Transform& Arrow() { return Object("/Tutorial/Arrow").GetTransform(); }
-    platform::ClipAnimation& ArrowClips() { return *Object("/Tutorial/Arrow").GetComponent<platform::ClipAnimation>(); }
+    platform::ClipAnimation& ArrowClips()
+    {
+        return *Object("/Tutorial/Arrow").GetComponent<platform::ClipAnimation>();
+    }
 
     /// Puts an item of `type` on the player's stack, as a station hands one over.
     void Carry(ResourceTypes type)
@@ -148,7 +150,8 @@ TEST_F(OnboardingTest, TheFifthItemNotTheFourthMovesGetWoodToBuildHouseAndShowsT
     Carry(ResourceTypes::Wood);
     EXPECT_EQ(Tutorial()->Stage(), OnboardingStages::BuildHouse) << "at once, wherever the arrow is";
     EXPECT_TRUE(Object("/World/Sites/HouseSite").ActiveSelf());
-    EXPECT_TRUE(Object("/World/Sites/HouseSite").GetComponent<platform::ClipAnimation>()->IsPlaying("tutorial_show"));
+    EXPECT_TRUE(
+        Object("/World/Sites/HouseSite").GetComponent<platform::ClipAnimation>()->IsPlaying("tutorial_show"));
     const glm::vec3 plot = Object("/World/Sites/HouseSite").GetTransform().Position();
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().x, plot.x);
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().z, plot.z);
@@ -271,7 +274,7 @@ TEST_F(OnboardingTest, TheArrowFadesOutNearerThanTheRootOfFiveAndInAgainFromTher
         glm::vec2 Offset; // player from the target, metres; 2 x 2 + 1 x 1 is exactly 5
         bool Visible;
     };
-    const Case cases[] = {{{2.0f, 0.99f}, false}, {{2.0f, 1.0f}, true},  {{0.0f, 0.0f}, false},
+    const Case cases[] = {{{2.0f, 0.99f}, false}, {{2.0f, 1.0f}, true},   {{0.0f, 0.0f}, false},
                           {{-1.0f, 2.0f}, true},  {{1.0f, -1.9f}, false}, {{30.0f, 0.0f}, true}};
     for (const Case& c : cases)
     {
@@ -336,7 +339,8 @@ TEST_F(OnboardingTest, TheFirstMoneyCompletesItSavesShowsWhatWasHeldBackButABuil
     EXPECT_TRUE(game::SaveLoad::Data().OnboardingCompleted);
     EXPECT_FALSE(Object("/World/Sites/HouseSite").ActiveSelf()) << "the house stands there";
     EXPECT_TRUE(Object("/World/Sites/TableSite").ActiveSelf());
-    EXPECT_TRUE(Object("/World/Sites/TableSite").GetComponent<platform::ClipAnimation>()->IsPlaying("tutorial_show"));
+    EXPECT_TRUE(
+        Object("/World/Sites/TableSite").GetComponent<platform::ClipAnimation>()->IsPlaying("tutorial_show"));
     for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan"})
         EXPECT_TRUE(Object(shown).ActiveSelf()) << shown;
     EXPECT_TRUE(house->GetTransform().Find("upgrade_zone")->GetGameObject().ActiveSelf());
@@ -345,8 +349,9 @@ TEST_F(OnboardingTest, TheFirstMoneyCompletesItSavesShowsWhatWasHeldBackButABuil
     EXPECT_EQ(GetScene().Find("/Tutorial"), nullptr);
     EXPECT_EQ(GetScene().Find("/Tutorial/Arrow"), nullptr);
     game::Locator::Instance()->SaveLoadInstance->FlushWrites();
-    const game::SaveReadResult read = game::ParseSaveData(tidewood::test::ReadBytes(DataFolder() / "save.vorn"), 2,
-                                                          std::vector<std::uint16_t>{18, 8}, "save.vorn");
+    const game::SaveReadResult read =
+        game::ParseSaveData(tidewood::test::ReadBytes(DataFolder() / "save.vorn"), 2,
+                            std::vector<std::uint16_t>{18, 8}, "save.vorn");
     ASSERT_EQ(read.Status, game::SaveReadStatus::Read);
     EXPECT_TRUE(read.Data.OnboardingCompleted);
     EXPECT_EQ(read.Data.PlayerMoney, 2u);
@@ -362,7 +367,8 @@ TEST_F(OnboardingTest, ASaveThatRecordsItAsDoneRemovesTheTutorialBeforeItsFirstF
     ASSERT_NO_FATAL_FAILURE(LoadMainScene());
     ASSERT_NE(Tutorial(), nullptr) << "in the scene as authored";
     Step(1, Dt);
-    EXPECT_EQ(GetScene().Find("/Tutorial"), nullptr) << "gone at the end of the first frame, before it is drawn";
+    EXPECT_EQ(GetScene().Find("/Tutorial"), nullptr)
+        << "gone at the end of the first frame, before it is drawn";
     EXPECT_EQ(GetScene().Find("/Tutorial/Arrow"), nullptr);
     Step(4, Dt);
     for (const char* path : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/HouseSite",

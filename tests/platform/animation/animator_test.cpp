@@ -1,11 +1,10 @@
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "platform/animation/animator.h"
 #include "platform/core/game_object.h"
 #include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {

@@ -1,14 +1,13 @@
-#include <algorithm>
-#include <cmath>
-
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-
 #include "platform/animation/animator.h"
 #include "platform/animation/character_rig.h"
 #include "platform/core/game_object.h"
 #include "platform/math/conventions.h"
 #include "support/scene_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 namespace
 {

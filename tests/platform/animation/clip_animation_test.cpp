@@ -1,15 +1,14 @@
-#include <string>
-#include <utility>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "platform/animation/clip_animation.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
 #include "support/dumped_state.h"
 #include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -209,7 +208,8 @@ TEST_F(ClipAnimationTest, ACrossFadeMovesTheWeightsLinearlyAndStopsTheOldState)
 TEST_F(ClipAnimationTest, TheDumpListsTheStatesPlayingOneFadingOutIncluded)
 {
     const Clip low = MakeClip("low", ClipWrapMode::Loop, 1.0f, {Curve("localPosition.y", {{0, 0}, {1, 0}})});
-    const Clip high = MakeClip("high", ClipWrapMode::Loop, 1.0f, {Curve("localPosition.y", {{0, 8}, {1, 8}})});
+    const Clip high =
+        MakeClip("high", ClipWrapMode::Loop, 1.0f, {Curve("localPosition.y", {{0, 8}, {1, 8}})});
     GameObject& go = Make("Walker");
     ClipAnimation& a = Animated(go, {&low, &high});
     EXPECT_EQ(tidewood::test::DumpedState(GetScene(), "/Walker", "ClipAnimation")["Playing"],

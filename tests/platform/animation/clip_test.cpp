@@ -1,12 +1,12 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/animation/register.h"
 #include "platform/assets/asset_database.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,12 +1,11 @@
-#include <vector>
-
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-
 #include "platform/animation/particle_system.h"
 #include "platform/core/game_object.h"
 #include "support/dumped_state.h"
 #include "support/scene_fixture.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {

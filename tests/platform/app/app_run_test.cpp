@@ -2,7 +2,6 @@
 // what the loop handed the scene.
 
 #include "platform/app/app.h"
-#include "support/case_name.h"
 #include "platform/app/input_record.h"
 #include "platform/assets/registry.h"
 #include "platform/core/component.h"
@@ -11,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "support/case_name.h"
 #include "support/temp_content.h"
 
 #include <cctype>

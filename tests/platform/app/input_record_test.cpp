@@ -160,14 +160,16 @@ TEST_P(ReplayLimitsHold, RefuseTheLineWhereTheyAreCrossed)
 // GOOD1 is 46 bytes without its line break.
 INSTANTIATE_TEST_SUITE_P(
     Limits, ReplayLimitsHold,
-    ::testing::Values(LimitCase{GOOD1, {46, 47}, ""},
-                      LimitCase{GOOD1, {45, 1000}, "rec.jsonl:1: longer than 45 bytes, the most a replay line may hold"},
-                      LimitCase{"\n\n" GOOD1, {45, 1000}, "rec.jsonl:3: longer than 45 bytes"},
-                      LimitCase{GOOD1 "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}", {46, 93}, ""},
-                      LimitCase{GOOD1 "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}", {46, 92},
-                                "rec.jsonl:2: the file is larger than 92 bytes, the most a replay may hold"},
-                      LimitCase{GOOD1 "\n\n\n", {46, 48}, "rec.jsonl:3: the file is larger than 48 bytes"},
-                      LimitCase{std::string(5000, ' ') + "\n" GOOD1, {}, "rec.jsonl:1: longer than 4096 bytes"}),
+    ::testing::Values(
+        LimitCase{GOOD1, {46, 47}, ""},
+        LimitCase{GOOD1, {45, 1000}, "rec.jsonl:1: longer than 45 bytes, the most a replay line may hold"},
+        LimitCase{"\n\n" GOOD1, {45, 1000}, "rec.jsonl:3: longer than 45 bytes"},
+        LimitCase{GOOD1 "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}", {46, 93}, ""},
+        LimitCase{GOOD1 "{\"frame\":2,\"dt\":0.25,\"down\":false,\"x\":0,\"y\":0}",
+                  {46, 92},
+                  "rec.jsonl:2: the file is larger than 92 bytes, the most a replay may hold"},
+        LimitCase{GOOD1 "\n\n\n", {46, 48}, "rec.jsonl:3: the file is larger than 48 bytes"},
+        LimitCase{std::string(5000, ' ') + "\n" GOOD1, {}, "rec.jsonl:1: longer than 4096 bytes"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Error); });
 
 TEST(InputRecord, AReplayReadInPiecesMatchesTheWholeText)

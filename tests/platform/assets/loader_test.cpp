@@ -1,17 +1,16 @@
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <stdexcept>
-
-#include <gtest/gtest.h>
-
-#include "platform/assets/asset_database.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
+#include "platform/assets/asset_database.h"
 #include "platform/assets/prefab.h"
 #include "platform/ui/button.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <stdexcept>
 
 namespace
 {
@@ -121,7 +120,8 @@ protected:
 
 TEST_F(LoaderTest, ASceneSetsEveryKindOfFieldAndResolvesReferencesBeforeAwake)
 {
-    Write("prefabs/coin.prefab.json", R"({ "name": "Coin", "components": [ { "type": "Probe", "Label": "coin" } ] })");
+    Write("prefabs/coin.prefab.json",
+          R"({ "name": "Coin", "components": [ { "type": "Probe", "Label": "coin" } ] })");
     Write("main.scene.json", R"({
         // comments are allowed
         "objects": [
@@ -188,7 +188,8 @@ TEST_F(LoaderTest, InstantiateCopiesAPrefabWithItsInnerReferencesPointingAtTheCo
 
 TEST_F(LoaderTest, APrefabInstanceInASceneCanBeRenamedPatchedAndExtended)
 {
-    Write("prefabs/thing.prefab.json", R"({ "name": "Thing", "components": [ { "type": "Probe", "Speed": 1 } ] })");
+    Write("prefabs/thing.prefab.json",
+          R"({ "name": "Thing", "components": [ { "type": "Probe", "Speed": 1 } ] })");
     Write("main.scene.json", R"({ "objects": [
         { "prefab": "prefabs/thing.prefab.json", "name": "Hero", "transform": { "position": [4, 0, 0] },
           "components": [ { "type": "Probe", "Speed": 9, "Target": "/Hero/Extra" } ],
@@ -235,7 +236,8 @@ TEST_F(LoaderTest, AVariantChangesChildrenOfItsBaseByPathAndTheBasesReferencesFo
     EXPECT_EQ(roofProbe->Label, "blue");
     EXPECT_EQ(roofProbe->Speed, 1.0f) << "fields the variant does not name keep the base's value";
     EXPECT_EQ(roofProbe->Partner, walls->GetComponent<Probe>());
-    EXPECT_EQ(roof->GetComponents<Probe>().size(), 1u) << "an override patches the component, never adds a second";
+    EXPECT_EQ(roof->GetComponents<Probe>().size(), 1u)
+        << "an override patches the component, never adds a second";
     EXPECT_FLOAT_EQ(roof->GetTransform().Position().x, 5.0f);
     EXPECT_FLOAT_EQ(roof->GetTransform().Position().y, 2.0f);
     EXPECT_FALSE(walls->ActiveSelf());
@@ -313,7 +315,8 @@ std::string RuledScene(const std::string& fields)
 
 std::string SceneWithLabel(const std::string& label)
 {
-    return R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Label": ")" + label + R"(" } ] } ] })";
+    return R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Label": ")" + label +
+           R"(" } ] } ] })";
 }
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, BadContentTest,
@@ -322,137 +325,206 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"UnknownComponent",
                    {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })"}},
                    "main.scene.json: /A: Nope: unknown component type \"Nope\""},
-        BadContent{"UnknownField",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Sped": 1 } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Sped: unknown field"},
-        BadContent{"WrongType",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Count": "x" } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Count: expected an integer, found a string"},
-        BadContent{"OutOfRange",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Level": 300 } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Level: 300 is out of range"},
-        BadContent{"WrongElementType",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Steps": [1, true] } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Steps[1]: expected a number"},
-        BadContent{"DanglingReference",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Target": "/B" } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Target: no object at \"/B\""},
-        BadContent{"ReferenceWithoutTheComponent",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Partner": "/B" } ] },
+        BadContent{
+            "UnknownField",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Sped": 1 } ] } ] })"}},
+            "main.scene.json: /A: Probe.Sped: unknown field"},
+        BadContent{
+            "WrongType",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Count": "x" } ] } ] })"}},
+            "main.scene.json: /A: Probe.Count: expected an integer, found a string"},
+        BadContent{
+            "OutOfRange",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Level": 300 } ] } ] })"}},
+            "main.scene.json: /A: Probe.Level: 300 is out of range"},
+        BadContent{
+            "WrongElementType",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Steps": [1, true] } ] } ] })"}},
+            "main.scene.json: /A: Probe.Steps[1]: expected a number"},
+        BadContent{
+            "DanglingReference",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Target": "/B" } ] } ] })"}},
+            "main.scene.json: /A: Probe.Target: no object at \"/B\""},
+        BadContent{
+            "ReferenceWithoutTheComponent",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Partner": "/B" } ] },
                                             { "name": "B" } ] })"}},
-                   "main.scene.json: /A: Probe.Partner: \"/B\" has no Probe component"},
+            "main.scene.json: /A: Probe.Partner: \"/B\" has no Probe component"},
         BadContent{"PathNamingTwoObjects",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Target": "/B" } ] },
+                   {{Scene1,
+                     R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Target": "/B" } ] },
                                             { "name": "B" }, { "name": "B" } ] })"}},
                    "main.scene.json: /A: Probe.Target: \"/B\" names 2 objects"},
         BadContent{"MissingScene", {}, "main.scene.json: file not found"},
-        BadContent{"MissingPrefab",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Spawn": "prefabs/x.json" } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Spawn: cannot use \"prefabs/x.json\": prefabs/x.json: file not found"},
-        BadContent{"FaultInsideAPrefab",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Spawn": "p.json" } ] } ] })"},
-                    {"p.json", R"({ "name": "P", "components": [ { "type": "Probe", "Flag": 1 } ] })"}},
-                   "main.scene.json: /A: Probe.Spawn: cannot use \"p.json\": p.json: /P: Probe.Flag: expected true or false"},
+        BadContent{
+            "MissingPrefab",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Spawn": "prefabs/x.json" } ] } ] })"}},
+            "main.scene.json: /A: Probe.Spawn: cannot use \"prefabs/x.json\": prefabs/x.json: file not "
+            "found"},
+        BadContent{
+            "FaultInsideAPrefab",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Spawn": "p.json" } ] } ] })"},
+             {"p.json", R"({ "name": "P", "components": [ { "type": "Probe", "Flag": 1 } ] })"}},
+            "main.scene.json: /A: Probe.Spawn: cannot use \"p.json\": p.json: /P: Probe.Flag: expected true "
+            "or false"},
         BadContent{"ComponentRuleBroken",
                    {{Scene1, R"({ "objects": [ { "name": "A", "children": [
                                   { "name": "B", "components": [ { "type": "Probe", "Level": 99 } ] } ] } ] })"}},
                    "main.scene.json: /A/B: Probe.Level: must not be 99"},
-        BadContent{"ComponentRuleBrokenInsideAPrefab",
-                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "Renamed" } ] })"},
-                    {"p.json", R"({ "name": "P", "children": [ { "name": "C", "components": [ { "type": "Probe", "Level": 99 } ] } ] })"}},
-                   "main.scene.json: prefab: cannot use \"p.json\": p.json: /P/C: Probe.Level: must not be 99"},
-        BadContent{"UnknownObjectKey", {{Scene1, R"({ "objects": [ { "name": "A", "colour": 1 } ] })"}},
+        BadContent{
+            "ComponentRuleBrokenInsideAPrefab",
+            {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "Renamed" } ] })"},
+             {"p.json",
+              R"({ "name": "P", "children": [ { "name": "C", "components": [ { "type": "Probe", "Level": 99 } ] } ] })"}},
+            "main.scene.json: prefab: cannot use \"p.json\": p.json: /P/C: Probe.Level: must not be 99"},
+        BadContent{"UnknownObjectKey",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "colour": 1 } ] })"}},
                    "main.scene.json: /A: colour: unknown field"},
-        BadContent{"BadTransform", {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [1, 2] } } ] })"}},
+        BadContent{"BadTransform",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [1, 2] } } ] })"}},
                    "main.scene.json: /A: transform.position: expected an array of 3 numbers"},
-        BadContent{"OverrideOfNoObject",
-                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "Model/Rof", "active": false } ] } ] })"},
-                    {"p.json", R"({ "name": "P", "children": [ { "name": "Model", "children": [ { "name": "Roof" } ] } ] })"}},
-                   "main.scene.json: /I: overrides[0].path: \"p.json\" has no object at \"Model/Rof\""},
-        BadContent{"OverrideOfTwoObjects",
-                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "Post", "active": false } ] } ] })"},
-                    {"p.json", R"({ "name": "P", "children": [ { "name": "Post" }, { "name": "Post" } ] })"}},
-                   "main.scene.json: /I: overrides[0].path: \"Post\" names 2 objects in \"p.json\""},
-        BadContent{"OverridePathFromTheTop",
-                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "/C", "active": false } ] } ] })"},
-                    {"p.json", R"({ "name": "P", "children": [ { "name": "C" } ] })"}},
-                   "main.scene.json: /I: overrides[0].path: \"/C\" should be a path below the instance"},
-        BadContent{"OverrideUnknownField",
-                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "C", "nme": "D" } ] } ] })"},
-                    {"p.json", R"({ "name": "P", "children": [ { "name": "C" } ] })"}},
-                   "main.scene.json: /I: overrides[0].nme: unknown field"},
-        BadContent{"OverrideFieldOfAChild",
-                   {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I",
+        BadContent{
+            "OverrideOfNoObject",
+            {{Scene1,
+              R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "Model/Rof", "active": false } ] } ] })"},
+             {"p.json",
+              R"({ "name": "P", "children": [ { "name": "Model", "children": [ { "name": "Roof" } ] } ] })"}},
+            "main.scene.json: /I: overrides[0].path: \"p.json\" has no object at \"Model/Rof\""},
+        BadContent{
+            "OverrideOfTwoObjects",
+            {{Scene1,
+              R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "Post", "active": false } ] } ] })"},
+             {"p.json", R"({ "name": "P", "children": [ { "name": "Post" }, { "name": "Post" } ] })"}},
+            "main.scene.json: /I: overrides[0].path: \"Post\" names 2 objects in \"p.json\""},
+        BadContent{
+            "OverridePathFromTheTop",
+            {{Scene1,
+              R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "/C", "active": false } ] } ] })"},
+             {"p.json", R"({ "name": "P", "children": [ { "name": "C" } ] })"}},
+            "main.scene.json: /I: overrides[0].path: \"/C\" should be a path below the instance"},
+        BadContent{
+            "OverrideUnknownField",
+            {{Scene1,
+              R"({ "objects": [ { "prefab": "p.json", "name": "I", "overrides": [ { "path": "C", "nme": "D" } ] } ] })"},
+             {"p.json", R"({ "name": "P", "children": [ { "name": "C" } ] })"}},
+            "main.scene.json: /I: overrides[0].nme: unknown field"},
+        BadContent{
+            "OverrideFieldOfAChild",
+            {{Scene1, R"({ "objects": [ { "prefab": "p.json", "name": "I",
                                   "overrides": [ { "path": "C", "components": [ { "type": "Probe", "Flag": 1 } ] } ] } ] })"},
-                    {"p.json", R"({ "name": "P", "children": [ { "name": "C", "components": [ { "type": "Probe" } ] } ] })"}},
-                   "main.scene.json: /I/C: Probe.Flag: expected true or false"},
-        BadContent{"PrefabReferenceStartingWithTheRootsName",
-                   {{Scene1, R"({ "objects": [ { "prefab": "p.json" } ] })"},
-                    {"p.json", R"({ "name": "P", "components": [ { "type": "Probe", "Target": "/P/C" } ], "children": [ { "name": "C" } ] })"}},
-                   "main.scene.json: prefab: cannot use \"p.json\": p.json: /P: Probe.Target: no object at \"/P/C\"; paths inside a prefab start at its root: write \"/C\""},
+             {"p.json",
+              R"({ "name": "P", "children": [ { "name": "C", "components": [ { "type": "Probe" } ] } ] })"}},
+            "main.scene.json: /I/C: Probe.Flag: expected true or false"},
+        BadContent{
+            "PrefabReferenceStartingWithTheRootsName",
+            {{Scene1, R"({ "objects": [ { "prefab": "p.json" } ] })"},
+             {"p.json",
+              R"({ "name": "P", "components": [ { "type": "Probe", "Target": "/P/C" } ], "children": [ { "name": "C" } ] })"}},
+            "main.scene.json: prefab: cannot use \"p.json\": p.json: /P: Probe.Target: no object at "
+            "\"/P/C\"; paths inside a prefab start at its root: write \"/C\""},
         BadContent{"PrefabContainingItself",
                    {{Scene1, R"({ "objects": [ { "prefab": "loop.json" } ] })"},
                     {"loop.json", R"({ "name": "L", "children": [ { "prefab": "loop.json" } ] })"}},
-                   "main.scene.json: prefab: cannot use \"loop.json\": loop.json: /L: prefab: cannot use \"loop.json\": loop.json: contains itself"},
+                   "main.scene.json: prefab: cannot use \"loop.json\": loop.json: /L: prefab: cannot use "
+                   "\"loop.json\": loop.json: contains itself"},
         BadContent{"NumberPastADouble",
-                   {{Scene1, "{ \"objects\": [ { \"name\": \"A\",\n \"components\": [ { \"type\": \"Probe\", \"Speed\": 1e999 } ] } ] }"}},
-                   "main.scene.json: malformed JSON at line 2, column 46: [json.exception.out_of_range.406] number overflow"},
-        BadContent{"NumberPastAFloat",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Speed": -1e39 } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Speed: -1e+39 does not fit a float"},
-        BadContent{"VectorElementPastAFloat",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Offset": [0, 1e300, 0] } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Offset: element 1 (1e+300) does not fit a float"},
-        BadContent{"CurveKeyPastAFloat",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Curve": [[0, 1], [1, 4e38]] } ] } ] })"}},
-                   "main.scene.json: /A: Probe.Curve: key 1: 4e+38 does not fit a float"},
-        BadContent{"PositionPastAFloat",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [0, 0, 1e39] } } ] })"}},
-                   "main.scene.json: /A: transform.position: element 2 (1e+39) does not fit a float"},
-        BadContent{"ScalePastAFloat", {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "scale": 1e39 } } ] })"}},
+                   {{Scene1, "{ \"objects\": [ { \"name\": \"A\",\n \"components\": [ { \"type\": \"Probe\", "
+                             "\"Speed\": 1e999 } ] } ] }"}},
+                   "main.scene.json: malformed JSON at line 2, column 46: [json.exception.out_of_range.406] "
+                   "number overflow"},
+        BadContent{
+            "NumberPastAFloat",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Speed": -1e39 } ] } ] })"}},
+            "main.scene.json: /A: Probe.Speed: -1e+39 does not fit a float"},
+        BadContent{
+            "VectorElementPastAFloat",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Offset": [0, 1e300, 0] } ] } ] })"}},
+            "main.scene.json: /A: Probe.Offset: element 1 (1e+300) does not fit a float"},
+        BadContent{
+            "CurveKeyPastAFloat",
+            {{Scene1,
+              R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Curve": [[0, 1], [1, 4e38]] } ] } ] })"}},
+            "main.scene.json: /A: Probe.Curve: key 1: 4e+38 does not fit a float"},
+        BadContent{
+            "PositionPastAFloat",
+            {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "position": [0, 0, 1e39] } } ] })"}},
+            "main.scene.json: /A: transform.position: element 2 (1e+39) does not fit a float"},
+        BadContent{"ScalePastAFloat",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "transform": { "scale": 1e39 } } ] })"}},
                    "main.scene.json: /A: transform.scale: 1e+39 does not fit a float"},
-        BadContent{"TextPastTheLimit", {{Scene1, SceneWithLabel(std::string(AssetDatabase::MaxStringLength + 1, 'x'))}},
+        BadContent{"TextPastTheLimit",
+                   {{Scene1, SceneWithLabel(std::string(AssetDatabase::MaxStringLength + 1, 'x'))}},
                    "main.scene.json: /A: Probe.Label: text of 1025 bytes is longer than the 1024"},
         BadContent{"NamePastTheLimit",
                    {{Scene1, R"({ "objects": [ { "name": ")" + std::string(5000, 'n') + R"(" } ] })"}},
                    "main.scene.json: name: text of 5000 bytes"},
-        BadContent{"NestedPastTheLimit", {{Scene1, NestedScene(AssetDatabase::MaxObjectDepth + 1)}},
-                   "main.scene.json: /N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/"
-                   "N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N: children: objects nest more than 64 levels deep"},
-        BadContent{"NestedTwentyThousandLevels", {{Scene1, NestedScene(20000)}}, "main.scene.json: /N/N/N/N/N/N/N/N/"},
-        BadContent{"SetUpThatThrows", {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Thrower" } ] } ] })"}},
-                   "main.scene.json: setting the scene up failed: vector::_M_range_check"},
-        BadContent{"NumberOutsideItsLimit", {{Scene1, RuledScene(R"(, "Rate": 0)")}},
+        BadContent{"NestedPastTheLimit",
+                   {{Scene1, NestedScene(AssetDatabase::MaxObjectDepth + 1)}},
+                   "main.scene.json: "
+                   "/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/"
+                   "N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N: children: objects nest more than 64 "
+                   "levels deep"},
+        BadContent{"NestedTwentyThousandLevels",
+                   {{Scene1, NestedScene(20000)}},
+                   "main.scene.json: /N/N/N/N/N/N/N/N/"},
+        BadContent{
+            "SetUpThatThrows",
+            {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Thrower" } ] } ] })"}},
+            "main.scene.json: setting the scene up failed: vector::_M_range_check"},
+        BadContent{"NumberOutsideItsLimit",
+                   {{Scene1, RuledScene(R"(, "Rate": 0)")}},
                    "main.scene.json: /A: Ruled.Rate: 0 is outside its limit > 0"},
-        BadContent{"ListShorterThanItsLimit", {{Scene1, RuledScene(R"(, "Sizes": [])")}},
+        BadContent{"ListShorterThanItsLimit",
+                   {{Scene1, RuledScene(R"(, "Sizes": [])")}},
                    "main.scene.json: /A: Ruled.Sizes: has 0 elements; needs >= 1"},
-        BadContent{"RequiredReferenceUnset", {{Scene1, RuledScene(R"(, "Anchor": null)")}},
+        BadContent{"RequiredReferenceUnset",
+                   {{Scene1, RuledScene(R"(, "Anchor": null)")}},
                    "main.scene.json: /A: Ruled.Anchor: must be set"},
-        BadContent{"ReferenceToTheWrongKind", {{Scene1, RuledScene(R"(, "Friend": "/B")")}},
+        BadContent{"ReferenceToTheWrongKind",
+                   {{Scene1, RuledScene(R"(, "Friend": "/B")")}},
                    "main.scene.json: /A: Ruled.Friend: /B has no Ruled component"},
-        BadContent{"UnknownTag", {{Scene1, R"({ "objects": [ { "name": "A", "tag": "probe_zon" } ] })"}},
+        BadContent{"UnknownTag",
+                   {{Scene1, R"({ "objects": [ { "name": "A", "tag": "probe_zon" } ] })"}},
                    "main.scene.json: /A: tag: \"probe_zon\" is not a known tag ("},
-        BadContent{"TagWithoutItsComponent",
-                   {{Scene1, R"({ "objects": [ { "name": "W", "children": [ { "name": "A", "tag": "probe_zone" } ] } ] })"}},
-                   "main.scene.json: /W/A: tag: an object tagged \"probe_zone\" needs a Probe component"},
+        BadContent{
+            "TagWithoutItsComponent",
+            {{Scene1,
+              R"({ "objects": [ { "name": "W", "children": [ { "name": "A", "tag": "probe_zone" } ] } ] })"}},
+            "main.scene.json: /W/A: tag: an object tagged \"probe_zone\" needs a Probe component"},
         BadContent{"MisspeltButtonMethod",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Ruled", "Anchor": "/A" } ] },
+                   {{Scene1,
+                     R"({ "objects": [ { "name": "A", "components": [ { "type": "Ruled", "Anchor": "/A" } ] },
                                   { "name": "C", "components": [ { "type": "Button", "OnClick": { "Calls": [
                                       { "Target": "/A", "Method": "SetActive", "Argument": "true" },
                                       { "Target": "/A", "Method": "Ping" },
                                       { "Target": "/A", "Method": "Pnig" } ] } } ] } ] })"}},
-                   "main.scene.json: /C: Button.OnClick.Calls[2].Method: \"Pnig\" is not SetActive nor an operation of "
+                   "main.scene.json: /C: Button.OnClick.Calls[2].Method: \"Pnig\" is not SetActive nor an "
+                   "operation of "
                    "a component of /A (Ruled)"},
-        BadContent{"ButtonCallWithoutATarget",
-                   {{Scene1, R"({ "objects": [ { "name": "C", "components": [ { "type": "Button", "OnClick": { "Calls": [
+        BadContent{
+            "ButtonCallWithoutATarget",
+            {{Scene1,
+              R"({ "objects": [ { "name": "C", "components": [ { "type": "Button", "OnClick": { "Calls": [
                                   { "Method": "Ping" } ] } } ] } ] })"}},
-                   "main.scene.json: /C: Button.OnClick.Calls[0].Target: must be set"},
-        BadContent{"ClipEventNamingNoOperation",
-                   {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe" },
+            "main.scene.json: /C: Button.OnClick.Calls[0].Target: must be set"},
+        BadContent{
+            "ClipEventNamingNoOperation",
+            {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe" },
                                   { "type": "ClipAnimation", "Clips": ["c.clip.json"] } ] } ] })"},
-                    {"c.clip.json", R"({ "type": "Clip", "Events": [ { "Time": 0.5, "Method": "Ping" } ] })"}},
-                   "main.scene.json: /A: ClipAnimation.Clips[0]: the event \"Ping\" at 0.5 s of c.clip.json names no "
-                   "operation of a component of this object"}),
+             {"c.clip.json", R"({ "type": "Clip", "Events": [ { "Time": 0.5, "Method": "Ping" } ] })"}},
+            "main.scene.json: /A: ClipAnimation.Clips[0]: the event \"Ping\" at 0.5 s of c.clip.json names "
+            "no "
+            "operation of a component of this object"}),
     [](const ::testing::TestParamInfo<BadContent>& p) { return std::string(p.param.Name); });
 
 } // namespace

@@ -1,11 +1,10 @@
 // Class-wide events and values start clean in every loaded scene.
 
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "platform/core/event.h"
 #include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace
 {

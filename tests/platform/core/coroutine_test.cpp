@@ -1,16 +1,16 @@
 // Routines that wait a frame: when they resume and when they are dropped.
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "platform/core/coroutine.h"
 #include "recorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace
 {
 using namespace platform;
-using tidewood::test::Recorder;
 using ::testing::ElementsAre;
+using tidewood::test::Recorder;
 
 /// Notes its destruction, so that a test can tell a routine's frame was freed.
 struct Witness
@@ -48,7 +48,8 @@ TEST_F(CoroutineTest, ARoutineStartedInUpdateRunsAtOnceAndResumesAfterTheNextFra
     Recorder& a = MakeRecorded("A");
     Step();
     Take();
-    a.DuringUpdate = [&a] {
+    a.DuringUpdate = [&a]
+    {
         a.DuringUpdate = nullptr;
         a.GetScene().StartCoroutine(a, WaitTwoFrames(a));
     };
@@ -72,7 +73,8 @@ TEST_F(CoroutineTest, ARoutineStartedBeforeTheFirstFrameResumesInTheFirstFrame)
 TEST_F(CoroutineTest, ARoutineStartedByARoutineWaitsForTheNextFrame)
 {
     Recorder& a = MakeRecorded("A");
-    auto starter = [](Recorder& owner) -> Coroutine {
+    auto starter = [](Recorder& owner) -> Coroutine
+    {
         co_await NextFrame{};
         owner.GetScene().StartCoroutine(owner, WaitTwoFrames(owner));
     };

@@ -1,13 +1,12 @@
 // Events: what handlers may do while the event is being raised, and connections that outlive it.
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/core/event.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "platform/core/event.h"
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -18,9 +17,8 @@ TEST(EventTest, HandlersAreCalledInSubscriptionOrderWithTheRaisedArguments)
 {
     Event<int, const std::string&> event;
     std::vector<std::string> calls;
-    auto note = [&](const char* who) {
-        return [&calls, who](int n, const std::string& s) { calls.push_back(who + s + std::to_string(n)); };
-    };
+    auto note = [&](const char* who)
+    { return [&calls, who](int n, const std::string& s) { calls.push_back(who + s + std::to_string(n)); }; };
     Connection first = event.Subscribe(note("first "));
     Connection second = event.Subscribe(note("second "));
 
@@ -56,10 +54,12 @@ TEST(EventTest, AHandlerThatDropsItsOwnConnectionRunsOnceAndTheOthersStillRun)
     std::vector<std::string> calls;
     Connection self;
     Connection before = event.Subscribe([&] { calls.push_back("before"); });
-    self = event.Subscribe([&] {
-        calls.push_back("self");
-        self.Disconnect();
-    });
+    self = event.Subscribe(
+        [&]
+        {
+            calls.push_back("self");
+            self.Disconnect();
+        });
     Connection after = event.Subscribe([&] { calls.push_back("after"); });
 
     event.Raise();
@@ -73,10 +73,12 @@ TEST(EventTest, AHandlerThatDropsALaterHandlerStopsItWithinTheSameRaise)
     Event<> event;
     std::vector<std::string> calls;
     Connection later;
-    Connection earlier = event.Subscribe([&] {
-        calls.push_back("earlier");
-        later.Disconnect();
-    });
+    Connection earlier = event.Subscribe(
+        [&]
+        {
+            calls.push_back("earlier");
+            later.Disconnect();
+        });
     later = event.Subscribe([&] { calls.push_back("later"); });
 
     event.Raise();
@@ -88,10 +90,12 @@ TEST(EventTest, AHandlerThatDropsAnEarlierHandlerLeavesTheRestOfTheRaiseIntact)
     Event<> event;
     std::vector<std::string> calls;
     Connection first = event.Subscribe([&] { calls.push_back("first"); });
-    Connection dropper = event.Subscribe([&] {
-        calls.push_back("dropper");
-        first.Disconnect();
-    });
+    Connection dropper = event.Subscribe(
+        [&]
+        {
+            calls.push_back("dropper");
+            first.Disconnect();
+        });
     Connection last = event.Subscribe([&] { calls.push_back("last"); });
 
     event.Raise();
@@ -104,15 +108,19 @@ TEST(EventTest, AHandlerSubscribedDuringARaiseIsFirstCalledByTheNextRaise)
     Event<int> event;
     std::vector<int> lateCalls;
     std::vector<Connection> added;
-    Connection adder = event.Subscribe([&](int n) {
-        // Many subscriptions: the slot list grows under the running handler.
-        if (n == 1)
-            for (int i = 0; i < 100; ++i)
-                added.push_back(event.Subscribe([&lateCalls, i](int m) {
-                    if (i == 0)
-                        lateCalls.push_back(m);
-                }));
-    });
+    Connection adder = event.Subscribe(
+        [&](int n)
+        {
+            // Many subscriptions: the slot list grows under the running handler.
+            if (n == 1)
+                for (int i = 0; i < 100; ++i)
+                    added.push_back(event.Subscribe(
+                        [&lateCalls, i](int m)
+                        {
+                            if (i == 0)
+                                lateCalls.push_back(m);
+                        }));
+        });
 
     event.Raise(1);
     EXPECT_TRUE(lateCalls.empty());
@@ -182,10 +190,12 @@ TEST(EventTest, AHandlerMayRaiseAnotherEvent)
     Event<> outer;
     Event<int> inner;
     std::vector<std::string> calls;
-    Connection o = outer.Subscribe([&] {
-        calls.push_back("outer");
-        inner.Raise(3);
-    });
+    Connection o = outer.Subscribe(
+        [&]
+        {
+            calls.push_back("outer");
+            inner.Raise(3);
+        });
     Connection i = inner.Subscribe([&](int n) { calls.push_back("inner " + std::to_string(n)); });
 
     outer.Raise();

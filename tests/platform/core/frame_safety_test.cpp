@@ -1,17 +1,17 @@
 // Changing the scene from inside the frame walk: deactivation takes effect at once, destroys wait
 // for the end of the frame.
 
+#include "recorder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "recorder.h"
 
 namespace
 {
 using namespace platform;
-using tidewood::test::Recorder;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using tidewood::test::Recorder;
 
 class FrameSafetyTest : public tidewood::test::TimelineTest
 {
@@ -36,8 +36,8 @@ TEST_F(FrameSafetyTest, DeactivatingALaterObjectFromUpdateSkipsItsCallbacksThatF
     _a->DuringUpdate = [this] { _b->GetGameObject().SetActive(false); };
 
     Step();
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.OnDisable@2", "C.Update@2", "A.LateUpdate@2",
-                                    "C.LateUpdate@2"));
+    EXPECT_THAT(Take(),
+                ElementsAre("A.Update@2", "B.OnDisable@2", "C.Update@2", "A.LateUpdate@2", "C.LateUpdate@2"));
 }
 
 TEST_F(FrameSafetyTest, DeactivatingAnEarlierObjectFromUpdateStopsItsLateUpdate)
@@ -57,17 +57,18 @@ TEST_F(FrameSafetyTest, AnObjectDestroyedFromUpdateGoesAtTheEndOfTheFrameWithIts
     Step();
     Take();
     const std::size_t before = GetScene().ObjectCount();
-    _a->DuringUpdate = [this] {
+    _a->DuringUpdate = [this]
+    {
         GetScene().Destroy(_b->GetGameObject());
         _a->DuringUpdate = nullptr;
     };
 
     Step();
     // The frame finishes as it began; the callbacks of the end come after every LateUpdate.
-    EXPECT_THAT(Take(), ElementsAre("A.Update@3", "B.Update@3", "C.Update@3", "BChild.Update@3",
-                                    "A.LateUpdate@3", "B.LateUpdate@3", "C.LateUpdate@3",
-                                    "BChild.LateUpdate@3", "B.OnDisable@3", "BChild.OnDisable@3",
-                                    "B.OnDestroy@3", "BChild.OnDestroy@3"));
+    EXPECT_THAT(Take(),
+                ElementsAre("A.Update@3", "B.Update@3", "C.Update@3", "BChild.Update@3", "A.LateUpdate@3",
+                            "B.LateUpdate@3", "C.LateUpdate@3", "BChild.LateUpdate@3", "B.OnDisable@3",
+                            "BChild.OnDisable@3", "B.OnDestroy@3", "BChild.OnDestroy@3"));
     EXPECT_EQ(GetScene().Find("/B"), nullptr);
     EXPECT_EQ(GetScene().Find("/B/BChild"), nullptr);
     EXPECT_EQ(GetScene().ObjectCount(), before - 2);
@@ -92,7 +93,8 @@ TEST_F(FrameSafetyTest, AnObjectMayDestroyItselfFromItsOwnUpdate)
 TEST_F(FrameSafetyTest, AnObjectMadeAndDestroyedInOneFrameNeverStarts)
 {
     MakeThree();
-    _a->DuringUpdate = [this] {
+    _a->DuringUpdate = [this]
+    {
         _a->DuringUpdate = nullptr;
         GetScene().Destroy(MakeRecorded("Brief").GetGameObject());
     };
@@ -113,8 +115,8 @@ TEST_F(FrameSafetyTest, DestroyingAnInactiveObjectRunsOnDestroyWithoutOnDisable)
     GetScene().Destroy(_b->GetGameObject());
     GetScene().Destroy(_b->GetGameObject()); // twice is harmless
     Step();
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "C.Update@2", "A.LateUpdate@2", "C.LateUpdate@2",
-                                    "B.OnDestroy@2"));
+    EXPECT_THAT(Take(),
+                ElementsAre("A.Update@2", "C.Update@2", "A.LateUpdate@2", "C.LateUpdate@2", "B.OnDestroy@2"));
 }
 
 TEST_F(FrameSafetyTest, ANeverWokenObjectIsDestroyedSilently)
@@ -136,8 +138,8 @@ TEST_F(FrameSafetyTest, ATickFromInsideAFrameIsRefused)
 #ifdef NDEBUG
     // Without asserts the inner call is ignored: one frame runs, once.
     Step();
-    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.Update@2", "C.Update@2", "A.LateUpdate@2", "B.LateUpdate@2",
-                                    "C.LateUpdate@2"));
+    EXPECT_THAT(Take(), ElementsAre("A.Update@2", "B.Update@2", "C.Update@2", "A.LateUpdate@2",
+                                    "B.LateUpdate@2", "C.LateUpdate@2"));
     EXPECT_EQ(GetScene().GetClock().FrameCount, 2);
 #else
     EXPECT_DEATH(Step(), "Scene::Tick was called from inside a frame");

@@ -1,17 +1,17 @@
 // The lifecycle contract of component.h, checked as timelines of recorded callbacks.
 
+#include "recorder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "recorder.h"
 
 namespace
 {
 using namespace platform;
-using tidewood::test::LateRecorder;
-using tidewood::test::Recorder;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using tidewood::test::LateRecorder;
+using tidewood::test::Recorder;
 
 class LifecycleTest : public tidewood::test::TimelineTest
 {
@@ -69,8 +69,8 @@ TEST_F(LifecycleTest, AComponentAddedToALiveObjectWakesAndEnablesAtOnceThenStart
     EXPECT_THAT(Take(), ElementsAre("A.Awake@0", "A.OnEnable@0"));
 
     Step(2);
-    EXPECT_THAT(Take(), ElementsAre("A.Start@1", "A.Update@1", "A.LateUpdate@1", "A.Update@2",
-                                    "A.LateUpdate@2"));
+    EXPECT_THAT(Take(),
+                ElementsAre("A.Start@1", "A.Update@1", "A.LateUpdate@1", "A.Update@2", "A.LateUpdate@2"));
 }
 
 TEST_F(LifecycleTest, ALoadedHierarchyGoesLiveDepthFirstWithAwakeThenOnEnablePerComponent)
@@ -106,7 +106,8 @@ TEST_F(LifecycleTest, StartsAndUpdatesRunInExecutionOrderThenCreationOrder)
 TEST_F(LifecycleTest, AnObjectMadeDuringUpdateStartsNextFrameAndGetsNoUpdateInTheFrameItWasMade)
 {
     Recorder& spawner = MakeRecorded("Spawner");
-    spawner.DuringUpdate = [this, &spawner] {
+    spawner.DuringUpdate = [this, &spawner]
+    {
         spawner.DuringUpdate = nullptr;
         MakeRecorded("Spawned");
         // A type of a later execution order than any seen yet: the walk meets its list this frame.
@@ -115,9 +116,9 @@ TEST_F(LifecycleTest, AnObjectMadeDuringUpdateStartsNextFrameAndGetsNoUpdateInTh
     Take();
 
     Step();
-    EXPECT_THAT(Take(), ElementsAre("Spawner.Start@1", "Spawner.Update@1", "Spawned.Awake@1",
-                                    "Spawned.OnEnable@1", "SpawnedLate.Awake@1", "SpawnedLate.OnEnable@1",
-                                    "Spawner.LateUpdate@1"));
+    EXPECT_THAT(Take(),
+                ElementsAre("Spawner.Start@1", "Spawner.Update@1", "Spawned.Awake@1", "Spawned.OnEnable@1",
+                            "SpawnedLate.Awake@1", "SpawnedLate.OnEnable@1", "Spawner.LateUpdate@1"));
     Step();
     EXPECT_THAT(Take(), ElementsAre("Spawned.Start@2", "SpawnedLate.Start@2", "Spawner.Update@2",
                                     "Spawned.Update@2", "SpawnedLate.Update@2", "Spawner.LateUpdate@2",
@@ -130,10 +131,10 @@ TEST_F(LifecycleTest, AnObjectMadeDuringStartStartsNextFrame)
     Take();
 
     Step(2);
-    EXPECT_THAT(Take(), ElementsAre("Spawner.Start@1", "Spawned.Awake@1", "Spawned.OnEnable@1",
-                                    "Spawner.Update@1", "Spawner.LateUpdate@1", "Spawned.Start@2",
-                                    "Spawner.Update@2", "Spawned.Update@2", "Spawner.LateUpdate@2",
-                                    "Spawned.LateUpdate@2"));
+    EXPECT_THAT(Take(),
+                ElementsAre("Spawner.Start@1", "Spawned.Awake@1", "Spawned.OnEnable@1", "Spawner.Update@1",
+                            "Spawner.LateUpdate@1", "Spawned.Start@2", "Spawner.Update@2", "Spawned.Update@2",
+                            "Spawner.LateUpdate@2", "Spawned.LateUpdate@2"));
 }
 
 TEST_F(LifecycleTest, DeactivatingAnAncestorDisablesTheSubtreeAndReactivatingEnablesItWithoutASecondAwake)
@@ -151,8 +152,8 @@ TEST_F(LifecycleTest, DeactivatingAnAncestorDisablesTheSubtreeAndReactivatingEna
     parent.GetGameObject().SetActive(true);
     EXPECT_THAT(Take(), ElementsAre("Parent.OnEnable@2", "Child.OnEnable@2"));
     Step();
-    EXPECT_THAT(Take(), ElementsAre("Parent.Update@3", "Child.Update@3", "Parent.LateUpdate@3",
-                                    "Child.LateUpdate@3"))
+    EXPECT_THAT(Take(),
+                ElementsAre("Parent.Update@3", "Child.Update@3", "Parent.LateUpdate@3", "Child.LateUpdate@3"))
         << "Start runs once in a component's life";
 }
 

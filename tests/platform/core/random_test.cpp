@@ -1,14 +1,13 @@
 // The scene's random source: repeatable for a seed, and the ends of its ranges.
 
+#include "platform/core/random.h"
+#include "support/scene_fixture.h"
+
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "platform/core/random.h"
-#include "support/scene_fixture.h"
 
 namespace
 {

@@ -3,15 +3,14 @@
 // "<object name>.<callback>@<frame>", so that a test reads as the story of the frames it ran.
 // Frame 0 is set-up before the first Tick.
 
+#include "platform/core/scene.h"
+#include "support/scene_fixture.h"
+
 #include <functional>
+#include <gmock/gmock.h>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gmock/gmock.h>
-
-#include "platform/core/scene.h"
-#include "support/scene_fixture.h"
 
 namespace tidewood::test
 {

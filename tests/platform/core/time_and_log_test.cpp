@@ -1,13 +1,12 @@
 // The frame clock as component code reads it, and the log-message feed.
 
+#include "platform/core/log.h"
+#include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "platform/core/log.h"
-#include "support/scene_fixture.h"
 
 namespace
 {
@@ -77,10 +76,12 @@ TEST(LogTest, AnyThreadMayLogAndAListenerStopsHearingOnceRemoved)
     const int handle = Log::AddListener([&heard](LogType, std::string_view) { ++heard; });
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < 100; ++i)
-                Log::Info("thread {} message {}", t, i);
-        });
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 100; ++i)
+                    Log::Info("thread {} message {}", t, i);
+            });
     for (auto& thread : threads)
         thread.join();
     Log::RemoveListener(handle);

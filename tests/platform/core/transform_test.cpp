@@ -1,10 +1,10 @@
 // Transforms in a hierarchy: world and local space, re-parenting, sibling order, look-up by path.
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "platform/math/conventions.h"
 #include "support/scene_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,12 +1,11 @@
 // The conventions of space: Euler angles, look rotations, turning, interpolation and smoothing.
 
-#include <cmath>
-#include <vector>
+#include "platform/math/conventions.h"
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-
-#include "platform/math/conventions.h"
+#include <vector>
 
 namespace
 {
@@ -98,7 +97,7 @@ TEST(EulerTest, RollThenPitchThenYawIsTheOrderOfApplication)
     const glm::quat q = EulerToQuat({90, 90, 90});
     const glm::quat expected = EulerToQuat({0, 90, 0}) * EulerToQuat({90, 0, 0}) * EulerToQuat({0, 0, 90});
     EXPECT_LT(RotationGap(q, expected), AngleTolerance);
-    ExpectVecNear(EulerToQuat({90, 0, 0}) * WorldForward, -WorldUp); // positive pitch looks down
+    ExpectVecNear(EulerToQuat({90, 0, 0}) * WorldForward, -WorldUp);   // positive pitch looks down
     ExpectVecNear(EulerToQuat({0, 90, 0}) * WorldForward, WorldRight); // positive yaw turns right
     ExpectVecNear(EulerToQuat({0, 0, 90}) * WorldRight, WorldUp);      // positive roll lifts the right side
 }
@@ -109,9 +108,9 @@ TEST(EulerTest, WrappedAndSignedAngles)
     {
         float In, Wrapped, Signed;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{-10, 350, -10}, Case{370, 10, 10}, Case{180, 180, 180},
-                         Case{-180, 180, 180}, Case{540, 180, 180}, Case{-1e-7f, 0, 0},
-                         Case{359.5f, 359.5f, -0.5f}})
+    for (const Case c :
+         {Case{0, 0, 0}, Case{-10, 350, -10}, Case{370, 10, 10}, Case{180, 180, 180}, Case{-180, 180, 180},
+          Case{540, 180, 180}, Case{-1e-7f, 0, 0}, Case{359.5f, 359.5f, -0.5f}})
     {
         EXPECT_FLOAT_EQ(WrapAngle(c.In), c.Wrapped) << c.In;
         EXPECT_FLOAT_EQ(SignedAngle(c.In), c.Signed) << c.In;
@@ -126,7 +125,7 @@ TEST(LookRotationTest, LooksAlongEachAxisWithTheNaturalUp)
         glm::vec3 Forward;
         glm::vec3 Euler;
     };
-    const Case cases[] = {{{0, 0, 1}, {0, 0, 0}},   {{1, 0, 0}, {0, 90, 0}},  {{0, 0, -1}, {0, 180, 0}},
+    const Case cases[] = {{{0, 0, 1}, {0, 0, 0}},    {{1, 0, 0}, {0, 90, 0}},  {{0, 0, -1}, {0, 180, 0}},
                           {{-1, 0, 0}, {0, 270, 0}}, {{0, -1, 0}, {90, 0, 0}}, {{0, 1, 0}, {270, 0, 0}},
                           {{0, 0, 5}, {0, 0, 0}}};
     for (const Case& c : cases)

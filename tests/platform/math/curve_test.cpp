@@ -1,10 +1,9 @@
 // Animation curves: the keys themselves, Hermite segments between them, flat outside them.
 
-#include <vector>
+#include "platform/math/curve.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/math/curve.h"
+#include <vector>
 
 namespace
 {
@@ -61,7 +60,9 @@ TEST(CurveTest, LinearConstantEmptyAndSteppedCurves)
     EXPECT_EQ(AnimationCurve{}.Duration(), 0.0f);
 
     // Two keys at one time make a step: the later key holds from that time on.
-    const AnimationCurve step{{{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 5.0f, 0.0f, 0.0f},
+    const AnimationCurve step{{{0.0f, 0.0f, 0.0f, 0.0f},
+                               {1.0f, 0.0f, 0.0f, 0.0f},
+                               {1.0f, 5.0f, 0.0f, 0.0f},
                                {2.0f, 5.0f, 0.0f, 0.0f}}};
     EXPECT_EQ(step.Evaluate(0.875f), 0.0f);
     EXPECT_EQ(step.Evaluate(1.0f), 5.0f);
@@ -75,8 +76,8 @@ TEST(CurveTest, AReaderWithACachedSegmentGetsTheSameBitsAsASearchInEitherDirecti
     for (int i = 0; i < 12; ++i)
     {
         const float time = static_cast<float>(i == 7 ? 6 : i) * 0.25f;
-        curve.Keys.push_back({time, static_cast<float>((i * 37) % 11) - 5.0f, 0.5f * static_cast<float>(i % 3),
-                              -0.25f * static_cast<float>(i % 4)});
+        curve.Keys.push_back({time, static_cast<float>((i * 37) % 11) - 5.0f,
+                              0.5f * static_cast<float>(i % 3), -0.25f * static_cast<float>(i % 4)});
     }
     std::vector<float> times;
     for (int i = -8; i <= 104; ++i) // forward in frame-sized steps, past both ends

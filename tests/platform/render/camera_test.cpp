@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <glm/geometric.hpp>
-
 #include "platform/render/camera.h"
 #include "support/scene_fixture.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,8 +1,7 @@
 #include "gl_test_window.h"
 
-#include <cstdlib>
-
 #include <SDL.h>
+#include <cstdlib>
 
 namespace tidewood::test
 {

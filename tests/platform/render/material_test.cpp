@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "platform/assets/asset_database.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/register.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,13 +1,12 @@
-#include <cmath>
-
-#include <gtest/gtest.h>
-
 #include "platform/math/conventions.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/register.h"
 #include "platform/render/render_system.h"
 #include "support/scene_fixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,11 +1,10 @@
-#include <cmath>
-#include <map>
-#include <tuple>
+#include "platform/render/mesh.h"
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-
-#include "platform/render/mesh.h"
+#include <map>
+#include <tuple>
 
 namespace
 {

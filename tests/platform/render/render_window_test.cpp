@@ -1,13 +1,5 @@
 // Draws real frames in a hidden window and looks at the pixels. Skipped without a display.
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <set>
-
-#include <gtest/gtest.h>
-
 #include "gl_test_window.h"
 #include "platform/animation/particle_system.h"
 #include "platform/render/blob_shadow.h"
@@ -17,6 +9,13 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
 #include "support/scene_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
 
 namespace
 {

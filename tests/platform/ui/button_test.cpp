@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "support/dumped_state.h"
 #include "ui_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {
@@ -117,10 +117,12 @@ TEST_F(ButtonTest, RemoveAllListenersDropsCodeListenersButKeepsContentCalls)
 TEST_F(ButtonTest, AListenerThatRebindsTheButtonTakesEffectFromTheNextClick)
 {
     int rebound = 0;
-    BuyButton->OnClick.AddListener([&] {
-        BuyButton->OnClick.RemoveAllListeners();
-        BuyButton->OnClick.AddListener([&] { ++rebound; });
-    });
+    BuyButton->OnClick.AddListener(
+        [&]
+        {
+            BuyButton->OnClick.RemoveAllListeners();
+            BuyButton->OnClick.AddListener([&] { ++rebound; });
+        });
     Tap({270, 480}, {270, 480});
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(rebound, 0);

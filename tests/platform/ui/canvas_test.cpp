@@ -1,9 +1,8 @@
-#include <cmath>
-
-#include <gtest/gtest.h>
-
 #include "platform/ui/canvas.h"
 #include "ui_fixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {
@@ -25,13 +24,12 @@ struct ScaleCase
 TEST_F(CanvasTest, ScalesBetweenTheWidthAndHeightRatiosInLogSpace)
 {
     const ScaleCase cases[] = {
-        {{540, 960}, 0.5f, 0.5f, {1080, 1920}},     // the reference aspect shows the reference units
-        {{1080, 1920}, 0.5f, 1.0f, {1080, 1920}},
-        {{2160, 3840}, 0.0f, 2.0f, {1080, 1920}},
-        {{1080, 1080}, 0.5f, 0.75f, {1440, 1440}}, // sqrt(1 x 0.5625)
-        {{1080, 1080}, 0.0f, 1.0f, {1080, 1080}},  // width only
+        {{540, 960}, 0.5f, 0.5f, {1080, 1920}}, // the reference aspect shows the reference units
+        {{1080, 1920}, 0.5f, 1.0f, {1080, 1920}},    {{2160, 3840}, 0.0f, 2.0f, {1080, 1920}},
+        {{1080, 1080}, 0.5f, 0.75f, {1440, 1440}},   // sqrt(1 x 0.5625)
+        {{1080, 1080}, 0.0f, 1.0f, {1080, 1080}},    // width only
         {{1080, 1080}, 1.0f, 0.5625f, {1920, 1920}}, // height only
-        {{2160, 960}, 0.5f, 1.0f, {2160, 960}},    // twice as wide, half as tall
+        {{2160, 960}, 0.5f, 1.0f, {2160, 960}},      // twice as wide, half as tall
     };
     for (const ScaleCase& c : cases)
     {
@@ -52,7 +50,8 @@ TEST_F(CanvasTest, WindowPixelsAndCanvasUnitsConvertBothWaysAtTwoWindowSizes)
         EXPECT_EQ(CanvasInstance->ScreenToCanvas({0, window.y}, window), glm::vec2(0.0f));
         for (const glm::vec2 pixel : {glm::vec2(0, 0), window, glm::vec2(123.5f, 456.25f), window * 0.5f})
         {
-            const glm::vec2 back = CanvasInstance->CanvasToScreen(CanvasInstance->ScreenToCanvas(pixel, window), window);
+            const glm::vec2 back =
+                CanvasInstance->CanvasToScreen(CanvasInstance->ScreenToCanvas(pixel, window), window);
             EXPECT_NEAR(back.x, pixel.x, 1e-3f);
             EXPECT_NEAR(back.y, pixel.y, 1e-3f);
         }

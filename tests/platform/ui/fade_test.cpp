@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "platform/core/time.h"
 #include "ui_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {

@@ -1,9 +1,8 @@
-#include <cmath>
-
-#include <gtest/gtest.h>
-
 #include "platform/core/time.h"
 #include "ui_fixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {

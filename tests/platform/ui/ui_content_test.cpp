@@ -1,11 +1,11 @@
 // A UI authored in a scene file: every widget field loads by name and a content-bound click works.
-#include <gtest/gtest.h>
-
 #include "platform/assets/asset_database.h"
 #include "platform/ui/register.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
 #include "ui_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {

@@ -1,17 +1,15 @@
 // Drawing through a real, headless ImGui context: the draw lists are read back, no GL involved.
-#include <algorithm>
-#include <cfloat>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <imgui.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/ui/gui_pass.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/world_text.h"
 #include "ui_fixture.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <vector>
 
 namespace tidewood::test
 {

@@ -2,8 +2,6 @@
 // A scene with one canvas in the fixture's default 540 x 960 window: one canvas unit is half a pixel,
 // canvas (x, y) is window pixel (x / 2, 960 - y / 2).
 
-#include <string>
-
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fill_bar.h"
@@ -13,13 +11,19 @@
 #include "platform/ui/ui_rect.h"
 #include "support/scene_fixture.h"
 
+#include <string>
+
 namespace tidewood::test
 {
 
 class UiFixture : public SceneFixture
 {
 protected:
-    UiFixture() { CanvasObject = &Make("Canvas"); CanvasInstance = &CanvasObject->AddComponent<platform::Canvas>(); }
+    UiFixture()
+    {
+        CanvasObject = &Make("Canvas");
+        CanvasInstance = &CanvasObject->AddComponent<platform::Canvas>();
+    }
 
     /// An object with a UiRect centred on its parent's centre point, offset by `position` (canvas units).
     platform::GameObject& Widget(std::string name, glm::vec2 position, glm::vec2 size,

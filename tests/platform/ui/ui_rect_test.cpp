@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {
@@ -30,7 +30,14 @@ struct AnchorCase
 TEST_F(UiRectTest, AnchorsPivotAndSizePlaceTheRectangleInItsParent)
 {
     const AnchorCase cases[] = {
-        {"centred point", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 910}, {640, 1010}},
+        {"centred point",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {440, 910},
+         {640, 1010}},
         {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {20, 20}, {1060, 1900}},
         {"top right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {970, 1860}, {1070, 1910}},
         {"bottom strip", {0, 0}, {1, 0}, {0.5f, 0}, {0, 50}, {0, 200}, {0, 50}, {1080, 250}},

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/ui/world_text.h"
 #include "support/scene_fixture.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 namespace tidewood::test
 {
