@@ -1,4 +1,5 @@
-// Frames of the shipped game, each iteration one frame of 1/60 s timed by the wall clock
+// Frames of the shipped game, played as a player just past the tutorial, each iteration one frame
+// of 1/60 s timed by the wall clock
 // (UseRealTime), with the wall time per frame and per scene object (bench/wall_clock.h):
 //   MainScene/Idle           the main scene once its stations have filled their piles
 //   MainScene/BusyWindow     the busiest moment of the first loop: both plots built, the house
@@ -21,6 +22,7 @@
 
 #include "bench/wall_clock.h"
 #include "game/agents/ai_visitor.h"
+#include "game/data/save_data.h"
 #include "game/facilities/facility.h"
 #include "game/player/player.h"
 #include "game/production/building_site.h"
@@ -48,6 +50,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -72,10 +75,24 @@ struct Game
                                                         "tidewood_bench");
             registered = true;
         }
+        WriteFreshSave();
         Scene = std::make_unique<platform::Scene>();
         Db = std::make_unique<platform::AssetDatabase>(TIDEWOOD_ASSETS_DIR);
         if (!Db->LoadScene(*Scene, "scenes/main.scene.json").Ok())
             std::abort();
+    }
+    /// Every run starts as a player just past the tutorial (which keeps stations back) and before
+    /// any building: the game's own saves of the last run are replaced.
+    static void WriteFreshSave()
+    {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tidewood_bench";
+        std::filesystem::create_directories(folder);
+        const std::uint16_t requiredWood[] = {18, 8}; // the house plot's and the table plot's
+        game::SaveData record = game::MakeDefaultSaveData(2, requiredWood);
+        record.OnboardingCompleted = true;
+        const std::vector<std::uint8_t> bytes = game::SerializeSaveData(record);
+        std::ofstream(folder / "save.vorn", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     ~Game()
     {
