@@ -232,16 +232,16 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
         said = Text(log);
         quitting = said.find(std::string("Quitting on ") + c.Name);
         ASSERT_NE(quitting, std::string::npos) << said;
-        // The start's write is on disk before the quit; a second one there means the taps' save
-        // was no longer pending when the signal came.
-        if (Count(said.substr(0, quitting), std::string(game::SaveLoad::SavedMessage)) < 2)
+        // A write that the log reports after the quit is the pending save made durable by it. Without
+        // one, the writer had already gathered the taps' save into an earlier write (a busy machine
+        // can be that late to signal): then the disk must hold it all the same, and the run is
+        // tried again because it proves nothing about a pending save.
+        if (said.find(std::string(game::SaveLoad::SavedMessage), quitting) != std::string::npos)
             break;
+        ASSERT_FALSE(SavedRecord(data).HapticEnabled) << "the taps' save was lost at the quit:\n" << said;
         if (attempt == Attempts)
             FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n" << said;
     }
-    EXPECT_NE(said.find(std::string(game::SaveLoad::SavedMessage), quitting), std::string::npos)
-        << "the log tells that the pending save reached the disk:\n"
-        << said;
     const game::SaveData saved = SavedRecord(data);
     EXPECT_FALSE(saved.HapticEnabled) << "the last tap's save reached the disk";
     EXPECT_EQ(saved.PlayerMoney, 123u);
