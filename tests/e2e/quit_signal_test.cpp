@@ -240,7 +240,8 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
             break;
         ASSERT_FALSE(SavedRecord(data).HapticEnabled) << "the taps' save was lost at the quit:\n" << said;
         if (attempt == Attempts)
-            FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n" << said;
+            FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n"
+                   << said;
     }
     const game::SaveData saved = SavedRecord(data);
     EXPECT_FALSE(saved.HapticEnabled) << "the last tap's save reached the disk";
