@@ -232,20 +232,17 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
         said = Text(log);
         quitting = said.find(std::string("Quitting on ") + c.Name);
         ASSERT_NE(quitting, std::string::npos) << said;
-        // A save was pending at the quit when the last one handed over came after the last write
-        // that was reported; otherwise the writer (which gathers saves) had already caught up.
-        const std::string before = said.substr(0, quitting);
-        const std::size_t lastSaving = before.rfind(std::string(game::SaveLoad::SavingMessage));
-        const std::size_t lastSaved = before.rfind(std::string(game::SaveLoad::SavedMessage));
-        if (lastSaving != std::string::npos && (lastSaved == std::string::npos || lastSaved < lastSaving))
+        // A write that the log reports after the quit is the pending save made durable by it. Without
+        // one, the writer had already gathered the taps' save into an earlier write (a busy machine
+        // can be that late to signal): then the disk must hold it all the same, and the run is
+        // tried again because it proves nothing about a pending save.
+        if (said.find(std::string(game::SaveLoad::SavedMessage), quitting) != std::string::npos)
             break;
+        ASSERT_FALSE(SavedRecord(data).HapticEnabled) << "the taps' save was lost at the quit:\n" << said;
         if (attempt == Attempts)
             FAIL() << "in " << Attempts << " runs the taps' save reached the disk before the signal did:\n"
                    << said;
     }
-    EXPECT_NE(said.find(std::string(game::SaveLoad::SavedMessage), quitting), std::string::npos)
-        << "the log tells that the pending save reached the disk:\n"
-        << said;
     const game::SaveData saved = SavedRecord(data);
     EXPECT_FALSE(saved.HapticEnabled) << "the last tap's save reached the disk";
     EXPECT_EQ(saved.PlayerMoney, 123u);
