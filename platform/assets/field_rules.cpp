@@ -11,28 +11,12 @@ namespace
 {
 /// Walks a Reflect and keeps the first broken rule. Values are read where the rules are declared;
 /// everything else passes by.
-class RuleChecker final : public FieldVisitor
+class RuleChecker final : public DeclarationVisitor
 {
 public:
     RuleChecker(std::string prefix, ContentProblem& problem) : _prefix(std::move(prefix)), _problem(problem)
     {
     }
-
-    void Value(std::string_view, bool&) override {}
-    void Value(std::string_view, std::int32_t&) override {}
-    void Value(std::string_view, std::uint8_t&) override {}
-    void Value(std::string_view, std::uint16_t&) override {}
-    void Value(std::string_view, std::uint32_t&) override {}
-    void Value(std::string_view, float&) override {}
-    void Value(std::string_view, std::string&) override {}
-    void Value(std::string_view, glm::vec2&) override {}
-    void Value(std::string_view, glm::vec3&) override {}
-    void Value(std::string_view, glm::vec4&) override {}
-    void Value(std::string_view, glm::quat&) override {}
-    void Value(std::string_view, AnimationCurve&) override {}
-    void Enum(std::string_view, std::int32_t&, std::span<const EnumEntry>) override {}
-    void ObjectRef(std::string_view, const ObjectRefSlot&) override {}
-    void AssetRef(std::string_view, const AssetRefSlot&) override {}
 
     void Array(std::string_view name, const ArraySlot& slot) override
     {

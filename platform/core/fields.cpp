@@ -34,29 +34,12 @@ GameObject* OwnerOf(const Transform& transform)
 namespace
 {
 /// Finds one declared operation by name; every other declaration passes through untouched.
-class OperationFinder final : public FieldVisitor
+class OperationFinder final : public DeclarationVisitor
 {
 public:
     explicit OperationFinder(std::string_view method) : _method(method) {}
     std::function<void()> Found;
 
-    void Value(std::string_view, bool&) override {}
-    void Value(std::string_view, std::int32_t&) override {}
-    void Value(std::string_view, std::uint8_t&) override {}
-    void Value(std::string_view, std::uint16_t&) override {}
-    void Value(std::string_view, std::uint32_t&) override {}
-    void Value(std::string_view, float&) override {}
-    void Value(std::string_view, std::string&) override {}
-    void Value(std::string_view, glm::vec2&) override {}
-    void Value(std::string_view, glm::vec3&) override {}
-    void Value(std::string_view, glm::vec4&) override {}
-    void Value(std::string_view, glm::quat&) override {}
-    void Value(std::string_view, AnimationCurve&) override {}
-    void Enum(std::string_view, std::int32_t&, std::span<const EnumEntry>) override {}
-    void ObjectRef(std::string_view, const ObjectRefSlot&) override {}
-    void AssetRef(std::string_view, const AssetRefSlot&) override {}
-    void Array(std::string_view, const ArraySlot&) override {}
-    void Struct(std::string_view, const std::function<void(FieldVisitor&)>&) override {}
     void Operation(std::string_view name, const std::function<void()>& run) override
     {
         if (!Found && name == _method)

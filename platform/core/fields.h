@@ -210,6 +210,30 @@ public:
     virtual void Operation(std::string_view /*name*/, const std::function<void()>& /*run*/) {}
 };
 
+/// A visitor for what a Reflect declares beside its values (rules, needs, operations): every value,
+/// list and record passes by unless the visitor overrides it.
+class DeclarationVisitor : public FieldVisitor
+{
+public:
+    void Value(std::string_view, bool&) override {}
+    void Value(std::string_view, std::int32_t&) override {}
+    void Value(std::string_view, std::uint8_t&) override {}
+    void Value(std::string_view, std::uint16_t&) override {}
+    void Value(std::string_view, std::uint32_t&) override {}
+    void Value(std::string_view, float&) override {}
+    void Value(std::string_view, std::string&) override {}
+    void Value(std::string_view, glm::vec2&) override {}
+    void Value(std::string_view, glm::vec3&) override {}
+    void Value(std::string_view, glm::vec4&) override {}
+    void Value(std::string_view, glm::quat&) override {}
+    void Value(std::string_view, AnimationCurve&) override {}
+    void Enum(std::string_view, std::int32_t&, std::span<const EnumEntry>) override {}
+    void ObjectRef(std::string_view, const ObjectRefSlot&) override {}
+    void AssetRef(std::string_view, const AssetRefSlot&) override {}
+    void Array(std::string_view, const ArraySlot&) override {}
+    void Struct(std::string_view, const std::function<void(FieldVisitor&)>&) override {}
+};
+
 template <class T>
 concept Reflectable = requires(T& t, FieldVisitor& v)
 {

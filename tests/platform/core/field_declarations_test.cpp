@@ -32,28 +32,10 @@ public:
 };
 
 /// Writes one line per declaration, as an inspector would list them.
-class Lister final : public FieldVisitor
+class Lister final : public DeclarationVisitor
 {
 public:
     std::vector<std::string> Lines;
-
-    void Value(std::string_view, bool&) override {}
-    void Value(std::string_view, std::int32_t&) override {}
-    void Value(std::string_view, std::uint8_t&) override {}
-    void Value(std::string_view, std::uint16_t&) override {}
-    void Value(std::string_view, std::uint32_t&) override {}
-    void Value(std::string_view, float&) override {}
-    void Value(std::string_view, std::string&) override {}
-    void Value(std::string_view, glm::vec2&) override {}
-    void Value(std::string_view, glm::vec3&) override {}
-    void Value(std::string_view, glm::vec4&) override {}
-    void Value(std::string_view, glm::quat&) override {}
-    void Value(std::string_view, AnimationCurve&) override {}
-    void Enum(std::string_view, std::int32_t&, std::span<const EnumEntry>) override {}
-    void ObjectRef(std::string_view, const ObjectRefSlot&) override {}
-    void AssetRef(std::string_view, const AssetRefSlot&) override {}
-    void Array(std::string_view, const ArraySlot&) override {}
-    void Struct(std::string_view, const std::function<void(FieldVisitor&)>&) override {}
 
     void Limit(std::string_view name, double value, const FieldLimit& limit, bool length) override
     {
