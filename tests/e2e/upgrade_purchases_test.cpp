@@ -1,9 +1,14 @@
-// Buys upgrades in the real main scene with pointer input only, from a save with money and the
-// tutorial done: the player's zone sells a speed level, the chef's zone more capacity, the helper's
-// zone the helper. Then the game starts again from the file it wrote and every purchase is there.
+// Buys upgrades in the real main scene with pointer input only, from a save with money, the
+// tutorial done and the house built: the player's zone sells a speed level, the chef's zone more
+// capacity, the helper's zone the helper. Then the finger leaves the screen and the helper alone
+// carries the chef's burgers into the house until its visitors pay. Last the game starts again from
+// the file it wrote and every purchase is there.
 
+#include "game/agents/ai_helper.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
+#include "game/facilities/facility.h"
+#include "game/facilities/money_stack.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/production/resource_producer.h"
@@ -37,6 +42,17 @@ protected:
     game::Player& ThePlayer() { return *Locator::Instance()->PlayerInstance; }
     glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
     bool Shown(const char* path) { return GetScene().Find(path)->ActiveSelf(); }
+    game::AIHelper& Helper()
+    {
+        return *GetScene().Find("/World/Forest/Helper")->GetComponent<game::AIHelper>();
+    }
+    game::Facility* House()
+    {
+        for (game::Facility* f : GetScene().FindObjectsOfType<game::Facility>())
+            if (f->IsHouse())
+                return f;
+        return nullptr;
+    }
 
     void StartGame()
     {
@@ -123,11 +139,13 @@ protected:
     }
 };
 
-TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndKeptAcrossARestart)
+TEST_F(UpgradePurchasesTest,
+       SpeedChefCapacityAndTheHelperAreBoughtByPointerTheHelperStocksTheHouseAndARestartKeepsAll)
 {
     game::SaveData earlier = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
     earlier.OnboardingCompleted = true;
     earlier.PlayerMoney = 2000;
+    earlier.BuildingSiteStates[0] = {true, 0, 0}; // the house, for the helper to stock
     const std::vector<std::uint8_t> bytes = game::SerializeSaveData(earlier);
     std::ofstream(DataFolder() / "save.vorn", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -171,6 +189,31 @@ TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndK
     EXPECT_FALSE(Shown("/UI/ForestHelperPurchasePanel"));
     EXPECT_TRUE(locator.JoystickInstance->Enabled);
     EXPECT_FALSE(Shown("/World/Forest/UpgradeZones/Helper/HireMe"));
+    EXPECT_TRUE(Helper().Purchased);
+
+    // Hands off the screen: whatever reaches the house now, the helper brought.
+    game::Facility* house = House();
+    ASSERT_NE(house, nullptr);
+    const game::FacilityData& level0 = forest.HouseData.at(0);
+    const glm::vec3 standing = ThePlayer().GetTransform().Position();
+    const std::size_t playerCarries = ThePlayer().CollectedResources.Count();
+    ASSERT_TRUE(WaitUntil([&] { return house->AcceptingResources(); }, 10.0f));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        { return Helper().CollectedResources.Count() == static_cast<std::size_t>(Helper().CarryLimit()); },
+        30.0f))
+        << "the helper loads at the chef";
+    EXPECT_EQ(Helper().TargetFacility(), house);
+    ASSERT_TRUE(WaitUntil([&] { return house->SentResourceCount == level0.RequiredResourceCount; }, 60.0f))
+        << "sent " << int(house->SentResourceCount) << " of " << int(level0.RequiredResourceCount);
+    ASSERT_TRUE(WaitUntil([&] { return !house->AcceptingResources(); }, 5.0f)) << "the house is stocked";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return house->MoneyStackReference->MoneyList.size() * 2 >= level0.IncomePerUsage; }, 90.0f))
+        << "the visitors pay; banknotes " << house->MoneyStackReference->MoneyList.size();
+    EXPECT_EQ(ThePlayer().Money(), money) << "nobody took the income";
+    EXPECT_EQ(ThePlayer().CollectedResources.Count(), playerCarries);
+    EXPECT_LT(glm::length(ThePlayer().GetTransform().Position() - standing), 1e-3f)
+        << "the player stood still";
     locator.SaveLoadInstance->FlushWrites();
 
     // Quit and start again from the file.
@@ -181,6 +224,7 @@ TEST_F(UpgradePurchasesTest, SpeedChefCapacityAndTheHelperAreBoughtByPointerAndK
     EXPECT_EQ(
         GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
     EXPECT_TRUE(game::SaveLoad::Data().ForestHelperPurchased);
+    EXPECT_TRUE(Helper().Purchased);
     EXPECT_FALSE(Shown("/World/Forest/UpgradeZones/Helper/HireMe"));
 }
 
