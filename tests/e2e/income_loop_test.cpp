@@ -15,7 +15,7 @@
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/navigation_system.h"
 #include "support/file_fixtures.h"
-#include "support/game_fixture.h"
+#include "support/stick_walk.h"
 
 #include <filesystem>
 #include <functional>
@@ -27,71 +27,10 @@ namespace
 using game::Player;
 using platform::GameObject;
 
-class IncomeLoopTest : public tidewood::test::GameFixture
+class IncomeLoopTest : public tidewood::test::StickWalkFixture
 {
 protected:
-    static constexpr float Dt = 1.0f / 32.0f;
-    static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
-    static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
-
-    Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
     glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
-
-    /// Lets go of the stick and runs frames until `done` holds; false after `limit` seconds.
-    bool WaitUntil(const std::function<bool()>& done, float limit)
-    {
-        for (float t = 0.0f; t < limit; t += Dt)
-        {
-            if (done())
-                return true;
-            Pointer(false, DragOrigin.x, DragOrigin.y);
-            Step(1, Dt);
-        }
-        return done();
-    }
-
-    /// Drags the stick toward each waypoint in turn until the player stands within `radius` of it.
-    bool WalkTo(std::initializer_list<glm::vec3> waypoints, float radius = 0.4f)
-    {
-        // A fresh press each walk: the stick measures from where the finger went down.
-        Pointer(false, DragOrigin.x, DragOrigin.y);
-        Step(1, Dt);
-        Pointer(true, DragOrigin.x, DragOrigin.y);
-        Step(1, Dt);
-        for (const glm::vec3& target : waypoints)
-        {
-            bool reached = false;
-            for (float t = 0.0f; t < 30.0f && !reached; t += Dt)
-            {
-                const glm::vec3 p = ThePlayer().GetTransform().Position();
-                glm::vec2 d{target.x - p.x, target.z - p.z};
-                const float distance = glm::length(d);
-                if (distance < radius)
-                {
-                    reached = true;
-                    break;
-                }
-                // Ease off near the goal so the last frame does not overshoot the radius.
-                const float reach = DragPixels * std::min(1.0f, distance / 1.5f + 0.2f);
-                d = d / distance * reach;
-                Pointer(true, DragOrigin.x + d.x, DragOrigin.y - d.y); // screen y grows downwards
-                Step(1, Dt);
-                _lastStick = ThePlayer().JoystickInstance->Value;
-            }
-            if (!reached)
-            {
-                const glm::vec3 p = ThePlayer().GetTransform().Position();
-                ADD_FAILURE() << "stuck at (" << p.x << ", " << p.z << ") on the way to (" << target.x << ", "
-                              << target.z << "), stick (" << _lastStick.x << ", " << _lastStick.y << ")";
-                return false;
-            }
-        }
-        Pointer(false, DragOrigin.x, DragOrigin.y);
-        Step(1, Dt);
-        return true;
-    }
-
-    glm::vec2 _lastStick{0.0f};
 };
 
 TEST_F(IncomeLoopTest, APlayerPastTheTutorialBuildsAHouseStocksItAndCollectsItsIncome)

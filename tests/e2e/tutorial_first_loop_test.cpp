@@ -14,7 +14,7 @@
 #include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
 #include "support/file_fixtures.h"
-#include "support/game_fixture.h"
+#include "support/stick_walk.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,14 +28,11 @@ namespace
 {
 using game::OnboardingStages;
 
-class TutorialFirstLoopTest : public tidewood::test::GameFixture
+class TutorialFirstLoopTest : public tidewood::test::StickWalkFixture
 {
 protected:
-    static constexpr float Dt = 1.0f / 32.0f;
-    static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
-    static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
-    static constexpr glm::vec2 Lane{0.0f, 8.0f};           ///< the open path between stations and plots
-    static constexpr float StationsNorthEdge = 5.0f;       ///< stations stand south of this z
+    static constexpr glm::vec2 Lane{0.0f, 8.0f};     ///< the open path between stations and plots
+    static constexpr float StationsNorthEdge = 5.0f; ///< stations stand south of this z
 
     game::Onboarding* Tutorial()
     {
@@ -43,7 +40,6 @@ protected:
         return object ? object->GetComponent<game::Onboarding>() : nullptr;
     }
     bool InStage(OnboardingStages stage) { return Tutorial() != nullptr && Tutorial()->Stage() == stage; }
-    game::Player& ThePlayer() { return *game::Locator::Instance()->PlayerInstance; }
     glm::vec2 PlayerAt()
     {
         const glm::vec3 p = ThePlayer().GetTransform().Position();
@@ -53,19 +49,6 @@ protected:
     {
         const glm::vec3 t = Tutorial()->ArrowTargetPosition();
         return {t.x, t.z};
-    }
-
-    /// Lets go of the stick and runs frames until `done` holds; false after `limit` seconds.
-    bool WaitUntil(const std::function<bool()>& done, float limit)
-    {
-        for (float t = 0.0f; t < limit; t += Dt)
-        {
-            if (done())
-                return true;
-            Pointer(false, DragOrigin.x, DragOrigin.y);
-            Step(1, Dt);
-        }
-        return done();
     }
 
     /// The way round a station's body: in front of it, on the side of the path.

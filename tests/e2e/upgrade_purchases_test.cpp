@@ -18,7 +18,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
-#include "support/game_fixture.h"
+#include "support/stick_walk.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,16 +30,12 @@ namespace
 {
 using game::Locator;
 
-class UpgradePurchasesTest : public tidewood::test::GameFixture
+class UpgradePurchasesTest : public tidewood::test::StickWalkFixture
 {
 protected:
-    static constexpr float Dt = 1.0f / 32.0f;
-    static constexpr glm::vec2 DragOrigin{150.0f, 620.0f}; ///< window pixels, clear of every button
-    static constexpr float DragPixels = 60.0f;             ///< a near-full stick at the default window
     static constexpr float Aside =
         10.8f; ///< world x of a lane east of the chef's zones, clear of all of them
 
-    game::Player& ThePlayer() { return *Locator::Instance()->PlayerInstance; }
     glm::vec3 At(const char* path) { return GetScene().Find(path)->GetTransform().Position(); }
     bool Shown(const char* path) { return GetScene().Find(path)->ActiveSelf(); }
     game::AIHelper& Helper()
@@ -58,57 +54,6 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadMainScene());
         Step(2, Dt);
-    }
-
-    /// Lets go of the stick and runs frames until `done` holds; false after `limit` seconds.
-    bool WaitUntil(const std::function<bool()>& done, float limit)
-    {
-        for (float t = 0.0f; t < limit; t += Dt)
-        {
-            if (done())
-                return true;
-            Pointer(false, DragOrigin.x, DragOrigin.y);
-            Step(1, Dt);
-        }
-        return done();
-    }
-
-    /// Drags the stick toward each waypoint in turn until the player stands within `radius` of it.
-    bool WalkTo(std::initializer_list<glm::vec3> waypoints, float radius = 0.4f)
-    {
-        Pointer(false, DragOrigin.x, DragOrigin.y);
-        Step(1, Dt);
-        Pointer(true, DragOrigin.x, DragOrigin.y);
-        Step(1, Dt);
-        for (const glm::vec3& target : waypoints)
-        {
-            bool reached = false;
-            for (float t = 0.0f; t < 30.0f && !reached; t += Dt)
-            {
-                const glm::vec3 p = ThePlayer().GetTransform().Position();
-                glm::vec2 d{target.x - p.x, target.z - p.z};
-                const float distance = glm::length(d);
-                if (distance < radius)
-                {
-                    reached = true;
-                    break;
-                }
-                const float reach = DragPixels * std::min(1.0f, distance / 1.5f + 0.2f);
-                d = d / distance * reach;
-                Pointer(true, DragOrigin.x + d.x, DragOrigin.y - d.y); // screen y grows downwards
-                Step(1, Dt);
-            }
-            if (!reached)
-            {
-                const glm::vec3 p = ThePlayer().GetTransform().Position();
-                ADD_FAILURE() << "stuck at (" << p.x << ", " << p.z << ") on the way to (" << target.x << ", "
-                              << target.z << ")";
-                return false;
-            }
-        }
-        Pointer(false, DragOrigin.x, DragOrigin.y);
-        Step(1, Dt);
-        return true;
     }
 
     /// A finger press and release on the middle of a widget.
