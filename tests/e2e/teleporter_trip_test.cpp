@@ -74,7 +74,8 @@ TEST_F(TeleporterTripTest, PayingTheForestGateLeadsToTheBeachAndBackAndARestartK
 
     // Pay: walk onto the pad and stand there until the last coin lands; the trip follows at once.
     ASSERT_TRUE(WalkTo({PadOf(ForestGate)}));
-    ASSERT_TRUE(WaitUntil([&] { return static_cast<bool>(Teleporter::Unlocked); }, 90.0f)) << Gate(ForestGate).ReceivedMoney();
+    ASSERT_TRUE(WaitUntil([&] { return static_cast<bool>(Teleporter::Unlocked); }, 90.0f))
+        << Gate(ForestGate).ReceivedMoney();
     EXPECT_EQ(ThePlayer().Money(), 120u);
     EXPECT_EQ(PurchaseEvents(), 1);
     ASSERT_TRUE(WaitUntil([&] { return Near(beachStart); }, 3.0f)) << "through to the Beach";
