@@ -87,6 +87,9 @@ void Teleporter::OnEnable()
     KeepWhileEnabled(
         SaveLoad::SaveLoaded.Subscribe([this](SaveData& data, bool found) { OnSaveLoaded(data, found); }));
     KeepWhileEnabled(TeleporterUnlocked.Subscribe([this] { OnTeleporterUnlocked(); }));
+    // A hidden gate misses the unlock; and its call-out's clip starts over when it is shown. So a
+    // gate shown again dresses itself once its parts are all enabled, on its next frame.
+    _redress = _started;
 }
 
 void Teleporter::Start()
@@ -96,6 +99,7 @@ void Teleporter::Start()
     TintPropertyId = platform::Shader::PropertyToID("_Tint");
     if (const ZoneData* zone = Locator::Instance()->Zone(TeleportToZone).Data)
         _targetPosition = zone->StartPosition;
+    _started = true;
 }
 
 void Teleporter::SetPlayerIsInsideTheZone(bool value)
@@ -131,6 +135,11 @@ void Teleporter::Update()
     const float dt = platform::Time::DeltaTime();
     if (_priceShownFor != _receivedMoney)
         ShowPrice();
+    if (_redress)
+    {
+        _redress = false;
+        Toggle(Unlocked);
+    }
     if (_timer.PlayerInside())
         _elapsedSincePlayerInside += dt;
 

@@ -126,6 +126,8 @@ private:
     static inline platform::ClassValue<std::uint32_t> _sentMoney{0};
     static inline platform::ClassValue<std::uint32_t> _receivedMoney{0};
     std::uint32_t _priceShownFor = 0; ///< the landed count this gate's price text shows
+    bool _started = false;
+    bool _redress = false; ///< shown again after its start: take the look of the moment next frame
     bool _teleportInitiated = false;
     float _teleportDelayElapsed = 0.0f;
     float _elapsedSincePlayerInside = 0.0f;

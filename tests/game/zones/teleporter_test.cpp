@@ -322,6 +322,21 @@ TEST_F(TeleporterTest, ACoinWhoseObjectGoesAwayMidFlightCountsOnceOnTheNextFrame
     EXPECT_EQ(gate.ReceivedMoney(), gate.SentMoney());
 }
 
+TEST_F(TeleporterTest, AGateHiddenWhileTheGatesOpenedShowsItselfOpenWhenShownAgain)
+{
+    Begin(Progress(50), 10);
+    platform::GameObject& beach = Object(BeachGate);
+    beach.SetActive(false);
+    StandIn(ForestGate);
+    ASSERT_GT(StepUntil([&] { return static_cast<bool>(Teleporter::Unlocked); }), 0);
+    beach.SetActive(true);
+    Step(2, Dt);
+    EXPECT_EQ(LookOf(BeachGate), Open(BeachGate));
+    EXPECT_FALSE(
+        Get<platform::ClipAnimation>(std::string(BeachGate) + "/PriceCallout").IsPlaying("price_bob"))
+        << "no price over an open gate";
+}
+
 // --- Restored saves ------------------------------------------------------------------------------
 
 struct RestoreCase
