@@ -310,6 +310,7 @@ void Teleporter::OnSaveLoaded(SaveData& data, bool saveFileFound)
             unlocked = true;
             data.TeleporterUnlocked = true;
             AnalyticsIntegration::SendEvent("purchase:teleporter", 1.0f);
+            SaveLoad::Save(); // kept with the event, so a later start does not send it again
         }
     }
     SetReceivedMoney(received);

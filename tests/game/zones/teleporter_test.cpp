@@ -369,6 +369,7 @@ TEST_P(TeleporterRestoreTest, EveryGateShowsTheSavedPayment)
         EXPECT_EQ(LookOf(gate), c.ShowsOpen ? Open(gate) : Locked(gate)) << gate;
     }
     EXPECT_EQ(Teleporter::Unlocked, c.ShowsOpen);
+    EXPECT_EQ(SavedBytes()[UnlockedByte], c.ShowsOpen ? 1 : 0) << "an open gate is kept open";
 }
 
 INSTANTIATE_TEST_SUITE_P(
