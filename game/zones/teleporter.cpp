@@ -159,7 +159,7 @@ void Teleporter::Update()
     if (_teleportInitiated)
     {
         _teleportDelayElapsed += dt;
-        if (_teleportDelayElapsed > TeleportDelay())
+        if (_teleportDelayElapsed > _teleportDelay)
             FinishTeleport();
     }
 
@@ -196,6 +196,7 @@ void Teleporter::BeginTeleport()
     }
     _teleportInitiated = true;
     _teleportDelayElapsed = 0.0f;
+    _teleportDelay = TeleportDelay();
     PlayHaptic(platform::HapticKind::LightImpact);
 }
 

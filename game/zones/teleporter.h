@@ -130,6 +130,7 @@ private:
     bool _redress = false; ///< shown again after its start: take the look of the moment next frame
     bool _teleportInitiated = false;
     float _teleportDelayElapsed = 0.0f;
+    float _teleportDelay = 0.0f; ///< half the transition clip, read as the trip starts
     float _elapsedSincePlayerInside = 0.0f;
     std::vector<Resource*> _coinsInFlight; ///< sent and not yet counted, oldest first
 };
