@@ -1,0 +1,75 @@
+#include "platform/core/frame_rate.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace platform
+{
+namespace
+{
+
+std::atomic<int> g_target{FrameRate::DefaultTarget};
+std::atomic<int> g_cap{FrameRate::DefaultTarget};
+std::atomic<int> g_refresh{0};
+std::atomic<bool> g_followRefresh{false};
+
+} // namespace
+
+int FrameRate::Target()
+{
+    const int refresh = g_refresh.load();
+    if (g_followRefresh.load() && refresh > 0)
+        return std::clamp(refresh, MinRate, MaxRate);
+    return g_target.load();
+}
+
+void FrameRate::SetTarget(int fps)
+{
+    g_target.store(std::clamp(fps, MinRate, MaxRate));
+    g_followRefresh.store(false);
+}
+
+void FrameRate::FollowScreenRefreshRate()
+{
+    g_followRefresh.store(true);
+}
+
+bool FrameRate::FollowsScreenRefreshRate()
+{
+    return g_followRefresh.load();
+}
+
+int FrameRate::ScreenRefreshRate()
+{
+    return g_refresh.load();
+}
+
+void FrameRate::SetScreenRefreshRate(int hz)
+{
+    g_refresh.store(std::max(hz, 0));
+}
+
+int FrameRate::Cap()
+{
+    return g_cap.load();
+}
+
+void FrameRate::SetCap(int fps)
+{
+    g_cap.store(std::clamp(fps, MinRate, MaxRate));
+}
+
+int FrameRate::Effective()
+{
+    return std::min(Target(), Cap());
+}
+
+void FrameRate::Reset()
+{
+    g_target.store(DefaultTarget);
+    g_cap.store(DefaultTarget);
+    g_refresh.store(0);
+    g_followRefresh.store(false);
+}
+
+} // namespace platform
