@@ -17,6 +17,10 @@
 #include "game/presentation/debug_log_printer.h"
 #include "game/presentation/fps_counter.h"
 #include "game/presentation/haptic_toggler.h"
+#include "game/presentation/renderer_sorting_order_setter.h"
+#include "game/presentation/set_depth_texture_mode.h"
+#include "game/presentation/set_dpi_on_startup.h"
+#include "game/presentation/target_fps_setter.h"
 #include "game/production/building_site.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
@@ -70,6 +74,10 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<WalkwayUpdater>();
     components.Add<DebugLogPrinter>();
     components.Add<FpsCounter>();
+    components.Add<RendererSortingOrderSetter>();
+    components.Add<SetDepthTextureMode>();
+    components.Add<SetDPIOnStartup>();
+    components.Add<TargetFPSSetter>();
     components.Add<Onboarding>();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/frame_rate.h"
 
+#include "platform/core/class_state.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -12,6 +14,19 @@ std::atomic<int> g_target{FrameRate::DefaultTarget};
 std::atomic<int> g_cap{FrameRate::DefaultTarget};
 std::atomic<int> g_refresh{0};
 std::atomic<bool> g_followRefresh{false};
+
+// The target is content's: every loaded scene starts from the default. The cap (the command line)
+// and the display's rate are the app's and stay.
+[[maybe_unused]] const bool g_resetsWithScenes = []
+{
+    RegisterClassStateReset(
+        []
+        {
+            g_target.store(FrameRate::DefaultTarget);
+            g_followRefresh.store(false);
+        });
+    return true;
+}();
 
 } // namespace
 

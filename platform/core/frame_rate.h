@@ -6,7 +6,8 @@
 //   - the display's refresh rate, which vsync enforces on its own.
 // Process-wide, like the window it paces; the window sets the refresh rate when it opens (possibly
 // after the scene's creation steps ran, so "follow the display" is kept as a request and resolved
-// when the rate is known). Safe from any thread.
+// when the rate is known). The target returns to the default whenever a scene is loaded
+// (ResetClassState); the cap and the refresh rate stay. Safe from any thread.
 
 namespace platform
 {
