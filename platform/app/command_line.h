@@ -25,8 +25,12 @@ enum class AppMode
     CheckContentFormat, ///< --check-content-format: list content files not in it, exit 2 if any
 };
 
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
 /// Phone builds (Android, iOS) draw on OpenGL ES 3; desktop builds on OpenGL 3.3 core unless --gles.
-#if defined(__ANDROID__) || defined(TIDEWOOD_IOS)
+#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
 inline constexpr bool PhoneBuild = true;
 #else
 inline constexpr bool PhoneBuild = false;
