@@ -50,9 +50,4 @@ void RenderDrawData(ImDrawData* data)
         ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
-bool IsEs()
-{
-    return g_es;
-}
-
 } // namespace platform::uigl

@@ -16,7 +16,5 @@ namespace platform::uigl
 void Shutdown();
 void NewFrame();
 void RenderDrawData(ImDrawData* data);
-/// The current backend is the ES one; false before Init.
-bool IsEs();
 
 } // namespace platform::uigl
