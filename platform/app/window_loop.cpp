@@ -29,9 +29,11 @@ double Seconds(std::uint64_t ticks)
 }
 
 /// How many display refreshes each swap waits for to draw `fps` frames a second: 2 for 30 on 60 Hz.
+/// A rate that does not divide the refresh rate (60 on 144 Hz) swaps every refresh and is held by
+/// the pacer's deadlines instead, which a longer interval would fight.
 int SwapIntervalFor(int fps, int refreshRate)
 {
-    return refreshRate > fps && fps > 0 ? std::max(1, refreshRate / fps) : 1;
+    return fps > 0 && refreshRate > fps && refreshRate % fps == 0 ? refreshRate / fps : 1;
 }
 
 /// Longest sleep in the background before the loop looks at quit signals again, milliseconds.
