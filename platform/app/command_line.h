@@ -48,6 +48,10 @@ struct AppOptions
     int Width = DefaultWidth;             ///< window size in window pixels [MinSize, MaxSize]
     int Height = DefaultHeight;
     bool DebugOverlays = false; ///< activate the scene's objects tagged DebugOverlayTag after the load
+    /// Window pixels a notch (top) and a gesture bar (bottom) cover, as a phone reports them; each
+    /// [0, MaxSize], together under half the window's height.
+    int SafeAreaTop = 0;
+    int SafeAreaBottom = 0;
 };
 
 struct [[nodiscard]] ParseStatus
