@@ -1,7 +1,8 @@
 // Plays the shipped game in a real window at every screen shape a phone or a tablet has, some with
-// a notch and a gesture bar, and measures what the player would touch: the HUD, then an open
-// upgrade panel. Everything that matters lies on the screen and clear of the covered edges, no two
-// buttons overlap, and every button is at least 7 mm wide and high at the device's density.
+// a notch and a gesture bar, and measures what the player would touch: the HUD, an open upgrade
+// panel, then the hoverboard's. Everything that matters lies on the screen and clear of the
+// covered edges, no two buttons overlap, and every button is at least 7 mm wide and high at the
+// device's density.
 
 #include "game/data/save_data.h"
 #include "platform/core/game_object.h"
@@ -116,7 +117,7 @@ protected:
     }
 };
 
-TEST_P(ScreenShape, TheHudAndAnOpenUpgradePanelFitTheScreenClearOfItsCoveredEdges)
+TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
 {
     const Shape& s = GetParam();
     tidewood::test::TempFolder folder;
@@ -133,16 +134,18 @@ TEST_P(ScreenShape, TheHudAndAnOpenUpgradePanelFitTheScreenClearOfItsCoveredEdge
     const float scale = float(s.Width) / 540.0f;
     const glm::vec2 press = glm::vec2(150.0f, float(s.Height) - 340.0f * scale);
     const glm::vec2 held = press + glm::vec2(51.0f, 30.0f) * scale;
-    constexpr int HudFrame = 3, ReleaseFrame = 33, Frames = 96;
+    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102;
 
-    std::vector<Widget> hud, panel;
-    bool panelOpen = false;
+    std::vector<Widget> hud, panel, board;
+    bool panelOpen = false, boardOpen = false;
     const int status = tidewood::test::RunGameInWindow(
-        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(Frames), "--dt", "0.03125",
+        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(BoardFrame), "--dt", "0.03125",
          "--width", std::to_string(s.Width), "--height", std::to_string(s.Height), "--safe-area",
          std::to_string(s.SafeTop) + "," + std::to_string(s.SafeBottom)},
         [&](platform::Scene& scene, std::int64_t frame)
         {
+            auto centre = [&](const char* path)
+            { return scene.Find(path)->GetComponent<platform::UiRect>()->ScreenRect().Center(); };
             std::vector<SDL_Event> events;
             if (frame == HudFrame)
             {
@@ -153,33 +156,53 @@ TEST_P(ScreenShape, TheHudAndAnOpenUpgradePanelFitTheScreenClearOfItsCoveredEdge
                 events.push_back(Finger(SDL_FINGERMOTION, held, s));
             else if (frame == ReleaseFrame)
                 events.push_back(Finger(SDL_FINGERUP, held, s));
-            else if (frame == Frames)
+            else if (frame == PanelFrame)
             {
                 panelOpen = scene.Find("/UI/PlayerUpgradePanel")->ActiveSelf();
                 panel = Under(scene, "/UI/PlayerUpgradePanel/Card");
+                // Closed again, then the hoverboard's panel opened from the HUD.
+                events.push_back(
+                    Finger(SDL_FINGERDOWN, centre("/UI/PlayerUpgradePanel/Card/CloseButton"), s));
+            }
+            else if (frame == PanelFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/PlayerUpgradePanel/Card/CloseButton"), s));
+            else if (frame == PanelFrame + 3)
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/HoverboardButton"), s));
+            else if (frame == PanelFrame + 4)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/HoverboardButton"), s));
+            else if (frame == BoardFrame)
+            {
+                boardOpen = scene.Find("/UI/HoverboardPanel")->ActiveSelf();
+                board = Under(scene, "/UI/HoverboardPanel/Card");
             }
             for (SDL_Event& e : events)
                 EXPECT_GE(SDL_PushEvent(&e), 0) << SDL_GetError();
         });
     ASSERT_EQ(status, 0);
 
+    auto buttons = [](const std::vector<Widget>& widgets)
+    {
+        int n = 0;
+        for (const Widget& w : widgets)
+            n += w.IsButton ? 1 : 0;
+        return n;
+    };
     {
         SCOPED_TRACE("the HUD");
-        ASSERT_FALSE(hud.empty());
-        int buttons = 0;
-        for (const Widget& w : hud)
-            buttons += w.IsButton ? 1 : 0;
-        EXPECT_GE(buttons, 2) << "the haptics toggle and the hoverboard button";
+        EXPECT_GE(buttons(hud), 2) << "the haptics toggle and the hoverboard button";
         ExpectUsable(hud, s);
     }
     {
         SCOPED_TRACE("the open upgrade panel");
         ASSERT_TRUE(panelOpen) << "standing on the upgrade zone opens its panel";
-        int buttons = 0;
-        for (const Widget& w : panel)
-            buttons += w.IsButton ? 1 : 0;
-        EXPECT_GE(buttons, 3) << "two buy buttons and the close control";
+        EXPECT_GE(buttons(panel), 3) << "two buy buttons and the close control";
         ExpectUsable(panel, s);
+    }
+    {
+        SCOPED_TRACE("the open hoverboard panel");
+        ASSERT_TRUE(boardOpen) << "the HUD's hoverboard button opens its panel";
+        EXPECT_GE(buttons(board), 2) << "the buy button and the close control";
+        ExpectUsable(board, s);
     }
 }
 
