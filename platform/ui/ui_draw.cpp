@@ -142,14 +142,26 @@ void DrawLines(ImDrawList& list, const TextStyle& style, const std::vector<Line>
 {
     const ImU32 col = ToU32(color);
     const float height = style.Size * static_cast<float>(lines.size());
-    float y = box.Min.y + (box.Size().y - height) * style.Align.y + offset.y;
+    float y = box.Min.y + (box.Size().y - height) * style.Align.y;
     for (const Line& line : lines)
     {
-        const float x = box.Min.x + (box.Size().x - line.Width) * style.Align.x + offset.x;
-        list.AddText(style.Font, style.Size, ImVec2(std::floor(x + 0.5f), std::floor(y + 0.5f)), col,
+        const float x = box.Min.x + (box.Size().x - line.Width) * style.Align.x;
+        // The glyphs snap to whole pixels and their outline and shadow copies keep the exact offset
+        // from there: snapped one by one, the copies would sit a pixel off on some sides and show
+        // through the letters' edges.
+        list.AddText(style.Font, style.Size,
+                     ImVec2(std::floor(x + 0.5f) + offset.x, std::floor(y + 0.5f) + offset.y), col,
                      line.Begin, line.End);
         y += style.Size;
     }
+}
+
+glm::vec2 BlockSize(const TextStyle& style, const std::vector<Line>& lines)
+{
+    float width = 0.0f;
+    for (const Line& line : lines)
+        width = std::max(width, line.Width);
+    return {width, style.Size * static_cast<float>(lines.size())};
 }
 
 /// Draws `text` aligned in `box` (window pixels); a zero-size box aligns around a point.
@@ -162,11 +174,14 @@ void DrawTextBlock(ImDrawList& list, const TextStyle& style, std::string_view te
         DrawLines(list, style, lines, style.ShadowOffset, style.ShadowColor, box);
     if (style.OutlineWidth > 0.0f && style.OutlineColor.a > 0.0f)
     {
-        const float w = style.OutlineWidth;
-        const float d = w * 0.7071f;
-        const glm::vec2 offsets[] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
-        for (glm::vec2 o : offsets)
+        // Copies around a circle, so the outline is as thick on the diagonals as along the axes.
+        constexpr int Directions = 12;
+        for (int i = 0; i < Directions; ++i)
+        {
+            const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(Directions);
+            const glm::vec2 o{std::cos(angle) * style.OutlineWidth, std::sin(angle) * style.OutlineWidth};
             DrawLines(list, style, lines, o, style.OutlineColor, box);
+        }
     }
     if (style.Color.a > 0.0f)
         DrawLines(list, style, lines, glm::vec2(0.0f), style.Color, box);
@@ -263,6 +278,11 @@ void DrawCanvas(ImDrawList& list, const Fonts& fonts, Canvas& canvas, glm::vec2 
 // [SECTION] World labels and immediate-mode labels
 // -----------------------------------------------------------------------------------------------
 
+// A world label's plate around its text, in line heights.
+constexpr float PlatePaddingX = 0.3f;
+constexpr float PlatePaddingY = 0.08f;
+constexpr float PlateCornerRadius = 0.4f;
+
 void DrawWorldTexts(ImDrawList& list, const Fonts& fonts, Scene& scene, glm::vec2 windowSize,
                     const glm::mat4& worldToClip)
 {
@@ -285,12 +305,24 @@ void DrawWorldTexts(ImDrawList& list, const Fonts& fonts, Scene& scene, glm::vec
                      [](const Placed& a, const Placed& b) { return a.Where.Depth > b.Where.Depth; });
     for (const Placed& p : placed)
     {
+        if (p.Where.PixelSize < WorldText::SmallestDrawnHeight)
+            continue;
         TextStyle style;
         style.Font = fonts.Pick(p.Label->Bold);
         style.Size = p.Where.PixelSize;
         style.Color = p.Label->Color;
-        style.OutlineWidth = p.Label->OutlineWidth * p.Unit;
+        style.OutlineWidth =
+            std::min(p.Label->OutlineWidth * p.Unit, WorldText::MaxOutlineFraction * style.Size);
         style.OutlineColor = p.Label->OutlineColor;
+        if (!style.Font)
+            continue;
+        // The plate first: it is what keeps the text readable over a white awning or a dark roof.
+        const glm::vec2 text = BlockSize(style, BreakLines(style, p.Label->Value));
+        const glm::vec2 padding{style.Size * PlatePaddingX, style.Size * PlatePaddingY};
+        const glm::vec2 half = text * 0.5f + padding;
+        const glm::vec4 plate = p.Label->PlateDrawColor();
+        list.AddRectFilled(ToIm(p.Where.Pixel - half), ToIm(p.Where.Pixel + half), ToU32(plate),
+                           std::min(half.y, style.Size * PlateCornerRadius));
         DrawTextBlock(list, style, p.Label->Value, {p.Where.Pixel, p.Where.Pixel});
     }
 }

@@ -33,6 +33,7 @@ TEST_F(WorldTextTest, ALabelStandsWhereItsPointProjectsAndScalesWithDistance)
 {
     auto& label = Label({0, 5, 0});
     label.FontSize = 0.5f;
+    label.MinScreenHeight = 0.0f; // the perspective alone
     WorldTextPlacement p;
     ASSERT_TRUE(label.TryPlace(WorldToClip, Window, p));
     EXPECT_NEAR(p.Pixel.x, 270.0f, 1e-3f);
