@@ -215,6 +215,39 @@ void DrawShape(ImDrawList& list, const Image& image, const UiBounds& px, float s
         list.AddCircle(ToIm(px.Center()), radius - thickness * 0.5f, col, 0, thickness);
         break;
     }
+    case ImageShape::Frame:
+    {
+        const float thickness = std::min(image.RingThickness * scale, radius);
+        const glm::vec2 inset(thickness * 0.5f);
+        list.AddRect(ToIm(px.Min + inset), ToIm(px.Max - inset), col,
+                     std::max(0.0f, std::min(image.CornerRadius * scale, radius) - thickness * 0.5f), 0,
+                     thickness);
+        break;
+    }
+    case ImageShape::Polygon:
+    case ImageShape::Line:
+    {
+        // Fractions of the rectangle, y up as in the canvas; window pixels are y down.
+        std::vector<ImVec2> points;
+        points.reserve(image.Points.size());
+        for (glm::vec2 f : image.Points)
+            points.push_back({px.Min.x + f.x * size.x, px.Max.y - f.y * size.y});
+        const int count = static_cast<int>(points.size());
+        if (image.Shape == ImageShape::Polygon)
+        {
+            if (count >= 3)
+                list.AddConvexPolyFilled(points.data(), count, col);
+            break;
+        }
+        if (count < 2)
+            break;
+        const float thickness = image.RingThickness * scale;
+        list.AddPolyline(points.data(), count, col, 0, thickness);
+        // Round ends and joints, so a stroke reads as drawn with a pen.
+        for (const ImVec2& p : points)
+            list.AddCircleFilled(p, thickness * 0.5f, col, 0);
+        break;
+    }
     }
 }
 
