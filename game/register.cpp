@@ -26,6 +26,7 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
+#include "game/zones/price_tag.h"
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
@@ -66,6 +67,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<UpgradeZone>();
     components.Add<UpgradeRow>();
     components.Add<HouseCard>();
+    components.Add<PriceTag>();
     components.Add<UpgradePanel>();
     components.Add<WalkwayUpdater>();
     components.Add<DebugLogPrinter>();
