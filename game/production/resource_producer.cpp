@@ -34,6 +34,11 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
+    // Every item the station makes appears at the one and flies onto the other.
+    if (!SpawnPoint)
+        return {"SpawnPoint", "must be set"};
+    if (!StackParent)
+        return {"StackParent", "must be set"};
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;
