@@ -19,7 +19,7 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
     Field(v, "ZoneDataReference", ZoneDataReference, platform::Required);
     Field(v, "ResourceType", ResourceType);
     Field(v, "SpawnPoint", SpawnPoint);
-    Field(v, "StackParent", StackParent);
+    Field(v, "StackParent", StackParent, platform::Required);
     Field(v, "StackCountText", StackCountText);
 
     State(v, "IntervalLevel", _intervalLevel);
@@ -34,11 +34,6 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
-    // Every item the station makes appears at the one and flies onto the other.
-    if (!SpawnPoint)
-        return {"SpawnPoint", "must be set"};
-    if (!StackParent)
-        return {"StackParent", "must be set"};
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;
