@@ -87,6 +87,20 @@ const std::vector<Switch>& Switches()
              o.DebugOverlays = true;
              return std::string();
          }},
+        {"--gles", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.Gles = true;
+             return std::string();
+         }},
+        {"--fps", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             if (!ParseWhole(v, o.Fps) || o.Fps < AppOptions::MinFps || o.Fps > AppOptions::MaxFps)
+                 return fmt::format("--fps needs frames per second from {} to {}, got '{}'",
+                                    AppOptions::MinFps, AppOptions::MaxFps, v);
+             return std::string();
+         }},
         {"--frames", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -241,6 +255,8 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
     if (2 * (out.SafeAreaTop + out.SafeAreaBottom) >= out.Height)
         return {fmt::format("--safe-area {},{} leaves less than half of the {} pixels high window",
                             out.SafeAreaTop, out.SafeAreaBottom, out.Height)};
+    if (out.Gles && !PhoneBuild && out.Mode == AppMode::Headless)
+        return {"--gles chooses the window's GL context; it cannot be combined with --headless"};
     if (out.FixedDt > 0.0f && !out.ReplayPath.empty())
         return {"--dt cannot be combined with --replay: the replay gives every frame's time"};
     if (!out.RecordPath.empty() && !out.ReplayPath.empty() && SameFile(out.RecordPath, out.ReplayPath))
@@ -271,6 +287,9 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "  --height H             window height in pixels (default {4})\n"
         "  --safe-area TOP,BOTTOM pixels at the top and bottom that a notch or a gesture bar\n"
         "                         covers, as on a phone (default 0,0)\n"
+        "  --gles                 draw on an OpenGL ES 3.0 context, as phones do (default on phones)\n"
+        "  --fps N                most frames per second the window draws, {5} to {6} (default {7});\n"
+        "                         the display's refresh rate is the other limit\n"
         "  --debug-overlays       show the scene's debug overlays (warnings and errors on screen,\n"
         "                         the frame rate and frame time)\n"
         "  --format-content       rewrite every content file in its canonical form, then exit\n"
@@ -281,7 +300,8 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "In the window, Escape or closing the window quits.\n"
         "Exit status: 0 on success, 2 on bad switches, bad content or a bad replay file,\n"
         "1 when the window cannot be opened or an output file cannot be written.\n",
-        program, defaultScene, AppOptions::DefaultSeed, AppOptions::DefaultWidth, AppOptions::DefaultHeight);
+        program, defaultScene, AppOptions::DefaultSeed, AppOptions::DefaultWidth, AppOptions::DefaultHeight,
+        AppOptions::MinFps, AppOptions::MaxFps, AppOptions::DefaultFps);
 }
 
 } // namespace platform

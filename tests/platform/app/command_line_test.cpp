@@ -43,6 +43,8 @@ TEST(CommandLine, NoSwitchesOpenTheDefaultPortraitWindow)
     EXPECT_FALSE(o.DebugOverlays);
     EXPECT_EQ(o.SafeAreaTop, 0);
     EXPECT_EQ(o.SafeAreaBottom, 0);
+    EXPECT_EQ(o.Gles, platform::PhoneBuild);
+    EXPECT_EQ(o.Fps, 60);
 }
 
 TEST(CommandLine, EverySwitchLandsInItsOption)
@@ -67,9 +69,12 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.SafeAreaTop, 88);
     EXPECT_EQ(o.SafeAreaBottom, 34);
 
-    ASSERT_TRUE(
-        platform::ParseCommandLine(Split("--screenshot shot.PNG --frames=30 --replay in.jsonl"), o).Ok());
+    ASSERT_TRUE(platform::ParseCommandLine(
+                    Split("--screenshot shot.PNG --frames=30 --replay in.jsonl --gles --fps 30"), o)
+                    .Ok());
     EXPECT_EQ(o.Mode, AppMode::Window);
+    EXPECT_TRUE(o.Gles);
+    EXPECT_EQ(o.Fps, 30);
     EXPECT_EQ(o.ScreenshotPath, "shot.PNG");
     EXPECT_EQ(o.ReplayPath, "in.jsonl");
 }
@@ -151,16 +156,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--safe-area 40,-2", "got '40,-2'"}, BadCase{"--safe-area 40,x", "got '40,x'"},
         BadCase{"--safe-area 300,180",
                 "--safe-area 300,180 leaves less than half of the 960 pixels high window"},
-        BadCase{"--check-content-format --format-content", "take no other switch"}),
+        BadCase{"--check-content-format --format-content", "take no other switch"},
+        BadCase{"--fps 5", "--fps needs frames per second from 10 to 240, got '5'"},
+        BadCase{"--fps 30fps", "got '30fps'"}, BadCase{"--gles=yes", "--gles takes no value"},
+        BadCase{"--headless --frames 3 --gles", "--gles chooses the window's GL context"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Args); });
 
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
 {
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
-    for (const char* name :
-         {"--headless", "--frames", "--dt", "--scene", "--data-dir", "--seed", "--dump", "--screenshot",
-          "--record", "--replay", "--width", "--height", "--debug-overlays", "--safe-area",
-          "--format-content", "--check-content-format", "--version", "--help", "scenes/main.scene.json"})
+    for (const char* name : {"--headless",
+                             "--frames",
+                             "--dt",
+                             "--scene",
+                             "--data-dir",
+                             "--seed",
+                             "--dump",
+                             "--screenshot",
+                             "--record",
+                             "--replay",
+                             "--width",
+                             "--height",
+                             "--debug-overlays",
+                             "--gles",
+                             "--safe-area",
+                             "--fps",
+                             "--format-content",
+                             "--check-content-format",
+                             "--version",
+                             "--help",
+                             "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
