@@ -252,11 +252,11 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
         return {"--screenshot needs the window; it cannot be combined with --headless"};
     if (!out.ScreenshotPath.empty() && out.Frames == 0)
         return {"--screenshot needs --frames N: the screenshot is taken of the last frame"};
+    if (out.Gles && !PhoneBuild && out.Mode == AppMode::Headless)
+        return {"--gles chooses the window's GL context; it cannot be combined with --headless"};
     if (2 * (out.SafeAreaTop + out.SafeAreaBottom) >= out.Height)
         return {fmt::format("--safe-area {},{} leaves less than half of the {} pixels high window",
                             out.SafeAreaTop, out.SafeAreaBottom, out.Height)};
-    if (out.Gles && !PhoneBuild && out.Mode == AppMode::Headless)
-        return {"--gles chooses the window's GL context; it cannot be combined with --headless"};
     if (out.FixedDt > 0.0f && !out.ReplayPath.empty())
         return {"--dt cannot be combined with --replay: the replay gives every frame's time"};
     if (!out.RecordPath.empty() && !out.ReplayPath.empty() && SameFile(out.RecordPath, out.ReplayPath))
@@ -285,11 +285,11 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "                         frames as it holds unless --frames asks for fewer\n"
         "  --width W              window width in pixels (default {3})\n"
         "  --height H             window height in pixels (default {4})\n"
-        "  --safe-area TOP,BOTTOM pixels at the top and bottom that a notch or a gesture bar\n"
-        "                         covers, as on a phone (default 0,0)\n"
         "  --gles                 draw on an OpenGL ES 3.0 context, as phones do (default on phones)\n"
         "  --fps N                most frames per second the window draws, {5} to {6} (default {7});\n"
         "                         the display's refresh rate is the other limit\n"
+        "  --safe-area TOP,BOTTOM pixels at the top and bottom that a notch or a gesture bar\n"
+        "                         covers, as on a phone (default 0,0)\n"
         "  --debug-overlays       show the scene's debug overlays (warnings and errors on screen,\n"
         "                         the frame rate and frame time)\n"
         "  --format-content       rewrite every content file in its canonical form, then exit\n"

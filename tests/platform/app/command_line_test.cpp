@@ -41,10 +41,10 @@ TEST(CommandLine, NoSwitchesOpenTheDefaultPortraitWindow)
     EXPECT_EQ(o.Seed, AppOptions::DefaultSeed);
     EXPECT_TRUE(o.Scene.empty());
     EXPECT_FALSE(o.DebugOverlays);
-    EXPECT_EQ(o.SafeAreaTop, 0);
-    EXPECT_EQ(o.SafeAreaBottom, 0);
     EXPECT_EQ(o.Gles, platform::PhoneBuild);
     EXPECT_EQ(o.Fps, 60);
+    EXPECT_EQ(o.SafeAreaTop, 0);
+    EXPECT_EQ(o.SafeAreaBottom, 0);
 }
 
 TEST(CommandLine, EverySwitchLandsInItsOption)
@@ -165,27 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
 {
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
-    for (const char* name : {"--headless",
-                             "--frames",
-                             "--dt",
-                             "--scene",
-                             "--data-dir",
-                             "--seed",
-                             "--dump",
-                             "--screenshot",
-                             "--record",
-                             "--replay",
-                             "--width",
-                             "--height",
-                             "--debug-overlays",
-                             "--gles",
-                             "--safe-area",
-                             "--fps",
-                             "--format-content",
-                             "--check-content-format",
-                             "--version",
-                             "--help",
-                             "scenes/main.scene.json"})
+    for (const char* name : {"--headless",       "--frames",         "--dt",
+                             "--scene",          "--data-dir",       "--seed",
+                             "--dump",           "--screenshot",     "--record",
+                             "--replay",         "--width",          "--height",
+                             "--debug-overlays", "--gles",           "--fps",
+                             "--safe-area",      "--format-content", "--check-content-format",
+                             "--version",        "--help",           "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
