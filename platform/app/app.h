@@ -35,7 +35,8 @@ struct AppConfig
     std::function<void()> RegisterComponents; ///< the game's component and asset types; may be empty
     /// Called by the window loop before it polls the events of frame `frame` (from 1): where an
     /// embedder, or a test, queues its own SDL events (SDL_PushEvent) so they take the loop's real
-    /// path, and looks at the scene between frames. Not called headless. May be empty.
+    /// path, and looks at the scene between frames. While the app is away (no frame runs) it is
+    /// called again with the same `frame` at every poll. Not called headless. May be empty.
     std::function<void(Scene& scene, std::int64_t frame)> BeforeWindowFrame;
 };
 
