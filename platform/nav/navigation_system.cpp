@@ -2,12 +2,14 @@
 
 #include "platform/core/log.h"
 #include "platform/math/conventions.h"
+#include "platform/nav/crowd_body.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_mover.h"
 #include "platform/physics/kinematic_body.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -28,6 +30,11 @@ constexpr int MaxPathPolygons = 256;
 constexpr float HoldReleaseDistance = 0.01f;
 // Below this speed (metres per second) an agent keeps its heading.
 constexpr float MinTurningSpeed = 0.05f;
+// Half size of the box searched for the mesh under a CrowdBody, metres: a mover keeps closer to
+// walls than the mesh's clearance, so it may stand a little off the mesh.
+constexpr float BodySnapExtent = 1.0f;
+// A CrowdBody's slot takes its object's velocity at once, metres per second squared.
+constexpr float BodyAcceleration = 10000.0f;
 
 const float* Ptr(const glm::vec3& v)
 {
@@ -76,6 +83,11 @@ NavigationSystem::~NavigationSystem()
         agent->_system = nullptr;
         agent->_crowdIndex = -1;
     }
+    for (CrowdBody* body : _bodies)
+    {
+        body->_system = nullptr;
+        body->_crowdIndex = -1;
+    }
     dtFreeCrowd(_crowd);
     dtFreeNavMeshQuery(_query);
 }
@@ -99,6 +111,8 @@ void NavigationSystem::Step(float dt)
         SyncFromObject(*agent);
         ApplyParameters(*agent);
     }
+    for (CrowdBody* body : _bodies)
+        PlaceBody(*body, dt);
     const int subSteps = std::max(1, static_cast<int>(std::ceil(dt / MaxSubStep)));
     const float subDt = dt / static_cast<float>(subSteps);
     for (int i = 0; i < subSteps; ++i)
@@ -276,6 +290,8 @@ NavMeshBuildStatus NavigationSystem::Bake()
     // The crowd and the query refer to the mesh: they go first, and every agent leaves its slot.
     for (NavMeshAgent* agent : _agents)
         agent->_crowdIndex = -1;
+    for (CrowdBody* body : _bodies)
+        body->_crowdIndex = -1;
     dtFreeCrowd(_crowd);
     dtFreeNavMeshQuery(_query);
     _crowd = nullptr;
@@ -539,6 +555,81 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent)
     Unplace(agent);
     std::erase(_agents, &agent);
     agent._system = nullptr;
+}
+
+void NavigationSystem::AddBody(CrowdBody& body)
+{
+    body._system = this;
+    body._crowdIndex = -1;
+    _bodies.push_back(&body);
+}
+
+void NavigationSystem::RemoveBody(CrowdBody& body)
+{
+    if (body._crowdIndex >= 0 && _crowd)
+        _crowd->removeAgent(body._crowdIndex);
+    body._crowdIndex = -1;
+    std::erase(_bodies, &body);
+    body._system = nullptr;
+}
+
+void NavigationSystem::PlaceBody(CrowdBody& body, float dt)
+{
+    const glm::vec3 now = body.GetTransform().Position();
+    glm::vec3 velocity{0.0f};
+    if (body._seen && dt > 0.0f)
+        velocity = (now - body._lastPosition) / dt;
+    velocity.y = 0.0f;
+    body._seen = true;
+    body._lastPosition = now;
+
+    glm::vec3 onMesh;
+    std::uint64_t polygon = 0;
+    if (!_crowd || !Snap(now, BodySnapExtent, onMesh, polygon))
+    {
+        if (body._crowdIndex >= 0 && _crowd)
+            _crowd->removeAgent(body._crowdIndex);
+        body._crowdIndex = -1;
+        return;
+    }
+    // The crowd moves the slot through the step at the object's own velocity, which no acceleration
+    // or speed limit of its own may hold back, and it neither avoids nor keeps apart from anybody:
+    // the others make way.
+    dtCrowdAgentParams p{};
+    p.radius = std::clamp(body.Radius, 0.01f, NavMeshAgent::MaxRadius);
+    p.height = std::max(body.Height, 0.01f);
+    p.maxAcceleration = BodyAcceleration;
+    p.maxSpeed = std::max(glm::length(velocity), 0.01f);
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.separationWeight = 0.0f;
+    p.updateFlags = 0;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = nullptr;
+    if (body._crowdIndex < 0)
+    {
+        body._crowdIndex = _crowd->addAgent(Ptr(onMesh), &p);
+        if (body._crowdIndex < 0)
+        {
+            Log::Error("CrowdBody {}: the crowd is full ({} agents); raise MaxAgents on the NavMeshSurface",
+                       body.GetGameObject().Path(), _capacity);
+            return;
+        }
+    }
+    else
+    {
+        _crowd->updateAgentParameters(body._crowdIndex, &p);
+        dtCrowdAgent* ag = _crowd->getEditableAgent(body._crowdIndex);
+        ag->corridor.reset(static_cast<dtPolyRef>(polygon), Ptr(onMesh));
+        ag->boundary.reset();
+        dtVcopy(ag->npos, Ptr(onMesh));
+    }
+    dtCrowdAgent* ag = _crowd->getEditableAgent(body._crowdIndex);
+    dtVcopy(ag->vel, Ptr(velocity));
+    dtVcopy(ag->dvel, Ptr(velocity));
+    dtVcopy(ag->nvel, Ptr(velocity));
+    _crowd->requestMoveVelocity(body._crowdIndex, Ptr(velocity));
 }
 
 bool NavigationSystem::Place(NavMeshAgent& agent, glm::vec3 position)

@@ -10,7 +10,8 @@
 // again, so a new building costs a millisecond or two, not a whole bake.
 //
 // Per Step (animation phase, after the animation systems), in sub-steps of at most MaxSubStep:
-//  1. notice objects that game code moved since the last frame and re-place their agents;
+//  1. notice objects that game code moved since the last frame and re-place their agents, and put
+//     every CrowdBody where its object stands;
 //  2. bring agents to rest that came within StoppingDistance, and run non-braking agents' last
 //     stretch at full speed;
 //  3. update the crowd: path requests, steering, avoidance, movement along the mesh;
@@ -33,6 +34,7 @@ class dtNavMeshQuery;
 namespace platform
 {
 
+class CrowdBody;
 class NavMeshAgent;
 class NavMeshSurface;
 
@@ -87,6 +89,7 @@ public:
     bool GatherBuildInput(NavMeshBuildInput& input, std::string& problem) const;
 
 private:
+    friend class CrowdBody;
     friend class NavMeshAgent;
     friend class NavMeshSurface;
 
@@ -94,6 +97,11 @@ private:
     void RemoveSurface(NavMeshSurface& surface);
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
+    void AddBody(CrowdBody& body);
+    void RemoveBody(CrowdBody& body);
+    /// Puts the body's crowd slot where its object stands, moving at the object's velocity since the
+    /// last step; out of the crowd while the object is off the mesh.
+    void PlaceBody(CrowdBody& body, float dt);
 
     /// Puts the agent into the crowd at the mesh point nearest to `position` (out first if it is
     /// in), and asks again for its destination. False, with a warning, when no mesh is near.
@@ -132,6 +140,7 @@ private:
 
     std::vector<NavMeshSurface*> _surfaces; ///< the first is the scene's; more are reported
     std::vector<NavMeshAgent*> _agents;     ///< active and enabled agents, in order of enabling
+    std::vector<CrowdBody*> _bodies;        ///< active and enabled bodies, in order of enabling
 };
 
 } // namespace platform
