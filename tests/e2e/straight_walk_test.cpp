@@ -51,13 +51,14 @@ protected:
     // cheaper.
     static constexpr float WalkDt = 1.0f / 16.0f;
 
-    void StartGame(bool built)
+    /// Starts past the tutorial, every plot built at `builtLevel`, or none when it is negative.
+    void StartGame(int builtLevel)
     {
         game::SaveData record = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
         record.OnboardingCompleted = true;
-        if (built)
+        if (builtLevel >= 0)
             for (game::BuildingSiteState& site : record.BuildingSiteStates)
-                site = {true, 0, 0};
+                site = {true, static_cast<std::uint8_t>(builtLevel), 0}; // held to each ladder's top
         tidewood::test::WriteBytes(DataFolder() / "save.vorn", game::SerializeSaveData(record));
         ASSERT_NO_FATAL_FAILURE(LoadMainScene());
         Step(8, Dt); // facilities put back from their pools show up and wake their parts
@@ -168,14 +169,23 @@ protected:
 
 TEST_F(StraightWalkTest, BeforeAnythingIsBuiltEveryPlaceIsReachedStraightFromEveryOther)
 {
-    ASSERT_NO_FATAL_FAILURE(StartGame(false));
+    ASSERT_NO_FATAL_FAILURE(StartGame(-1));
     CheckEveryPair();
 }
 
-TEST_F(StraightWalkTest, OnceEveryPlotIsBuiltEveryPlaceIsReachedStraightFromEveryOther)
+// Each level's house is larger and moves its mats and money pad out; the top one has no upgrade zone.
+class StraightWalkBuiltTest : public StraightWalkTest, public ::testing::WithParamInterface<int>
 {
-    ASSERT_NO_FATAL_FAILURE(StartGame(true));
+};
+
+TEST_P(StraightWalkBuiltTest, OnceEveryPlotIsBuiltEveryPlaceIsReachedStraightFromEveryOther)
+{
+    ASSERT_NO_FATAL_FAILURE(StartGame(GetParam()));
     CheckEveryPair();
 }
+
+INSTANTIATE_TEST_SUITE_P(HouseLevels, StraightWalkBuiltTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& level)
+                         { return "Level" + std::to_string(level.param); });
 
 } // namespace
