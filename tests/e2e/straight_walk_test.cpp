@@ -1,8 +1,9 @@
 // Every place a player works at must be reachable by holding the stick straight at it from every
 // other place of its zone: a station's counter, a house or a bin between two places must not stop
-// the player dead. The places are found in the shipped scene by their trigger tags (stations' pads,
-// plots, drop-off mats, money pads, the trash can, upgrade zones, teleporters), so a new zone or
-// place is checked without touching this file. The walks steer by pointer alone, as a finger does.
+// the player dead. The places are found in the shipped scene by the trigger tags the player reacts
+// to (stations' pads, plots, drop-off mats, money pads, the trash can, upgrade zones, and whatever
+// tag is registered next), so a new zone, place or kind of place is checked without touching this
+// file. The walks steer by pointer alone, as a finger does.
 
 #include "game/data/save_data.h"
 #include "game/data/trigger_tags.h"
@@ -27,14 +28,6 @@ namespace
 {
 
 using platform::Collider;
-
-/// The tags of the places of a zone's loop; a trigger with one of them is a place.
-constexpr std::string_view PlaceTags[] = {
-    game::TriggerTags::ResourceProducer,    game::TriggerTags::BuildingSite,
-    game::TriggerTags::ResourceDropoffZone, game::TriggerTags::MoneyStack,
-    game::TriggerTags::ResourceWaster,      game::TriggerTags::UpgradeZone,
-    std::string_view("teleporter"),
-};
 
 struct Place
 {
@@ -75,8 +68,9 @@ protected:
             if (!area->IsTrigger || !area->IsActiveAndEnabled())
                 continue;
             const platform::GameObject& object = area->GetGameObject();
-            if (std::none_of(std::begin(PlaceTags), std::end(PlaceTags),
-                             [&](std::string_view tag) { return object.CompareTag(tag); }))
+            // Every volume the player reacts to is a place of the loop.
+            if (std::none_of(std::begin(game::TriggerTags::All), std::end(game::TriggerTags::All),
+                             [&](const game::TriggerTag& tag) { return object.CompareTag(tag.Tag); }))
                 continue;
             const platform::Footprint shape = area->ComputeWorldFootprint();
             Place place{object.Path(), area, {shape.Center.x, 0.0f, shape.Center.y}};
