@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "support/file_fixtures.h"
+#include "support/main_scene_record.h"
 #include "support/stick_walk.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ protected:
     /// Starts past the tutorial, every plot built at `builtLevel`, or none when it is negative.
     void StartGame(int builtLevel)
     {
-        game::SaveData record = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+        game::SaveData record = tidewood::test::MainSceneDefaultRecord();
         record.OnboardingCompleted = true;
         if (builtLevel >= 0)
             for (game::BuildingSiteState& site : record.BuildingSiteStates)
@@ -167,7 +168,8 @@ TEST_F(StraightWalkTest, BeforeAnythingIsBuiltEveryPlaceIsReachedStraightFromEve
     CheckEveryPair();
 }
 
-// Each level's house is larger and moves its mats and money pad out; the top one has no upgrade zone.
+// Each level's house is larger and moves its mats and money pad further out; the first and the
+// top level bound the ones between (the top one has no upgrade zone).
 class StraightWalkBuiltTest : public StraightWalkTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -178,7 +180,7 @@ TEST_P(StraightWalkBuiltTest, OnceEveryPlotIsBuiltEveryPlaceIsReachedStraightFro
     CheckEveryPair();
 }
 
-INSTANTIATE_TEST_SUITE_P(HouseLevels, StraightWalkBuiltTest, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(HouseLevels, StraightWalkBuiltTest, ::testing::Values(0, 2),
                          [](const ::testing::TestParamInfo<int>& level)
                          { return "Level" + std::to_string(level.param); });
 

@@ -9,6 +9,7 @@
 #include "game/production/building_site.h"
 #include "platform/nav/navigation_system.h"
 #include "support/file_fixtures.h"
+#include "support/main_scene_record.h"
 #include "support/stick_walk.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ protected:
 
     void StartGame(bool tableBuilt)
     {
-        game::SaveData record = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+        game::SaveData record = tidewood::test::MainSceneDefaultRecord();
         record.OnboardingCompleted = true;
         record.BuildingSiteStates[1] = {tableBuilt, 0, 0};
         tidewood::test::WriteBytes(DataFolder() / "save.vorn", game::SerializeSaveData(record));
@@ -110,7 +111,7 @@ TEST_F(VisitorCrowdTest, GuestsWalkAroundAPlayerStandingInTheirWayAndTakeEverySe
 {
     // A built table calls its guests as soon as it has appeared; the player already stands halfway
     // between the line's head and the table, on their way.
-    game::SaveData record = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+    game::SaveData record = tidewood::test::MainSceneDefaultRecord();
     record.OnboardingCompleted = true;
     record.BuildingSiteStates[1] = {true, 0, 0};
     tidewood::test::WriteBytes(DataFolder() / "save.vorn", game::SerializeSaveData(record));
