@@ -2,7 +2,6 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
-#include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/navigation_system.h"
 
 namespace platform
@@ -11,7 +10,7 @@ namespace platform
 void CrowdBody::Reflect(FieldVisitor& v)
 {
     Field(v, "Radius", Radius, Above(0));
-    Field(v, "Height", Height, Above(0));
+    Field(v, "RestingRadius", RestingRadius, Above(0));
 }
 
 void CrowdBody::OnEnable()

@@ -31,11 +31,6 @@ constexpr int MaxPathPolygons = 256;
 constexpr float HoldReleaseDistance = 0.01f;
 // Below this speed (metres per second) an agent keeps its heading.
 constexpr float MinTurningSpeed = 0.05f;
-// Half size of the box searched for the mesh under a CrowdBody, metres: a mover keeps closer to
-// walls than the mesh's clearance, so it may stand a little off the mesh.
-constexpr float BodySnapExtent = 1.0f;
-// A CrowdBody's slot takes its object's velocity at once, metres per second squared.
-constexpr float BodyAcceleration = 10000.0f;
 
 const float* Ptr(const glm::vec3& v)
 {
@@ -131,10 +126,7 @@ NavigationSystem::~NavigationSystem()
         agent->_crowdIndex = -1;
     }
     for (CrowdBody* body : _bodies)
-    {
         body->_system = nullptr;
-        body->_crowdIndex = -1;
-    }
     dtFreeCrowd(_crowd);
     dtFreeNavMeshQuery(_query);
 }
@@ -159,7 +151,7 @@ void NavigationSystem::Step(float dt)
         ApplyParameters(*agent);
     }
     for (CrowdBody* body : _bodies)
-        PlaceBody(*body, dt);
+        TrackBody(*body, dt);
     const int subSteps = std::max(1, static_cast<int>(std::ceil(dt / MaxSubStep)));
     const float subDt = dt / static_cast<float>(subSteps);
     for (int i = 0; i < subSteps; ++i)
@@ -167,6 +159,7 @@ void NavigationSystem::Step(float dt)
         for (NavMeshAgent* agent : _agents)
             SteerFinalApproach(*agent, subDt);
         _crowd->update(subDt, nullptr);
+        PushAgentsOutOfBodies();
     }
     for (NavMeshAgent* agent : _agents)
         WriteBack(*agent, dt);
@@ -337,8 +330,6 @@ NavMeshBuildStatus NavigationSystem::Bake()
     // The crowd and the query refer to the mesh: they go first, and every agent leaves its slot.
     for (NavMeshAgent* agent : _agents)
         agent->_crowdIndex = -1;
-    for (CrowdBody* body : _bodies)
-        body->_crowdIndex = -1;
     dtFreeCrowd(_crowd);
     dtFreeNavMeshQuery(_query);
     _crowd = nullptr;
@@ -640,20 +631,16 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent)
 void NavigationSystem::AddBody(CrowdBody& body)
 {
     body._system = this;
-    body._crowdIndex = -1;
     _bodies.push_back(&body);
 }
 
 void NavigationSystem::RemoveBody(CrowdBody& body)
 {
-    if (body._crowdIndex >= 0 && _crowd)
-        _crowd->removeAgent(body._crowdIndex);
-    body._crowdIndex = -1;
     std::erase(_bodies, &body);
     body._system = nullptr;
 }
 
-void NavigationSystem::PlaceBody(CrowdBody& body, float dt)
+void NavigationSystem::TrackBody(CrowdBody& body, float dt)
 {
     const glm::vec3 now = body.GetTransform().Position();
     glm::vec3 velocity{0.0f};
@@ -662,54 +649,35 @@ void NavigationSystem::PlaceBody(CrowdBody& body, float dt)
     velocity.y = 0.0f;
     body._seen = true;
     body._lastPosition = now;
+    body._moving = glm::dot(velocity, velocity) > MinTurningSpeed * MinTurningSpeed;
+}
 
-    glm::vec3 onMesh;
-    std::uint64_t polygon = 0;
-    if (!_crowd || !Snap(now, BodySnapExtent, onMesh, polygon))
+void NavigationSystem::PushAgentsOutOfBodies()
+{
+    for (const CrowdBody* body : _bodies)
     {
-        if (body._crowdIndex >= 0 && _crowd)
-            _crowd->removeAgent(body._crowdIndex);
-        body._crowdIndex = -1;
-        return;
-    }
-    // The crowd moves the slot through the step at the object's own velocity, which no acceleration
-    // or speed limit of its own may hold back, and it neither avoids nor keeps apart from anybody:
-    // the others make way.
-    dtCrowdAgentParams p{};
-    p.radius = std::clamp(body.Radius, 0.01f, NavMeshAgent::MaxRadius);
-    p.height = std::max(body.Height, 0.01f);
-    p.maxAcceleration = BodyAcceleration;
-    p.maxSpeed = std::max(glm::length(velocity), 0.01f);
-    p.collisionQueryRange = p.radius * 12.0f;
-    p.pathOptimizationRange = p.radius * 30.0f;
-    p.separationWeight = 0.0f;
-    p.updateFlags = 0;
-    p.obstacleAvoidanceType = 0;
-    p.queryFilterType = 0;
-    p.userData = nullptr;
-    if (body._crowdIndex < 0)
-    {
-        body._crowdIndex = _crowd->addAgent(Ptr(onMesh), &p);
-        if (body._crowdIndex < 0)
+        const glm::vec3 at = body->_lastPosition;
+        const float room = std::max(body->_moving ? body->Radius : body->RestingRadius, 0.0f);
+        for (NavMeshAgent* agent : _agents)
         {
-            Log::Error("CrowdBody {}: the crowd is full ({} agents); raise MaxAgents on the NavMeshSurface",
-                       body.GetGameObject().Path(), _capacity);
-            return;
+            // A stopped agent's object stays where the game put it (a seated guest): shoving its
+            // crowd slot would only move it when it stands up.
+            if (agent->_crowdIndex < 0 || agent->_stopped)
+                continue;
+            dtCrowdAgent* ag = _crowd->getEditableAgent(agent->_crowdIndex);
+            glm::vec2 away{ag->npos[0] - at.x, ag->npos[2] - at.z};
+            const float need = room + std::clamp(agent->Radius, 0.01f, NavMeshAgent::MaxRadius);
+            const float distance = glm::length(away);
+            if (distance >= need)
+                continue;
+            // Straight out from the body; one exactly on it steps aside to the body's right.
+            away = distance > 1e-4f ? away / distance : glm::vec2(1.0f, 0.0f);
+            const glm::vec3 target{at.x + away.x * need, ag->npos[1], at.z + away.y * need};
+            // Along the mesh surface, so a pushed agent stops at the mesh's edge rather than leave it.
+            ag->corridor.movePosition(Ptr(target), _query, _crowd->getFilter(0));
+            dtVcopy(ag->npos, ag->corridor.getPos());
         }
     }
-    else
-    {
-        _crowd->updateAgentParameters(body._crowdIndex, &p);
-        dtCrowdAgent* ag = _crowd->getEditableAgent(body._crowdIndex);
-        ag->corridor.reset(static_cast<dtPolyRef>(polygon), Ptr(onMesh));
-        ag->boundary.reset();
-        dtVcopy(ag->npos, Ptr(onMesh));
-    }
-    dtCrowdAgent* ag = _crowd->getEditableAgent(body._crowdIndex);
-    dtVcopy(ag->vel, Ptr(velocity));
-    dtVcopy(ag->dvel, Ptr(velocity));
-    dtVcopy(ag->nvel, Ptr(velocity));
-    _crowd->requestMoveVelocity(body._crowdIndex, Ptr(velocity));
 }
 
 bool NavigationSystem::Place(NavMeshAgent& agent, glm::vec3 position)

@@ -130,19 +130,22 @@ TEST_F(CrowdBodyTest, WalkersStepAroundABodyStandingOnTheirWayAndStillArriveAtTh
         EXPECT_LE(Flat(walkers[i]->GetTransform().Position(), seats[i]), 0.25f) << "seat " << i;
 }
 
-TEST_F(CrowdBodyTest, ABodyTakesOneCrowdSlotWhileEnabledAndGivesItBack)
+TEST_F(CrowdBodyTest, OnlyAnEnabledBodyPushesAndItNeverPushesASeatedGuest)
 {
     platform::CharacterMover& mover = MakePlayer({0.0f, 0.0f, 0.0f});
-    MakeWalker("Walker", {3.0f, 0.0f, 0.0f});
-    Step(1, Dt);
     auto& body = *mover.GetGameObject().GetComponent<platform::CrowdBody>();
-    EXPECT_TRUE(body.IsOnNavMesh());
-    EXPECT_EQ(Navigation().ActiveAgentCount(), 2);
     body.SetEnabled(false);
-    EXPECT_EQ(Navigation().ActiveAgentCount(), 1);
+    NavMeshAgent& walker = MakeWalker("Walker", {0.5f, 0.0f, 0.0f});
+    NavMeshAgent& seated = MakeWalker("Seated", {-0.5f, 0.0f, 0.0f});
+    seated.SetIsStopped(true);
+    Step(4, Dt);
+    EXPECT_LT(Flat(walker.GetTransform().Position(), {0.5f, 0.0f, 0.0f}), 0.05f) << "pushed while disabled";
+
     body.SetEnabled(true);
-    Step(1, Dt);
-    EXPECT_EQ(Navigation().ActiveAgentCount(), 2);
+    Step(4, Dt);
+    // Standing, the body keeps its resting room of 0.4 plus the walker's 0.35.
+    EXPECT_NEAR(Flat(walker.GetTransform().Position(), mover.GetTransform().Position()), 0.75f, 0.05f);
+    EXPECT_EQ(seated.GetTransform().Position(), glm::vec3(-0.5f, 0.0f, 0.0f)) << "a seated guest stays put";
 }
 
 } // namespace
