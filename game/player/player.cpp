@@ -126,7 +126,7 @@ void Player::Update()
         Straighten(dt);
     if (AnimatorInstance)
         AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
-    CollectFromProducer(dt);
+    CollectFromProducer(input, dt);
     Build(m, dt);
     DropOff(dt);
     AdvanceLayerBlend(dt);

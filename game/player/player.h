@@ -16,6 +16,7 @@
 #include "platform/core/observable_list.h"
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <vector>
 
 namespace platform
@@ -126,7 +127,9 @@ public:
     void OnTriggerExit(platform::Collider& other) override;
 
 private:
-    void CollectFromProducer(float dt);
+    void CollectFromProducer(glm::vec2 stick, float dt);
+    /// The stick points away from the pile of the station the player stands in.
+    bool LeavingPile(glm::vec2 stick) const;
     void Build(float m, float dt);
     void DropOff(float dt);
     void StackEmptied();
