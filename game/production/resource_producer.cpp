@@ -19,7 +19,7 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
     Field(v, "ZoneDataReference", ZoneDataReference, platform::Required);
     Field(v, "ResourceType", ResourceType);
     Field(v, "SpawnPoint", SpawnPoint);
-    Field(v, "StackParent", StackParent);
+    Field(v, "StackParent", StackParent, platform::Required);
     Field(v, "StackCountText", StackCountText);
 
     State(v, "IntervalLevel", _intervalLevel);
@@ -34,12 +34,6 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
-    // Every item starts its flight at the spawn point and lands on the pile: without them the first
-    // item would fly from or to nowhere.
-    if (!SpawnPoint)
-        return {"SpawnPoint", "must be set: where a new item appears"};
-    if (!StackParent)
-        return {"StackParent", "must be set: the pile the items land on"};
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;
