@@ -18,6 +18,10 @@
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
 #include "game/zones/upgrade_widgets.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/character_mover.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/footprint.h"
 #include "platform/ui/button.h"
 #include "support/case_name.h"
 #include "support/file_fixtures.h"
@@ -364,6 +368,68 @@ TEST_F(BeachZoneTest, TheBeachsStationPanelsUpgradeTheBeachsStationsAtTheBeachsP
     }
     EXPECT_EQ(Station("/World/Stations/Woodcutter").IntervalLevel(), 0) << "the Forest's stays as it was";
     EXPECT_EQ(Station("/World/Stations/Chef").IntervalLevel(), 0);
+}
+
+TEST_F(BeachZoneTest, FromEveryPlaceOfTheBeachsLoopTheStraightWayToEachPickUpPadIsClear)
+{
+    // Every plot built at its largest, so that the houses stand as wide as they ever do.
+    StartFrom(
+        [](game::SaveData& r)
+        {
+            r.BuildingSiteStates[BeachHouse1Entry] = {true, 2, 0};
+            r.BuildingSiteStates[BeachHouse2Entry] = {true, 2, 0};
+            r.BuildingSiteStates[BeachTableEntry] = {true, 0, 0};
+        });
+    std::vector<std::pair<std::string, glm::vec3>> places;
+    for (const char* path : {"/World/Beach/Trashcan", "/World/Beach/UpgradeZones/Woodcutter",
+                             "/World/Beach/UpgradeZones/Barista", "/World/Beach/UpgradeZones/Helper"})
+        places.emplace_back(path, At(path));
+    // Where the player stands to pay the gate: in front of its portal.
+    places.emplace_back("the gate",
+                        Object("/World/Gates/BeachGate").GetTransform().TransformPoint({0.0f, 0.0f, -0.5f}));
+    for (const char* site :
+         {"/World/Sites/BeachHouseSite1", "/World/Sites/BeachHouseSite2", "/World/Sites/BeachTableSite"})
+    {
+        Facility* built = BuiltOn(Site(site));
+        ASSERT_NE(built, nullptr) << site;
+        for (const char* part : {"DropOff", "MoneyStack"})
+            places.emplace_back(built->GetGameObject().Path() + "/" + part,
+                                built->GetTransform().Find(part)->Position());
+    }
+    // The solid shapes a walker meets: everything that does not move and is not a trigger.
+    std::vector<std::pair<std::string, platform::Footprint>> solids; // with the path of their object
+    for (const platform::Collider* c : GetScene().FindObjectsOfType<platform::Collider>())
+    {
+        bool moves = false;
+        for (const platform::Transform* t = &c->GetTransform(); t; t = t->Parent())
+            moves |= t->GetGameObject().GetComponent<platform::NavMeshAgent>() != nullptr ||
+                     t->GetGameObject().GetComponent<platform::CharacterMover>() != nullptr;
+        if (c->IsActiveAndEnabled() && !c->IsTrigger && !moves)
+            solids.emplace_back(c->GetGameObject().Path(), c->ComputeWorldFootprint());
+    }
+    for (const char* pad : {"/World/Stations/BeachWoodcutter/Pile", "/World/Stations/Barista/Pile"})
+    {
+        const glm::vec3 to = At(pad);
+        for (const auto& [name, from] : places)
+        {
+            const glm::vec2 a{from.x, from.z}, b{to.x, to.z};
+            const float length = glm::length(b - a);
+            for (float d = 0.0f; d <= length; d += 0.1f)
+            {
+                const glm::vec2 p = a + (b - a) * (d / length);
+                const platform::Footprint probe = platform::Footprint::MakeCircle(p, 0.05f, 0.1f, 1.0f);
+                // A place's own solid part (the bin in the middle of its pad) is walked around.
+                for (const auto& [owner, solid] : solids)
+                    if (!owner.starts_with(name) && platform::Overlaps(probe, solid))
+                    {
+                        ADD_FAILURE() << "from " << name << " to " << pad << ": blocked at (" << p.x << ", "
+                                      << p.y << ")";
+                        d = length + 1.0f;
+                        break;
+                    }
+            }
+        }
+    }
 }
 
 TEST_F(BeachZoneTest, WithBothZonesBusyEveryVisitorAndHelperStaysOnItsOwnZonesGround)

@@ -26,12 +26,13 @@ class ForestHelperTest : public tidewood::test::GameFixture
 protected:
     static constexpr float Dt = 1.0f / 32.0f;
 
-    /// A player past the tutorial whose house plot stands built, and whose helper is hired or not.
-    void StartFromSave(bool hired)
+    /// A player past the tutorial whose house plot (or, with `table`, the table plot instead) stands
+    /// built, and whose helper is hired or not.
+    void StartFromSave(bool hired, bool table = false)
     {
         game::SaveData earlier = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
         earlier.OnboardingCompleted = true;
-        earlier.BuildingSiteStates[0] = {true, 0, 0}; // the house
+        earlier.BuildingSiteStates[table ? 1 : 0] = {true, 0, 0};
         earlier.ForestHelperPurchased = hired;
         const std::vector<std::uint8_t> bytes = game::SerializeSaveData(earlier);
         std::ofstream(DataFolder() / "save.vorn", std::ios::binary)
@@ -80,6 +81,27 @@ TEST_F(ForestHelperTest, AHiredHelperInTheSaveCarriesTheChefsBurgersIntoTheHouse
     EXPECT_EQ(Helper().TargetFacility(), House());
     ASSERT_TRUE(RunUntil([&] { return House()->SentResourceCount == required; }, 60.0f));
     ASSERT_TRUE(RunUntil([&] { return !House()->AcceptingResources(); }, 2.0f));
+}
+
+TEST_F(ForestHelperTest, AHiredHelperServesTheTableWhileItsGuestsSitOnEveryChair)
+{
+    // The table seats its guests before it asks for burgers, so the helper must not make for a chair.
+    StartFromSave(true, true);
+    Facility* table = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            for (Facility* f : GetScene().FindObjectsOfType<Facility>())
+                if (f->IsTable() && f->AcceptingResources())
+                    table = f;
+            return table != nullptr;
+        },
+        20.0f));
+    const game::FacilityData& level = game::Locator::Instance()->ForestData->TableData.at(0);
+    ASSERT_TRUE(RunUntil([&] { return table->CurrentVisitorCount == level.Capacity; }, 30.0f));
+    ASSERT_TRUE(RunUntil([&] { return table->SentResourceCount == level.RequiredResourceCount; }, 60.0f))
+        << "helper state " << int(Helper().State) << ", carrying " << Helper().CollectedResources.Count();
+    ASSERT_TRUE(RunUntil([&] { return table->BeingUsed(); }, 5.0f));
 }
 
 TEST_F(ForestHelperTest, AHelperNotYetHiredStandsOnItsSpotWhileTheHouseWaits)

@@ -65,11 +65,11 @@ protected:
         return data;
     }
 
-    /// Starts the game from `save` (none: whatever file is there), with the Forest gate's price set
-    /// to `price` (none: as placed), and runs its first frame, in which the save is restored; what
-    /// that frame played and sent is dropped unless `keepCaptures`.
+    /// Starts the game from `save` (none: whatever file is there), with the Forest gate's price (or,
+    /// with `everyGate`, every gate's) set to `price` (none: as placed), and runs its first frame, in
+    /// which the save is restored; what that frame played and sent is dropped unless `keepCaptures`.
     void Begin(std::optional<SaveData> save, std::optional<std::uint32_t> price = std::nullopt,
-               bool keepCaptures = false)
+               bool keepCaptures = false, bool everyGate = false)
     {
         if (save)
         {
@@ -80,7 +80,9 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(LoadMainScene());
         if (price)
-            Gate(ForestGate).Price = *price;
+            for (const char* gate : {ForestGate, BeachGate})
+                if (everyGate || std::string_view(gate) == ForestGate)
+                    Gate(gate).Price = *price;
         Step(1, Dt);
         if (keepCaptures)
             return;
@@ -359,7 +361,7 @@ TEST_P(TeleporterRestoreTest, EveryGateShowsTheSavedPayment)
     SaveData data = Progress(40);
     data.TeleporterReceivedMoney = c.Received;
     data.TeleporterUnlocked = c.Unlocked;
-    ASSERT_NO_FATAL_FAILURE(Begin(data, std::nullopt, true));
+    ASSERT_NO_FATAL_FAILURE(Begin(data, 1500, true, true));
     EXPECT_EQ(PurchaseEvents(), c.PurchaseEvents);
     Step(1, Dt);
     EXPECT_EQ(PurchaseEvents(), c.PurchaseEvents) << "and nothing after it";
@@ -386,7 +388,7 @@ TEST_F(TeleporterTest, ARestoredPartPaymentContinuesFromWhereItStood)
 {
     SaveData data = Progress(40);
     data.TeleporterReceivedMoney = 600;
-    Begin(data);
+    Begin(data, 1500, false, true);
     Teleporter& gate = Gate(ForestGate);
     StandIn(ForestGate);
     ASSERT_GT(StepUntil([&] { return gate.ReceivedMoney() == 601u; }), 0);
