@@ -34,6 +34,8 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
+    if (!StackParent)
+        return {"StackParent", "needs the point its pile stands on: every item it makes flies there"};
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;

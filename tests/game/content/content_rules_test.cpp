@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
              R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
              "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or "
              "tuning"},
+        Rule{"StationWithoutPile",
+             R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Wood")",
+             "ResourceProducer.StackParent: needs the point its pile stands on: every item it makes flies "
+             "there"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
              "ResourceProducer.ZoneDataReference: must be set"},
         Rule{"UpgradeZoneWithoutBar", R"("type": "UpgradeZone", "Type": "Player")",
