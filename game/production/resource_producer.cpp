@@ -19,7 +19,7 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
     Field(v, "ZoneDataReference", ZoneDataReference, platform::Required);
     Field(v, "ResourceType", ResourceType);
     Field(v, "SpawnPoint", SpawnPoint);
-    Field(v, "StackParent", StackParent);
+    Field(v, "StackParent", StackParent, platform::Required);
     Field(v, "StackCountText", StackCountText);
 
     State(v, "IntervalLevel", _intervalLevel);
@@ -34,8 +34,6 @@ platform::ContentProblem ResourceProducer::CheckContent() const
 {
     if (ResourceType == ResourceTypes::Money)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
-    if (!StackParent)
-        return {"StackParent", "needs the point its pile stands on: every item it makes flies there"};
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;

@@ -41,6 +41,8 @@ TEST(CommandLine, NoSwitchesOpenTheDefaultPortraitWindow)
     EXPECT_EQ(o.Seed, AppOptions::DefaultSeed);
     EXPECT_TRUE(o.Scene.empty());
     EXPECT_FALSE(o.DebugOverlays);
+    EXPECT_EQ(o.Gles, platform::PhoneBuild);
+    EXPECT_EQ(o.Fps, 60);
 }
 
 TEST(CommandLine, EverySwitchLandsInItsOption)
@@ -63,9 +65,12 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.Height, 1280);
     EXPECT_TRUE(o.DebugOverlays);
 
-    ASSERT_TRUE(
-        platform::ParseCommandLine(Split("--screenshot shot.PNG --frames=30 --replay in.jsonl"), o).Ok());
+    ASSERT_TRUE(platform::ParseCommandLine(
+                    Split("--screenshot shot.PNG --frames=30 --replay in.jsonl --gles --fps 30"), o)
+                    .Ok());
     EXPECT_EQ(o.Mode, AppMode::Window);
+    EXPECT_TRUE(o.Gles);
+    EXPECT_EQ(o.Fps, 30);
     EXPECT_EQ(o.ScreenshotPath, "shot.PNG");
     EXPECT_EQ(o.ReplayPath, "in.jsonl");
 }
@@ -143,16 +148,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--headless --replay a.jsonl --dt 0.25", "--dt cannot be combined with --replay"},
         BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"},
         BadCase{"--format-content --data-dir /tmp/d", "take no other switch"},
-        BadCase{"--check-content-format --format-content", "take no other switch"}),
+        BadCase{"--check-content-format --format-content", "take no other switch"},
+        BadCase{"--fps 5", "--fps needs frames per second from 10 to 240, got '5'"},
+        BadCase{"--fps 30fps", "got '30fps'"}, BadCase{"--gles=yes", "--gles takes no value"},
+        BadCase{"--headless --frames 3 --gles", "--gles chooses the window's GL context"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Args); });
 
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
 {
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
-    for (const char* name :
-         {"--headless", "--frames", "--dt", "--scene", "--data-dir", "--seed", "--dump", "--screenshot",
-          "--record", "--replay", "--width", "--height", "--debug-overlays", "--format-content",
-          "--check-content-format", "--version", "--help", "scenes/main.scene.json"})
+    for (const char* name : {"--headless",
+                             "--frames",
+                             "--dt",
+                             "--scene",
+                             "--data-dir",
+                             "--seed",
+                             "--dump",
+                             "--screenshot",
+                             "--record",
+                             "--replay",
+                             "--width",
+                             "--height",
+                             "--debug-overlays",
+                             "--gles",
+                             "--fps",
+                             "--format-content",
+                             "--check-content-format",
+                             "--version",
+                             "--help",
+                             "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
