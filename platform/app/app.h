@@ -14,6 +14,7 @@
 // The frame itself, the same for both loops, is FrameRunner::RunFrame (frame_runner.h). Quit
 // signals end either loop as a normal quit (quit_signals.h).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,6 +33,10 @@ struct AppConfig
         "scenes/main.scene.json";             ///< played without --scene; relative to the content root
     std::filesystem::path BuiltInAssetsDir;   ///< content root used when no assets/ is next to the executable
     std::function<void()> RegisterComponents; ///< the game's component and asset types; may be empty
+    /// Called by the window loop before it polls the events of frame `frame` (from 1): where an
+    /// embedder, or a test, queues its own SDL events (SDL_PushEvent) so they take the loop's real
+    /// path, and looks at the scene between frames. Not called headless. May be empty.
+    std::function<void(Scene& scene, std::int64_t frame)> BeforeWindowFrame;
 };
 
 /// Objects with this tag are the scene's debug overlays: content leaves them inactive, and

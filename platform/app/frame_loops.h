@@ -8,6 +8,7 @@
 #include "platform/app/input_record.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform
@@ -21,9 +22,10 @@ struct FrameSession
 {
     FrameRunner& Runner;
     const AppOptions& Options;
-    const std::vector<FrameInput>* Replay = nullptr; ///< frames to feed instead of live input, or null
-    std::int64_t Frames = 0;                         ///< frames to run; 0: until the window is closed
-    AppWindow* Window = nullptr;                     ///< open, for the window loop
+    const std::vector<FrameInput>* Replay = nullptr;     ///< frames to feed instead of live input, or null
+    std::int64_t Frames = 0;                             ///< frames to run; 0: until the window is closed
+    AppWindow* Window = nullptr;                         ///< open, for the window loop
+    std::function<void(std::int64_t frame)> BeforeFrame; ///< window loop: before polling a frame's events
 
     /// The input of frame `frame` (from 1): the replay's, or `live` when there is no replay.
     FrameInput InputFor(std::int64_t frame, const FrameInput& live) const
