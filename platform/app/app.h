@@ -14,6 +14,8 @@
 // The frame itself, the same for both loops, is FrameRunner::RunFrame (frame_runner.h). Quit
 // signals end either loop as a normal quit (quit_signals.h).
 
+#include "platform/app/frame_driver.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,6 +34,7 @@ struct AppConfig
         "scenes/main.scene.json";             ///< played without --scene; relative to the content root
     std::filesystem::path BuiltInAssetsDir;   ///< content root used when no assets/ is next to the executable
     std::function<void()> RegisterComponents; ///< the game's component and asset types; may be empty
+    FrameDriverFactory MakeAutoplay;          ///< what `--autoplay` plays with; empty: no autoplay
 };
 
 /// Objects with this tag are the scene's debug overlays: content leaves them inactive, and
@@ -48,6 +51,7 @@ enum ExitStatus : int
     ExitSuccess = 0,
     ExitFailure = 1,  ///< the window or GL could not be set up, or an output file could not be written
     ExitBadInput = 2, ///< bad switches, bad content, bad replay file
+    ExitStalled = 3,  ///< autoplay made no progress for too long
 };
 
 /// Runs the app as `argv` asks. Call once per process from main(); tests call it for headless runs.

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -40,6 +41,7 @@ struct AppOptions
     float FixedDt = 0.0f; ///< seconds per frame [0, MaxDt]; 0: DefaultDt headless, measured in a window
     std::string Scene;    ///< relative to the content root, or absolute; empty: the default scene
     std::filesystem::path DataDir;        ///< empty: the platform's per-user folder
+    std::filesystem::path ContentDir;     ///< empty: assets/ next to the executable, else the build tree's
     std::uint64_t Seed = DefaultSeed;     ///< seeds the scene's random source before loading
     std::filesystem::path DumpPath;       ///< state of every object after the last frame, JSON
     std::filesystem::path ScreenshotPath; ///< PNG of the last frame (window only)
@@ -48,6 +50,12 @@ struct AppOptions
     int Width = DefaultWidth;             ///< window size in window pixels [MinSize, MaxSize]
     int Height = DefaultHeight;
     bool DebugOverlays = false; ///< activate the scene's objects tagged DebugOverlayTag after the load
+
+    static constexpr float DefaultAutoplayMinutes = 60.0f;
+    static constexpr float DefaultAutoplayDt = 1.0f / 30.0f;
+    bool Autoplay = false;                     ///< the game plays itself (headless only)
+    float AutoplayMinutes = 0.0f;              ///< --minutes: game minutes at most; 0: the default
+    std::vector<std::filesystem::path> Reports; ///< --report: .html or .json, at most one of each
 };
 
 struct [[nodiscard]] ParseStatus
