@@ -247,8 +247,8 @@ std::vector<Offer> Bot::GatherOffers() const
         case UpgradeZoneTypes::BeachHouse:
         {
             Facility* house = zone->HouseReference;
-            if (!house)
-                break;
+            if (!house || !Shown(*house))
+                break; // a house waiting in its pool sells nothing
             const std::vector<FacilityData>* levels = house->GetZoneFacilityDataArray();
             const std::size_t next = std::size_t(house->Level) + 1;
             if (!levels || next >= levels->size() || next > 2)
@@ -284,7 +284,10 @@ bool Bot::NextFrame(platform::FrameInput& input)
         return false;
     input.Dt = _options.Dt;
     input.ScreenSize = _options.ScreenSize;
+    _steered = false;
     input.Pointer = Act();
+    if (!_steered)
+        _steering.Released(); // whatever the finger did this frame, the next drag starts afresh
     return true;
 }
 
@@ -301,6 +304,8 @@ void Bot::StartTap(const platform::GameObject& widget, std::string what)
 void Bot::StartWalk(glm::vec3 goal, float radius, std::string intent, int waitKind, const void* subject)
 {
     _steering.SetGoal(goal, radius);
+    if (intent != _intent)
+        platform::Log::Info("Autoplay TRACE {:.1f}: {}", _time, intent);
     _intent = std::move(intent);
     _waitKind = waitKind;
     _subject = subject;
@@ -379,7 +384,7 @@ platform::PointerSample Bot::Act()
             {
                 const std::vector<Offer> offers = GatherOffers();
                 const bool stillOffered = std::any_of(offers.begin(), offers.end(),
-                                                      [&](const Offer& o) { return o.What == _tapWhat; });
+                                                      [&](const Offer& o) { return o.What == _tapWhat && o.OnSale; });
                 if (!stillOffered)
                 {
                     _report.Purchases.push_back({_time, _tapWhat, _tapPrice});
@@ -394,6 +399,7 @@ platform::PointerSample Bot::Act()
     case Phase::Walk:
     {
         bool arrived = false;
+        _steered = true;
         pointer = _steering.Steer(_scene, player->GetTransform().Position(), _options.Dt, arrived);
         _waited += _options.Dt;
         if (arrived)
@@ -402,7 +408,15 @@ platform::PointerSample Bot::Act()
             _waited = 0.0f;
         }
         else if (_waited > 45.0f || WaitOver())
+        {
+            if (_waited > 45.0f)
+            {
+                const glm::vec3 p = player->GetTransform().Position();
+                platform::Log::Info("Autoplay TRACE gave up on {} at ({:.2f},{:.2f}) goal ({:.2f},{:.2f})", _intent,
+                                    p.x, p.z, _steering.Goal().x, _steering.Goal().z);
+            }
             _phase = Phase::Decide; // gave up on it, or it is no longer worth the walk
+        }
         return pointer;
     }
     case Phase::Wait:
@@ -530,11 +544,18 @@ platform::PointerSample Bot::Decide()
         }
     }
 
-    // 2. The next purchase: the cheapest thing on sale.
+    // 2. The next purchase: the cheapest thing on sale that the game needs next. A woodcutter's
+    // upgrades only help while a plot waits for wood; otherwise they come after everything else.
+    const bool plotOpen = std::any_of(sites.begin(), sites.end(), openSite);
     std::vector<Offer> offers = GatherOffers();
     const Offer* target = nullptr;
+    auto later = [&](const Offer& o)
+    {
+        return !plotOpen && o.Zone && (o.Zone->Type == UpgradeZoneTypes::ForestWoodcutter ||
+                                       o.Zone->Type == UpgradeZoneTypes::BeachWoodcutter);
+    };
     for (const Offer& o : offers)
-        if (o.OnSale && (!target || o.Price < target->Price))
+        if (o.OnSale && (!target || std::make_pair(later(o), o.Price) < std::make_pair(later(*target), target->Price)))
             target = &o;
     if (target && player.Money() >= target->Price)
     {

@@ -106,6 +106,7 @@ private:
     int _waitKind = 0;
     const void* _subject = nullptr;
     float _waited = 0.0f;
+    bool _steered = false; ///< this frame's pointer came from the steering
     std::size_t _want = 0; ///< the load a stop at a station waits for
     std::string _intent = "the first wood";
     // A zone the bot closed a panel in: it steps out before it stands in it again.

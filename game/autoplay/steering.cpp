@@ -55,6 +55,7 @@ void Steering::Plan(platform::Scene& scene, glm::vec3 player)
     if (!scene.System<platform::NavigationSystem>().TryFindPath(player, _goal, SnapExtent, _corners))
         _corners.clear();
     _corners.push_back(_goal); // the last stretch goes straight to the goal itself
+
     _planned = true;
     _lastPosition = player;
     _stuckTime = 0.0f;

@@ -30,6 +30,8 @@ public:
     bool HasGoal() const { return _hasGoal; }
     /// Forgets the goal; the next Steer lets go of the stick.
     void Clear();
+    /// The finger was lifted by someone else (a tap, a pause): the next drag starts with a press.
+    void Released() { _pressed = false; }
 
     /// This frame's pointer, for a player standing at `player` with `dt` seconds per frame. Lets go
     /// (and reports `arrived`) once the player is within the radius of the goal.
