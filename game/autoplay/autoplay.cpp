@@ -304,8 +304,6 @@ void Bot::StartTap(const platform::GameObject& widget, std::string what)
 void Bot::StartWalk(glm::vec3 goal, float radius, std::string intent, int waitKind, const void* subject)
 {
     _steering.SetGoal(goal, radius);
-    if (intent != _intent)
-        platform::Log::Info("Autoplay TRACE {:.1f}: {}", _time, intent);
     _intent = std::move(intent);
     _waitKind = waitKind;
     _subject = subject;
@@ -387,7 +385,9 @@ platform::PointerSample Bot::Act()
                                                       [&](const Offer& o) { return o.What == _tapWhat && o.OnSale; });
                 if (!stillOffered)
                 {
-                    _report.Purchases.push_back({_time, _tapWhat, _tapPrice});
+                    _report.Purchases.push_back({_time, _tapWhat, _tapPrice, _moneyBeforeTap});
+                    _report.Money.push_back({_time, _moneyBeforeTap});
+                    _report.Money.push_back({_time, player->Money()});
                     Milestone("bought: " + _tapWhat);
                     Progress();
                 }
@@ -412,8 +412,8 @@ platform::PointerSample Bot::Act()
             if (_waited > 45.0f)
             {
                 const glm::vec3 p = player->GetTransform().Position();
-                platform::Log::Info("Autoplay TRACE gave up on {} at ({:.2f},{:.2f}) goal ({:.2f},{:.2f})", _intent,
-                                    p.x, p.z, _steering.Goal().x, _steering.Goal().z);
+                platform::Log::Warning("Autoplay: gave up walking to {} at ({:.1f}, {:.1f}), from ({:.1f}, {:.1f})",
+                                       _intent, _steering.Goal().x, _steering.Goal().z, p.x, p.z);
             }
             _phase = Phase::Decide; // gave up on it, or it is no longer worth the walk
         }
@@ -761,7 +761,8 @@ void Bot::Observe()
         _nextSample += SampleInterval;
     }
 
-    if (everySiteBuilt && GatherOffers().empty())
+    const bool buying = _phase == Phase::Tap && !_tapWhat.empty(); // its purchase is counted first
+    if (everySiteBuilt && !buying && GatherOffers().empty())
     {
         Milestone("every ladder at its top");
         _finished = true;

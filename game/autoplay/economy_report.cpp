@@ -65,7 +65,7 @@ void MoneyPlot(std::string& html, const std::vector<RunReport>& runs)
     }
     // Round the axes up to friendly steps.
     const float minuteStep = maxT > 1800.0f ? 10.0f : maxT > 600.0f ? 5.0f : maxT > 240.0f ? 2.0f : 1.0f;
-    const float maxMinutes = std::ceil(maxT / 60.0f / minuteStep) * minuteStep;
+    const float maxMinutes = std::ceil(maxT / 60.0f / minuteStep - 1e-3f) * minuteStep;
     const double magnitude = std::pow(10.0, std::floor(std::log10(double(maxMoney))));
     const double moneyStep = double(maxMoney) / magnitude > 5.0 ? magnitude : magnitude / 2.0;
     const double maxY = std::ceil(double(maxMoney) / moneyStep) * moneyStep;
@@ -99,10 +99,7 @@ void MoneyPlot(std::string& html, const std::vector<RunReport>& runs)
         for (const PurchaseRecord& p : runs[i].Purchases)
         {
             ++n;
-            std::uint32_t before = p.Price;
-            for (const MoneySample& m : runs[i].Money)
-                if (m.Time <= p.Time)
-                    before = std::max(m.Money, p.Price);
+            const std::uint32_t before = p.MoneyBefore;
             html += fmt::format("<g><title>{} {}: {} for {}</title><circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"5\" "
                                 "fill=\"white\" stroke=\"{}\" stroke-width=\"2\"/></g>\n",
                                 Clock(p.Time), Escape(runs[i].Label), Escape(p.What), p.Price, x(p.Time),
@@ -152,7 +149,8 @@ std::string ReportJson(const RunReport& r)
     }
     ordered_json& purchases = j["purchases"] = ordered_json::array();
     for (const PurchaseRecord& p : r.Purchases)
-        purchases.push_back({{"seconds", Round(p.Time)}, {"what", p.What}, {"price", p.Price}});
+        purchases.push_back(
+            {{"seconds", Round(p.Time)}, {"what", p.What}, {"price", p.Price}, {"moneyBefore", p.MoneyBefore}});
     ordered_json& money = j["money"] = ordered_json::array();
     for (const MoneySample& m : r.Money)
         money.push_back({Round(m.Time), m.Money});
@@ -189,8 +187,8 @@ bool ParseReportJson(const std::string& text, RunReport& out, std::string& error
             out.Milestones.push_back(rec);
         }
         for (const auto& p : j.at("purchases"))
-            out.Purchases.push_back(
-                {p.at("seconds").get<float>(), p.at("what").get<std::string>(), p.at("price").get<std::uint32_t>()});
+            out.Purchases.push_back({p.at("seconds").get<float>(), p.at("what").get<std::string>(),
+                                     p.at("price").get<std::uint32_t>(), p.at("moneyBefore").get<std::uint32_t>()});
         for (const auto& m : j.at("money"))
             out.Money.push_back({m.at(0).get<float>(), m.at(1).get<std::uint32_t>()});
         for (const auto& f : j.at("incomePerFacility"))
@@ -242,13 +240,17 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
             html += fmt::format("<div class=\"{}\"><b>{}:</b> {}</div>\n", r.Outcome == "stalled" ? "stall" : "",
                                 Escape(r.Label), Escape(r.Message));
 
+    html += "<h2>Money in the wallet over time";
+    html += runs.size() == 1 ? ", purchases marked</h2>\n" : ", purchases marked (hover for what)</h2>\n";
+    MoneyPlot(html, runs);
+
     // Milestones: the first run's order, then any the others add.
     std::vector<std::string> names;
     for (const RunReport& r : runs)
         for (const MilestoneRecord& m : r.Milestones)
             if (std::find(names.begin(), names.end(), m.Name) == names.end())
                 names.push_back(m.Name);
-    html += "<h2>Time to each milestone (game minutes:seconds)</h2>\n<table><tr><th>milestone</th>";
+    html += "<div class=\"cols\"><div><h2>Time to each milestone (game min:s)</h2>\n<table><tr><th>milestone</th>";
     for (std::size_t i = 0; i < runs.size(); ++i)
         html += fmt::format("<th style=\"color:{}\">{}</th>", RunColours[i % 4], Escape(runs[i].Label));
     if (runs.size() == 2)
@@ -256,7 +258,12 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
     html += "</tr>\n";
     for (const std::string& name : names)
     {
-        html += fmt::format("<tr><td>{}</td>", Escape(name));
+        std::string number;
+        if (runs.size() == 1)
+            for (std::size_t p = 0; p < runs[0].Purchases.size(); ++p)
+                if ("bought: " + runs[0].Purchases[p].What == name)
+                    number = fmt::format(" <span class=\"mark\">#{}</span>", p + 1);
+        html += fmt::format("<tr><td>{}{}</td>", Escape(name), number);
         std::vector<const MilestoneRecord*> found;
         for (const RunReport& r : runs)
         {
@@ -281,27 +288,8 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
         }
         html += "</tr>\n";
     }
-    html += "</table>\n";
+    html += "</table></div>\n";
 
-    html += "<h2>Money in the wallet over time";
-    html += runs.size() == 1 ? ", purchases marked</h2>\n" : ", purchases marked (hover for what)</h2>\n";
-    MoneyPlot(html, runs);
-
-    html += "<div class=\"cols\">\n";
-    for (std::size_t i = 0; i < runs.size(); ++i)
-    {
-        const RunReport& r = runs[i];
-        html += fmt::format("<div><h2 style=\"color:{}\">Purchases: {}</h2>\n<table><tr><th>#</th><th>at</th>"
-                            "<th>what</th><th>price</th></tr>\n",
-                            RunColours[i % 4], Escape(r.Label));
-        int n = 0;
-        for (const PurchaseRecord& p : r.Purchases)
-            html += fmt::format("<tr><td class=\"n\">{}</td><td class=\"n\">{}</td><td>{}</td><td class=\"n\">{}</td>"
-                                "</tr>\n",
-                                ++n, Clock(p.Time), Escape(p.What), p.Price);
-        html += "</table></div>\n";
-    }
-    html += "</div>\n<div class=\"cols\">\n";
     for (std::size_t i = 0; i < runs.size(); ++i)
     {
         const RunReport& r = runs[i];

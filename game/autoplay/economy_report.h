@@ -26,6 +26,7 @@ struct PurchaseRecord
     float Time = 0.0f;
     std::string What; ///< "player speed 2": the thing and the level it reached, counting from 1
     std::uint32_t Price = 0;
+    std::uint32_t MoneyBefore = 0; ///< in the wallet just before
 };
 
 struct MoneySample
