@@ -25,6 +25,7 @@
 #include <fmt/ranges.h>
 #include <fstream>
 #include <glm/geometric.hpp>
+#include <iterator>
 #include <limits>
 
 namespace game::autoplay
@@ -32,7 +33,7 @@ namespace game::autoplay
 namespace
 {
 
-constexpr float SampleInterval = 5.0f;  ///< game seconds between two points of the money line
+constexpr float SampleInterval = 5.0f; ///< game seconds between two points of the money line
 constexpr std::uint32_t BanknoteValue = 2;
 constexpr std::size_t EnoughBanknotes = 12; ///< a pile worth a walk even with nothing to buy yet
 
@@ -40,13 +41,13 @@ constexpr std::size_t EnoughBanknotes = 12; ///< a pile worth a walk even with n
 enum WaitKind : int
 {
     WaitNone = 0,
-    WaitCollect,  ///< at a station: until the load is what was wanted
-    WaitBuild,    ///< on a plot: until the wood is in or the plot is built
-    WaitDropOff,  ///< on a mat: until the goods are in or the facility has what it needs
-    WaitMoney,    ///< on a money pile: until it is empty
-    WaitZone,     ///< in an upgrade zone: until its panel opens
-    WaitTrash,    ///< at the trash can: until the stack is gone
-    WaitIdle,     ///< nothing to do: a short pause
+    WaitCollect, ///< at a station: until the load is what was wanted
+    WaitBuild,   ///< on a plot: until the wood is in or the plot is built
+    WaitDropOff, ///< on a mat: until the goods are in or the facility has what it needs
+    WaitMoney,   ///< on a money pile: until it is empty
+    WaitZone,    ///< in an upgrade zone: until its panel opens
+    WaitTrash,   ///< at the trash can: until the stack is gone
+    WaitIdle,    ///< nothing to do: a short pause
 };
 
 float Flat(glm::vec3 a, glm::vec3 b)
@@ -87,8 +88,9 @@ const char* ResourceName(ResourceTypes type)
 
 std::size_t Carried(const Player& player, ResourceTypes type)
 {
-    return static_cast<std::size_t>(std::count_if(player.CollectedResources.begin(), player.CollectedResources.end(),
-                                                  [&](const Resource* r) { return r->ResourceType == type; }));
+    return static_cast<std::size_t>(
+        std::count_if(player.CollectedResources.begin(), player.CollectedResources.end(),
+                      [&](const Resource* r) { return r->ResourceType == type; }));
 }
 
 std::string FacilityName(const Facility& f)
@@ -113,8 +115,8 @@ void AddLadderOffer(std::vector<Offer>& out, std::string what, const std::vector
 {
     if (ladder.size() < 2 || Ladder<T>::IsMax(ladder, level) || !row || !row->BuyButton)
         return;
-    out.push_back({fmt::format("{} {}", what, int(level) + 2), Ladder<T>::NextPrice(ladder, level), zone, panel,
-                   row->BuyButton, false});
+    out.push_back({fmt::format("{} {}", what, int(level) + 2), Ladder<T>::NextPrice(ladder, level), zone,
+                   panel, row->BuyButton, false});
 }
 
 } // namespace
@@ -130,8 +132,9 @@ Bot::Bot(platform::Scene& scene, const platform::FrameDriverOptions& options)
     bool gate = false;
     scene.ForEachObject([&](platform::GameObject& o) { gate = gate || o.CompareTag("teleporter"); });
     const auto sites = scene.FindObjectsOfType<BuildingSite>(true);
-    const bool beachHouse = std::any_of(sites.begin(), sites.end(), [](const BuildingSite* s)
-                                        { return s->BuildingType == FacilityTypes::HouseBeach; });
+    const bool beachHouse =
+        std::any_of(sites.begin(), sites.end(),
+                    [](const BuildingSite* s) { return s->BuildingType == FacilityTypes::HouseBeach; });
     Milestone("+gate");
     Milestone("+first Beach house");
     if (!gate)
@@ -140,6 +143,23 @@ Bot::Bot(platform::Scene& scene, const platform::FrameDriverOptions& options)
         _report.Milestones[_milestoneIndex["first Beach house"]].Note = "not in this content";
     Milestone("+every site built");
     Milestone("+every ladder at its top");
+
+    // The earlier run is read now: a wrong file must not cost a whole run.
+    if (!options.CompareWith.empty())
+    {
+        std::ifstream in(options.CompareWith, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        RunReport earlier;
+        std::string error;
+        if (!in.is_open() || !ParseReportJson(text, earlier, error))
+        {
+            platform::Log::Error("--compare {}: {}", options.CompareWith.string(),
+                                 in.is_open() ? error : std::string("cannot be read"));
+            _badCompare = true;
+        }
+        else
+            _earlier = std::move(earlier);
+    }
 }
 
 void Bot::Milestone(const std::string& name)
@@ -195,21 +215,24 @@ std::vector<Offer> Bot::GatherOffers() const
                 break;
             const ZoneData& data = *station->ZoneDataReference;
             const std::string name = station->GetGameObject().Name();
-            platform::GameObject* panel = type == UpgradeZoneTypes::Chef       ? locator->UIChefUpgradePanel
-                                          : type == UpgradeZoneTypes::Barrista ? locator->UIBarristaUpgradePanel
-                                                                               : locator->UIWoodcutterUpgradePanel;
+            platform::GameObject* panel = type == UpgradeZoneTypes::Chef ? locator->UIChefUpgradePanel
+                                          : type == UpgradeZoneTypes::Barrista
+                                              ? locator->UIBarristaUpgradePanel
+                                              : locator->UIWoodcutterUpgradePanel;
             const UpgradeRow* speed = type == UpgradeZoneTypes::Chef       ? locator->ChefSpeed
                                       : type == UpgradeZoneTypes::Barrista ? locator->BarristaSpeed
                                                                            : locator->WoodcutterSpeed;
             const UpgradeRow* capacity = type == UpgradeZoneTypes::Chef       ? locator->ChefCapacity
                                          : type == UpgradeZoneTypes::Barrista ? locator->BarristaCapacity
                                                                               : locator->WoodcutterCapacity;
-            const auto* interval = station->ResourceType == ResourceTypes::Wood     ? &data.WoodProductionInterval
-                                   : station->ResourceType == ResourceTypes::Burger ? &data.BurgerProductionInterval
-                                                                                    : &data.CocktailProductionInterval;
-            const auto* limit = station->ResourceType == ResourceTypes::Wood     ? &data.WoodProductionLimit
-                                : station->ResourceType == ResourceTypes::Burger ? &data.BurgerProductionLimit
-                                                                                 : &data.CocktailProductionLimit;
+            const auto* interval = station->ResourceType == ResourceTypes::Wood ? &data.WoodProductionInterval
+                                   : station->ResourceType == ResourceTypes::Burger
+                                       ? &data.BurgerProductionInterval
+                                       : &data.CocktailProductionInterval;
+            const auto* limit = station->ResourceType == ResourceTypes::Wood ? &data.WoodProductionLimit
+                                : station->ResourceType == ResourceTypes::Burger
+                                    ? &data.BurgerProductionLimit
+                                    : &data.CocktailProductionLimit;
             AddLadderOffer(out, name + " speed", *interval, station->IntervalLevel(), zone, panel, speed);
             AddLadderOffer(out, name + " capacity", *limit, station->CapacityLevel(), zone, panel, capacity);
             break;
@@ -225,20 +248,21 @@ std::vector<Offer> Bot::GatherOffers() const
             const bool forest = helperZone == ZoneTypes::Forest;
             if (!zone->HelperPurchased())
             {
-                platform::Button* buy = forest ? locator->ForestHelperBuyButton : locator->BeachHelperBuyButton;
+                platform::Button* buy =
+                    forest ? locator->ForestHelperBuyButton : locator->BeachHelperBuyButton;
                 if (buy)
-                    out.push_back({"hire " + name, data->HelperPurchasePrice, zone,
-                                   forest ? locator->UIForestHelperPurchasePanel
-                                          : locator->UIBeachHelperPurchasePanel,
-                                   buy, false});
+                    out.push_back(
+                        {"hire " + name, data->HelperPurchasePrice, zone,
+                         forest ? locator->UIForestHelperPurchasePanel : locator->UIBeachHelperPurchasePanel,
+                         buy, false});
                 break;
             }
             auto helper = std::find_if(helpers.begin(), helpers.end(),
                                        [&](const AIHelper* h) { return h->ZoneType == helperZone; });
             if (helper == helpers.end())
                 break;
-            AddLadderOffer(out, name + " speed", data->HelperMovementSpeed, (*helper)->MovementSpeedLevel(), zone,
-                           locator->UIHelperUpgradePanel, locator->HelperMovementSpeed);
+            AddLadderOffer(out, name + " speed", data->HelperMovementSpeed, (*helper)->MovementSpeedLevel(),
+                           zone, locator->UIHelperUpgradePanel, locator->HelperMovementSpeed);
             AddLadderOffer(out, name + " carry", data->HelperCarryLimit, (*helper)->CarryLimitLevel, zone,
                            locator->UIHelperUpgradePanel, locator->HelperCarryLimit);
             break;
@@ -254,15 +278,16 @@ std::vector<Offer> Bot::GatherOffers() const
             if (!levels || next >= levels->size() || next > 2)
                 break;
             const bool forest = type == UpgradeZoneTypes::ForestHouse;
-            const HouseCard* card = forest ? (next == 1 ? locator->ForestHouse1Card : locator->ForestHouse2Card)
-                                           : (next == 1 ? locator->BeachHouse1Card : locator->BeachHouse2Card);
+            const HouseCard* card = forest
+                                        ? (next == 1 ? locator->ForestHouse1Card : locator->ForestHouse2Card)
+                                        : (next == 1 ? locator->BeachHouse1Card : locator->BeachHouse2Card);
             if (card && card->BuyButton)
-                out.push_back({fmt::format("{} house {}",
-                                           house->BuiltFrom ? house->BuiltFrom->GetGameObject().Name() : "a",
-                                           next + 1),
-                               (*levels)[next].Price, zone,
-                               forest ? locator->UIForestHouseUpgradePanel : locator->UIBeachHouseUpgradePanel,
-                               card->BuyButton, false});
+                out.push_back(
+                    {fmt::format("{} house {}",
+                                 house->BuiltFrom ? house->BuiltFrom->GetGameObject().Name() : "a", next + 1),
+                     (*levels)[next].Price, zone,
+                     forest ? locator->UIForestHouseUpgradePanel : locator->UIBeachHouseUpgradePanel,
+                     card->BuyButton, false});
             break;
         }
         }
@@ -280,7 +305,7 @@ std::vector<Offer> Bot::GatherOffers() const
 
 bool Bot::NextFrame(platform::FrameInput& input)
 {
-    if (_stalled || _finished || _time >= _options.Minutes * 60.0f)
+    if (_badCompare || _stalled || _finished || _time >= _options.Minutes * 60.0f)
         return false;
     input.Dt = _options.Dt;
     input.ScreenSize = _options.ScreenSize;
@@ -381,8 +406,9 @@ platform::PointerSample Bot::Act()
             if (!_tapWhat.empty())
             {
                 const std::vector<Offer> offers = GatherOffers();
-                const bool stillOffered = std::any_of(offers.begin(), offers.end(),
-                                                      [&](const Offer& o) { return o.What == _tapWhat && o.OnSale; });
+                const bool stillOffered =
+                    std::any_of(offers.begin(), offers.end(),
+                                [&](const Offer& o) { return o.What == _tapWhat && o.OnSale; });
                 if (!stillOffered)
                 {
                     _report.Purchases.push_back({_time, _tapWhat, _tapPrice, _moneyBeforeTap});
@@ -412,8 +438,9 @@ platform::PointerSample Bot::Act()
             if (_waited > 45.0f)
             {
                 const glm::vec3 p = player->GetTransform().Position();
-                platform::Log::Warning("Autoplay: gave up walking to {} at ({:.1f}, {:.1f}), from ({:.1f}, {:.1f})",
-                                       _intent, _steering.Goal().x, _steering.Goal().z, p.x, p.z);
+                platform::Log::Warning(
+                    "Autoplay: gave up walking to {} at ({:.1f}, {:.1f}), from ({:.1f}, {:.1f})", _intent,
+                    _steering.Goal().x, _steering.Goal().z, p.x, p.z);
             }
             _phase = Phase::Decide; // gave up on it, or it is no longer worth the walk
         }
@@ -513,8 +540,8 @@ platform::PointerSample Bot::Decide()
     {
         const BuildingSite* best = nullptr;
         for (const BuildingSite* s : sites)
-            if (openSite(s) && (!best || Flat(s->GetTransform().Position(), at) <
-                                             Flat(best->GetTransform().Position(), at)))
+            if (openSite(s) &&
+                (!best || Flat(s->GetTransform().Position(), at) < Flat(best->GetTransform().Position(), at)))
                 best = s;
         if (best)
         {
@@ -531,7 +558,8 @@ platform::PointerSample Bot::Decide()
         const ResourceDropoffZone* bestMat = nullptr;
         for (Facility* f : facilities)
             if (const ResourceDropoffZone* m = mat(f); m && wants(f, type))
-                if (!best || Flat(m->GetTransform().Position(), at) < Flat(bestMat->GetTransform().Position(), at))
+                if (!best ||
+                    Flat(m->GetTransform().Position(), at) < Flat(bestMat->GetTransform().Position(), at))
                 {
                     best = f;
                     bestMat = m;
@@ -551,11 +579,13 @@ platform::PointerSample Bot::Decide()
     const Offer* target = nullptr;
     auto later = [&](const Offer& o)
     {
-        return !plotOpen && o.Zone && (o.Zone->Type == UpgradeZoneTypes::ForestWoodcutter ||
-                                       o.Zone->Type == UpgradeZoneTypes::BeachWoodcutter);
+        return !plotOpen && o.Zone &&
+               (o.Zone->Type == UpgradeZoneTypes::ForestWoodcutter ||
+                o.Zone->Type == UpgradeZoneTypes::BeachWoodcutter);
     };
     for (const Offer& o : offers)
-        if (o.OnSale && (!target || std::make_pair(later(o), o.Price) < std::make_pair(later(*target), target->Price)))
+        if (o.OnSale &&
+            (!target || std::make_pair(later(o), o.Price) < std::make_pair(later(*target), target->Price)))
             target = &o;
     if (target && player.Money() >= target->Price)
     {
@@ -774,8 +804,9 @@ void Bot::Observe()
 int Bot::Finish()
 {
     const Locator* locator = Locator::Instance();
-    const glm::vec3 at = locator && locator->PlayerInstance ? locator->PlayerInstance->GetTransform().Position()
-                                                           : glm::vec3(0.0f);
+    const glm::vec3 at = locator && locator->PlayerInstance
+                             ? locator->PlayerInstance->GetTransform().Position()
+                             : glm::vec3(0.0f);
     _report.PlayedSeconds = _time;
     _report.FinalMoney = _lastMoney;
     _report.Money.push_back({_time, _lastMoney});
@@ -788,10 +819,10 @@ int Bot::Finish()
     if (_stalled)
     {
         _report.Outcome = "stalled";
-        _report.Message =
-            fmt::format("no money gained, nothing built or bought for {:.0f} s of game time; it was trying to "
-                        "reach {}; the player stood at ({:.1f}, {:.1f})",
-                        StallSeconds, _intent, at.x, at.z);
+        _report.Message = fmt::format(
+            "no money gained, nothing built or bought for {:.0f} s of game time; it was trying to "
+            "reach {}; the player stood at ({:.1f}, {:.1f})",
+            StallSeconds, _intent, at.x, at.z);
         platform::Log::Error("Autoplay stalled at {:.1f} s: {}", _time, _report.Message);
         status = platform::ExitStalled;
     }
@@ -807,15 +838,21 @@ int Bot::Finish()
         for (const MilestoneRecord& m : _report.Milestones)
             if (!m.Time && m.Note.empty())
                 left.push_back(m.Name);
-        _report.Message = fmt::format("after {:.0f} minutes, not reached: {}", _options.Minutes,
-                                      left.empty() ? std::string("none") : fmt::format("{}", fmt::join(left, ", ")));
+        _report.Message =
+            fmt::format("after {:.0f} minutes, not reached: {}", _options.Minutes,
+                        left.empty() ? std::string("none") : fmt::format("{}", fmt::join(left, ", ")));
         platform::Log::Info("Autoplay: {}", _report.Message);
     }
+    if (_badCompare)
+        return platform::ExitBadInput;
+    std::vector<RunReport> page{_report};
+    if (_earlier)
+        page.insert(page.begin(), *_earlier);
     for (const std::filesystem::path& path : _options.Reports)
     {
         const std::string text = path.extension() == ".json" || path.extension() == ".JSON"
                                      ? ReportJson(_report)
-                                     : ReportHtml({_report});
+                                     : ReportHtml(page);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;
         out.close();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,12 @@ inline constexpr float StallSeconds = 180.0f;
 /// Something the bot can buy: where it is sold, for how much, and the button that buys it.
 struct Offer
 {
-    std::string What;                    ///< "player speed 2", "Forest helper", "hoverboard"
+    std::string What; ///< "player speed 2", "Forest helper", "hoverboard"
     std::uint32_t Price = 0;
-    UpgradeZone* Zone = nullptr;         ///< where to stand; null for the hoverboard (a HUD button)
+    UpgradeZone* Zone = nullptr;           ///< where to stand; null for the hoverboard (a HUD button)
     platform::GameObject* Panel = nullptr; ///< the panel that sells it
-    platform::Button* Button = nullptr;  ///< its buy button in that panel
-    bool OnSale = false;                 ///< its zone (or button) is shown now
+    platform::Button* Button = nullptr;    ///< its buy button in that panel
+    bool OnSale = false;                   ///< its zone (or button) is shown now
 };
 
 class Bot final : public platform::FrameDriver
@@ -70,10 +71,10 @@ public:
 private:
     enum class Phase
     {
-        Decide,  ///< choose what to do next
-        Walk,    ///< steer to the goal, then wait there
-        Wait,    ///< stand (pointer up) until the wait is over
-        Tap,     ///< a finger press and release on a widget
+        Decide, ///< choose what to do next
+        Walk,   ///< steer to the goal, then wait there
+        Wait,   ///< stand (pointer up) until the wait is over
+        Tap,    ///< a finger press and release on a widget
     };
     struct Tap
     {
@@ -112,6 +113,9 @@ private:
     // A zone the bot closed a panel in: it steps out before it stands in it again.
     const UpgradeZone* _leaveZone = nullptr;
 
+    std::optional<RunReport> _earlier; ///< shown beside this run on the page
+    bool _badCompare = false;
+
     // Progress and the report's bookkeeping.
     float _sinceProgress = 0.0f;
     bool _stalled = false;
@@ -119,10 +123,10 @@ private:
     std::uint32_t _lastMoney = 0;
     float _nextSample = 0.0f;
     std::map<std::string, std::size_t> _milestoneIndex;
-    std::map<const void*, std::size_t> _banknotes;       ///< banknotes last seen per money stack
-    std::map<std::string, std::size_t> _incomeIndex;     ///< by plot and kind
-    std::map<std::string, std::size_t> _idleIndex;       ///< by station or helper
-    std::map<const void*, bool> _builtSeen;              ///< sites seen built
+    std::map<const void*, std::size_t> _banknotes;   ///< banknotes last seen per money stack
+    std::map<std::string, std::size_t> _incomeIndex; ///< by plot and kind
+    std::map<std::string, std::size_t> _idleIndex;   ///< by station or helper
+    std::map<const void*, bool> _builtSeen;          ///< sites seen built
 };
 
 std::unique_ptr<platform::FrameDriver> MakeAutoplay(platform::Scene& scene,

@@ -80,9 +80,10 @@ void MoneyPlot(std::string& html, const std::vector<RunReport>& runs)
                             "<text x=\"{3}\" y=\"{4:.1f}\" class=\"axis\" text-anchor=\"end\">{5}</text>\n",
                             Left, W - Right, y(m), Left - 8.0f, y(m) + 4.0f, std::llround(m));
     for (float t = 0.0f; t <= maxMinutes + 1e-3f; t += minuteStep)
-        html += fmt::format("<line x1=\"{0:.1f}\" x2=\"{0:.1f}\" y1=\"{1}\" y2=\"{2}\" class=\"grid\"/>"
-                            "<text x=\"{0:.1f}\" y=\"{3}\" class=\"axis\" text-anchor=\"middle\">{4}</text>\n",
-                            x(t * 60.0f), Top, H - Bottom, H - Bottom + 18.0f, int(t));
+        html +=
+            fmt::format("<line x1=\"{0:.1f}\" x2=\"{0:.1f}\" y1=\"{1}\" y2=\"{2}\" class=\"grid\"/>"
+                        "<text x=\"{0:.1f}\" y=\"{3}\" class=\"axis\" text-anchor=\"middle\">{4}</text>\n",
+                        x(t * 60.0f), Top, H - Bottom, H - Bottom + 18.0f, int(t));
     html += fmt::format("<text x=\"{}\" y=\"{}\" class=\"axis\" text-anchor=\"middle\">game minutes</text>\n",
                         (Left + W - Right) / 2.0f, H - 6.0f);
     for (std::size_t i = 0; i < runs.size(); ++i)
@@ -100,13 +101,14 @@ void MoneyPlot(std::string& html, const std::vector<RunReport>& runs)
         {
             ++n;
             const std::uint32_t before = p.MoneyBefore;
-            html += fmt::format("<g><title>{} {}: {} for {}</title><circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"5\" "
-                                "fill=\"white\" stroke=\"{}\" stroke-width=\"2\"/></g>\n",
-                                Clock(p.Time), Escape(runs[i].Label), Escape(p.What), p.Price, x(p.Time),
-                                y(before), colour);
+            html += fmt::format(
+                "<g><title>{} {}: {} for {}</title><circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"5\" "
+                "fill=\"white\" stroke=\"{}\" stroke-width=\"2\"/></g>\n",
+                Clock(p.Time), Escape(runs[i].Label), Escape(p.What), p.Price, x(p.Time), y(before), colour);
             if (runs.size() == 1)
-                html += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" class=\"mark\" text-anchor=\"middle\">{}</text>\n",
-                                    x(p.Time), y(before) - 9.0f, n);
+                html += fmt::format(
+                    "<text x=\"{:.1f}\" y=\"{:.1f}\" class=\"mark\" text-anchor=\"middle\">{}</text>\n",
+                    x(p.Time), y(before) - 9.0f, n);
         }
     }
     html += "</svg>\n";
@@ -149,8 +151,10 @@ std::string ReportJson(const RunReport& r)
     }
     ordered_json& purchases = j["purchases"] = ordered_json::array();
     for (const PurchaseRecord& p : r.Purchases)
-        purchases.push_back(
-            {{"seconds", Round(p.Time)}, {"what", p.What}, {"price", p.Price}, {"moneyBefore", p.MoneyBefore}});
+        purchases.push_back({{"seconds", Round(p.Time)},
+                             {"what", p.What},
+                             {"price", p.Price},
+                             {"moneyBefore", p.MoneyBefore}});
     ordered_json& money = j["money"] = ordered_json::array();
     for (const MoneySample& m : r.Money)
         money.push_back({Round(m.Time), m.Money});
@@ -162,7 +166,8 @@ std::string ReportJson(const RunReport& r)
                           {"perMinute", Round(f.PerMinute)}});
     ordered_json& idle = j["idle"] = ordered_json::array();
     for (const IdleRecord& i : r.Idle)
-        idle.push_back({{"name", i.Name}, {"observedSeconds", Round(i.Observed)}, {"idleSeconds", Round(i.Idle)}});
+        idle.push_back(
+            {{"name", i.Name}, {"observedSeconds", Round(i.Observed)}, {"idleSeconds", Round(i.Idle)}});
     return j.dump(2) + "\n";
 }
 
@@ -181,14 +186,16 @@ bool ParseReportJson(const std::string& text, RunReport& out, std::string& error
         out.FinalMoney = j.at("finalMoney").get<std::uint32_t>();
         for (const auto& m : j.at("milestones"))
         {
-            MilestoneRecord rec{m.at("name").get<std::string>(), std::nullopt, m.value("note", std::string())};
+            MilestoneRecord rec{m.at("name").get<std::string>(), std::nullopt,
+                                m.value("note", std::string())};
             if (!m.at("seconds").is_null())
                 rec.Time = m.at("seconds").get<float>();
             out.Milestones.push_back(rec);
         }
         for (const auto& p : j.at("purchases"))
             out.Purchases.push_back({p.at("seconds").get<float>(), p.at("what").get<std::string>(),
-                                     p.at("price").get<std::uint32_t>(), p.at("moneyBefore").get<std::uint32_t>()});
+                                     p.at("price").get<std::uint32_t>(),
+                                     p.at("moneyBefore").get<std::uint32_t>()});
         for (const auto& m : j.at("money"))
             out.Money.push_back({m.at(0).get<float>(), m.at(1).get<std::uint32_t>()});
         for (const auto& f : j.at("incomePerFacility"))
@@ -214,11 +221,13 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
         "body{font-family:'DejaVu Sans',Verdana,sans-serif;margin:24px 32px;color:#222;background:#fff}\n"
         "h1{font-size:26px;margin:0 0 6px} h2{font-size:19px;margin:26px 0 8px;border-bottom:2px solid #ddd;"
         "padding-bottom:4px}\n"
-        ".runs{display:flex;gap:16px;flex-wrap:wrap}.run{border-left:6px solid;padding:6px 12px;background:#f6f7f9}\n"
+        ".runs{display:flex;gap:16px;flex-wrap:wrap}.run{border-left:6px solid;padding:6px "
+        "12px;background:#f6f7f9}\n"
         ".run b{font-size:16px}.ok{color:#2e7d32;font-weight:bold}.bad{color:#c62828;font-weight:bold}"
         ".warn{color:#a15c00;font-weight:bold}\n"
         ".stall{background:#fdecea;border:1px solid #c62828;padding:8px 12px;margin:10px 0}\n"
-        "table{border-collapse:collapse;font-size:14px}td,th{padding:4px 10px;border-bottom:1px solid #e3e3e3;"
+        "table{border-collapse:collapse;font-size:14px}td,th{padding:4px 10px;border-bottom:1px solid "
+        "#e3e3e3;"
         "text-align:left}\nth{background:#f0f2f5}td.n{text-align:right;font-variant-numeric:tabular-nums}\n"
         ".missing{color:#999}.later{color:#c62828}.sooner{color:#2e7d32}\n"
         ".grid{stroke:#e6e6e6;stroke-width:1}.axis{font-size:13px;fill:#555}.mark{font-size:11px;fill:#333}\n"
@@ -229,16 +238,17 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
     {
         const RunReport& r = runs[i];
         const char* cls = r.Outcome == "finished" ? "ok" : r.Outcome == "stalled" ? "bad" : "warn";
-        html += fmt::format("<div class=\"run\" style=\"border-color:{}\"><b>{}</b><br>seed {}, frame {:.4f} s<br>"
-                            "<span class=\"{}\">{}</span> after {} of game time, {} in the wallet</div>\n",
-                            RunColours[i % 4], Escape(r.Label), r.Seed, r.Dt, cls, Escape(r.Outcome),
-                            Clock(r.PlayedSeconds), r.FinalMoney);
+        html += fmt::format(
+            "<div class=\"run\" style=\"border-color:{}\"><b>{}</b><br>seed {}, frame {:.4f} s<br>"
+            "<span class=\"{}\">{}</span> after {} of game time, {} in the wallet</div>\n",
+            RunColours[i % 4], Escape(r.Label), r.Seed, r.Dt, cls, Escape(r.Outcome), Clock(r.PlayedSeconds),
+            r.FinalMoney);
     }
     html += "</div>\n";
     for (const RunReport& r : runs)
         if (!r.Message.empty())
-            html += fmt::format("<div class=\"{}\"><b>{}:</b> {}</div>\n", r.Outcome == "stalled" ? "stall" : "",
-                                Escape(r.Label), Escape(r.Message));
+            html += fmt::format("<div class=\"{}\"><b>{}:</b> {}</div>\n",
+                                r.Outcome == "stalled" ? "stall" : "", Escape(r.Label), Escape(r.Message));
 
     html += "<h2>Money in the wallet over time";
     html += runs.size() == 1 ? ", purchases marked</h2>\n" : ", purchases marked (hover for what)</h2>\n";
@@ -250,7 +260,8 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
         for (const MilestoneRecord& m : r.Milestones)
             if (std::find(names.begin(), names.end(), m.Name) == names.end())
                 names.push_back(m.Name);
-    html += "<div class=\"cols\"><div><h2>Time to each milestone (game min:s)</h2>\n<table><tr><th>milestone</th>";
+    html += "<div class=\"cols\"><div><h2>Time to each milestone (game "
+            "min:s)</h2>\n<table><tr><th>milestone</th>";
     for (std::size_t i = 0; i < runs.size(); ++i)
         html += fmt::format("<th style=\"color:{}\">{}</th>", RunColours[i % 4], Escape(runs[i].Label));
     if (runs.size() == 2)
@@ -281,7 +292,8 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
             {
                 const float d = *found[1]->Time - *found[0]->Time;
                 const char* cls = d > 0.5f ? "later" : d < -0.5f ? "sooner" : "";
-                html += fmt::format("<td class=\"n {}\">{}{}</td>", cls, d >= 0.0f ? "+" : "-", Clock(std::fabs(d)));
+                html += fmt::format("<td class=\"n {}\">{}{}</td>", cls, d >= 0.0f ? "+" : "-",
+                                    Clock(std::fabs(d)));
             }
             else
                 html += "<td class=\"missing\">-</td>";
@@ -293,17 +305,20 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
     for (std::size_t i = 0; i < runs.size(); ++i)
     {
         const RunReport& r = runs[i];
-        html += fmt::format("<div><h2 style=\"color:{}\">Income per facility: {}</h2>\n<table><tr><th>facility"
-                            "</th><th>built at</th><th>earned</th><th>per minute</th></tr>\n",
-                            RunColours[i % 4], Escape(r.Label));
+        html +=
+            fmt::format("<div><h2 style=\"color:{}\">Income per facility: {}</h2>\n<table><tr><th>facility"
+                        "</th><th>built at</th><th>earned</th><th>per minute</th></tr>\n",
+                        RunColours[i % 4], Escape(r.Label));
         for (const FacilityIncome& f : r.Income)
-            html += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{:.1f}"
-                                "</td></tr>\n",
-                                Escape(f.Name), Clock(f.Since), f.Earned, f.PerMinute);
+            html += fmt::format(
+                "<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{:.1f}"
+                "</td></tr>\n",
+                Escape(f.Name), Clock(f.Since), f.Earned, f.PerMinute);
         html += "</table>\n";
-        html += fmt::format("<h2 style=\"color:{}\">Idle time: {}</h2>\n<table><tr><th>who</th><th>there for</th>"
-                            "<th>idle</th><th></th></tr>\n",
-                            RunColours[i % 4], Escape(r.Label));
+        html +=
+            fmt::format("<h2 style=\"color:{}\">Idle time: {}</h2>\n<table><tr><th>who</th><th>there for</th>"
+                        "<th>idle</th><th></th></tr>\n",
+                        RunColours[i % 4], Escape(r.Label));
         for (const IdleRecord& idle : r.Idle)
         {
             const float share = idle.Observed > 0.0f ? idle.Idle / idle.Observed : 0.0f;

@@ -37,8 +37,8 @@ struct MoneySample
 
 struct FacilityIncome
 {
-    std::string Name;    ///< the plot it stands on and its kind: "HouseSite (house, Forest)"
-    float Since = 0.0f;  ///< when it was first built
+    std::string Name;   ///< the plot it stands on and its kind: "HouseSite (house, Forest)"
+    float Since = 0.0f; ///< when it was first built
     std::uint32_t Earned = 0;
     float PerMinute = 0.0f; ///< earned over the minutes since it was built
 };
@@ -52,12 +52,12 @@ struct IdleRecord
 
 struct RunReport
 {
-    std::string Label;         ///< what was played: the content folder, or "shipped"
+    std::string Label; ///< what was played: the content folder, or "shipped"
     std::uint64_t Seed = 0;
-    float Dt = 0.0f;           ///< seconds per frame
+    float Dt = 0.0f; ///< seconds per frame
     float PlayedSeconds = 0.0f;
-    std::string Outcome;       ///< "finished", "out of time" or "stalled"
-    std::string Message;       ///< the stall's message, or what was left when time ran out
+    std::string Outcome; ///< "finished", "out of time" or "stalled"
+    std::string Message; ///< the stall's message, or what was left when time ran out
     std::uint32_t FinalMoney = 0;
     std::vector<MilestoneRecord> Milestones;
     std::vector<PurchaseRecord> Purchases;

@@ -94,8 +94,8 @@ platform::PointerSample Steering::Steer(platform::Scene& scene, glm::vec3 player
             {
                 const glm::vec2 ahead = Flat(_corners.front() - player);
                 const float length = glm::length(ahead);
-                const glm::vec2 side = length > 1e-4f ? glm::vec2(-ahead.y, ahead.x) / length
-                                                      : glm::vec2(1.0f, 0.0f);
+                const glm::vec2 side =
+                    length > 1e-4f ? glm::vec2(-ahead.y, ahead.x) / length : glm::vec2(1.0f, 0.0f);
                 const float sign = (_unstickCount / 2) % 2 == 0 ? 1.0f : -1.0f;
                 _corners.insert(_corners.begin(),
                                 player + glm::vec3(side.x, 0.0f, side.y) * SidestepDistance * sign);

@@ -289,7 +289,9 @@ int Run(int argc, char** argv, const AppConfig& config)
         driverOptions.ScreenSize = glm::vec2(float(options.Width), float(options.Height));
         driverOptions.Seed = options.Seed;
         driverOptions.Reports = options.Reports;
-        driverOptions.Label = options.ContentDir.empty() ? std::string("shipped") : options.ContentDir.string();
+        driverOptions.CompareWith = options.CompareWith;
+        driverOptions.Label =
+            options.ContentDir.empty() ? std::string("shipped") : options.ContentDir.string();
         driver = config.MakeAutoplay(*scene, driverOptions);
     }
 

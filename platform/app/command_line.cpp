@@ -169,8 +169,10 @@ const std::vector<Switch>& Switches()
         {"--minutes", true,
          [](std::string_view v, AppOptions& o)
          {
-             if (!ParseSeconds(v, o.AutoplayMinutes) || o.AutoplayMinutes <= 0.0f || o.AutoplayMinutes > 6000.0f)
-                 return fmt::format("--minutes needs game minutes greater than 0 and at most 6000, got '{}'", v);
+             if (!ParseSeconds(v, o.AutoplayMinutes) || o.AutoplayMinutes <= 0.0f ||
+                 o.AutoplayMinutes > 6000.0f)
+                 return fmt::format("--minutes needs game minutes greater than 0 and at most 6000, got '{}'",
+                                    v);
              return std::string();
          }},
         {"--report", true,
@@ -187,6 +189,14 @@ const std::vector<Switch>& Switches()
                      return fmt::format("--report is given twice for {} files", ext);
              o.Reports.push_back(path);
              return std::string();
+         }},
+        {"--compare", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             o.CompareWith = std::string(v);
+             if (!v.empty() && LowerExtension(o.CompareWith) != ".json")
+                 return fmt::format("--compare reads a .json report, got '{}'", v);
+             return NeedsPath("--compare", v);
          }},
         {"--width", true,
          [](std::string_view v, AppOptions& o)
@@ -264,13 +274,18 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
     if ((out.Mode == AppMode::FormatContent || out.Mode == AppMode::CheckContentFormat) && args.size() > 1)
         return {"--format-content and --check-content-format take no other switch"};
     if (out.Autoplay && out.Mode != AppMode::Headless)
-        return {"--autoplay needs --headless (watch a run in the window with --record FILE, then --replay FILE)"};
+        return {
+            "--autoplay needs --headless (watch a run in the window with --record FILE, then --replay FILE)"};
     if (out.Autoplay && !out.ReplayPath.empty())
         return {"--autoplay cannot be combined with --replay: the bot gives every frame's input"};
     if (!out.Autoplay && out.AutoplayMinutes > 0.0f)
         return {"--minutes needs --autoplay"};
     if (!out.Autoplay && !out.Reports.empty())
         return {"--report needs --autoplay"};
+    if (!out.CompareWith.empty() &&
+        std::none_of(out.Reports.begin(), out.Reports.end(),
+                     [](const std::filesystem::path& p) { return LowerExtension(p) == ".html"; }))
+        return {"--compare needs --report FILE.html: the earlier run is shown beside this one there"};
     if (out.Mode == AppMode::Headless && out.Frames == 0 && out.ReplayPath.empty() && !out.Autoplay)
         return {"--headless needs --frames N (or --replay FILE, which gives the number of frames)"};
     if (!out.ScreenshotPath.empty() && out.Mode == AppMode::Headless)
@@ -309,6 +324,7 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "  --minutes M            autoplay plays at most M game minutes (default {5})\n"
         "  --report FILE          autoplay's economy report: FILE.html (a page) or FILE.json (the\n"
         "                         figures); may be given once for each\n"
+        "  --compare FILE.json    the --report page shows this earlier run beside the new one\n"
         "  --width W              window width in pixels (default {3})\n"
         "  --height H             window height in pixels (default {4})\n"
         "  --debug-overlays       show the scene's debug overlays (warnings and errors on screen,\n"

@@ -53,9 +53,10 @@ struct AppOptions
 
     static constexpr float DefaultAutoplayMinutes = 60.0f;
     static constexpr float DefaultAutoplayDt = 1.0f / 30.0f;
-    bool Autoplay = false;                     ///< the game plays itself (headless only)
-    float AutoplayMinutes = 0.0f;              ///< --minutes: game minutes at most; 0: the default
+    bool Autoplay = false;                      ///< the game plays itself (headless only)
+    float AutoplayMinutes = 0.0f;               ///< --minutes: game minutes at most; 0: the default
     std::vector<std::filesystem::path> Reports; ///< --report: .html or .json, at most one of each
+    std::filesystem::path CompareWith;          ///< --compare: an earlier run's .json report, shown beside
 };
 
 struct [[nodiscard]] ParseStatus

@@ -35,12 +35,13 @@ public:
 /// What a driver is made with: the switches that concern it.
 struct FrameDriverOptions
 {
-    float Minutes = 0.0f;                      ///< game minutes to play at most
-    float Dt = 0.0f;                           ///< seconds per frame
-    glm::vec2 ScreenSize{0.0f};                ///< window pixels the UI lays out for
-    std::uint64_t Seed = 0;                    ///< the run's seed, for the outputs
-    std::string Label;                         ///< what is played, for the outputs: the content folder
+    float Minutes = 0.0f;                       ///< game minutes to play at most
+    float Dt = 0.0f;                            ///< seconds per frame
+    glm::vec2 ScreenSize{0.0f};                 ///< window pixels the UI lays out for
+    std::uint64_t Seed = 0;                     ///< the run's seed, for the outputs
+    std::string Label;                          ///< what is played, for the outputs: the content folder
     std::vector<std::filesystem::path> Reports; ///< files to write at the end (.html, .json)
+    std::filesystem::path CompareWith;          ///< an earlier run's .json report for the page, or empty
 };
 
 using FrameDriverFactory = std::function<std::unique_ptr<FrameDriver>(Scene&, const FrameDriverOptions&)>;

@@ -481,7 +481,8 @@ bool NavigationSystem::TrySamplePosition(glm::vec3 point, float extent, glm::vec
     return EnsureBaked() && Snap(point, extent, onMesh, polygon);
 }
 
-bool NavigationSystem::TryFindPath(glm::vec3 from, glm::vec3 to, float extent, std::vector<glm::vec3>& corners)
+bool NavigationSystem::TryFindPath(glm::vec3 from, glm::vec3 to, float extent,
+                                   std::vector<glm::vec3>& corners)
 {
     corners.clear();
     glm::vec3 start, end;
@@ -503,8 +504,8 @@ bool NavigationSystem::TryFindPath(glm::vec3 from, glm::vec3 to, float extent, s
     }
     float points[MaxPathPolygons * 3];
     int pointCount = 0;
-    if (dtStatusFailed(_query->findStraightPath(Ptr(start), Ptr(end), polys, polyCount, points, nullptr, nullptr,
-                                                &pointCount, MaxPathPolygons)) ||
+    if (dtStatusFailed(_query->findStraightPath(Ptr(start), Ptr(end), polys, polyCount, points, nullptr,
+                                                nullptr, &pointCount, MaxPathPolygons)) ||
         pointCount == 0)
         return false;
     for (int i = 0; i < pointCount; ++i)
