@@ -27,13 +27,17 @@
 #include <glm/geometric.hpp>
 #include <iterator>
 #include <limits>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace game::autoplay
 {
 namespace
 {
 
-constexpr float SampleInterval = 5.0f; ///< game seconds between two points of the money line
+constexpr float SampleInterval = 5.0f;      ///< game seconds between two points of the money line
+constexpr float MemoryLogInterval = 300.0f; ///< game seconds between two lines of memory in the log
 constexpr std::uint32_t BanknoteValue = 2;
 constexpr std::size_t EnoughBanknotes = 12; ///< a pile worth a walk even with nothing to buy yet
 
@@ -49,6 +53,21 @@ enum WaitKind : int
     WaitTrash,   ///< at the trash can: until the stack is gone
     WaitIdle,    ///< nothing to do: a short pause
 };
+
+/// Resident memory of this process in KiB, 0 where the system does not say (read for the log only:
+/// it is no part of the report, whose bytes must not depend on the machine).
+long ResidentKiB()
+{
+#if defined(__linux__)
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#else
+    return 0;
+#endif
+}
 
 float Flat(glm::vec3 a, glm::vec3 b)
 {
@@ -785,6 +804,12 @@ void Bot::Observe()
             idle(fmt::format("{} (helper, {})", h->GetGameObject().Name(), ZoneName(h->ZoneType)),
                  h->State == AIHelperStates::Idle);
 
+    if (_time >= _nextMemoryLog)
+    {
+        if (const long kib = ResidentKiB())
+            platform::Log::Info("Autoplay memory at {:.0f} min: {} KiB resident", _time / 60.0f, kib);
+        _nextMemoryLog += MemoryLogInterval;
+    }
     if (_time >= _nextSample)
     {
         _report.Money.push_back({_time, player.Money()});
@@ -807,6 +832,8 @@ int Bot::Finish()
     const glm::vec3 at = locator && locator->PlayerInstance
                              ? locator->PlayerInstance->GetTransform().Position()
                              : glm::vec3(0.0f);
+    if (const long kib = ResidentKiB())
+        platform::Log::Info("Autoplay memory at the end ({:.0f} min): {} KiB resident", _time / 60.0f, kib);
     _report.PlayedSeconds = _time;
     _report.FinalMoney = _lastMoney;
     _report.Money.push_back({_time, _lastMoney});

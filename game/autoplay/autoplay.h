@@ -122,6 +122,7 @@ private:
     bool _finished = false;
     std::uint32_t _lastMoney = 0;
     float _nextSample = 0.0f;
+    float _nextMemoryLog = 0.0f;
     std::map<std::string, std::size_t> _milestoneIndex;
     std::map<const void*, std::size_t> _banknotes;   ///< banknotes last seen per money stack
     std::map<std::string, std::size_t> _incomeIndex; ///< by plot and kind

@@ -68,6 +68,20 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.Mode, AppMode::Window);
     EXPECT_EQ(o.ScreenshotPath, "shot.PNG");
     EXPECT_EQ(o.ReplayPath, "in.jsonl");
+
+    ASSERT_TRUE(
+        platform::ParseCommandLine(Split("--headless --autoplay --minutes 90.5 --report r.json --report "
+                                         "r.HTML --compare old.json --content /tmp/tuning"),
+                                   o)
+            .Ok());
+    EXPECT_TRUE(o.Autoplay);
+    EXPECT_EQ(o.Frames, 0) << "autoplay runs until the game or its minutes end";
+    EXPECT_EQ(o.AutoplayMinutes, 90.5f);
+    ASSERT_EQ(o.Reports.size(), 2u);
+    EXPECT_EQ(o.Reports[0], "r.json");
+    EXPECT_EQ(o.Reports[1], "r.HTML");
+    EXPECT_EQ(o.CompareWith, "old.json");
+    EXPECT_EQ(o.ContentDir, "/tmp/tuning");
 }
 
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse)
@@ -143,16 +157,45 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--headless --replay a.jsonl --dt 0.25", "--dt cannot be combined with --replay"},
         BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"},
         BadCase{"--format-content --data-dir /tmp/d", "take no other switch"},
-        BadCase{"--check-content-format --format-content", "take no other switch"}),
+        BadCase{"--check-content-format --format-content", "take no other switch"},
+        BadCase{"--autoplay", "--autoplay needs --headless"},
+        BadCase{"--headless --autoplay --replay a.jsonl", "--autoplay cannot be combined with --replay"},
+        BadCase{"--headless --frames 3 --minutes 5", "--minutes needs --autoplay"},
+        BadCase{"--headless --autoplay --minutes 0", "--minutes needs game minutes"},
+        BadCase{"--headless --frames 3 --report r.json", "--report needs --autoplay"},
+        BadCase{"--headless --autoplay --report r.txt", "writes .html or .json"},
+        BadCase{"--headless --autoplay --report a.json --report b.json", "given twice for .json"},
+        BadCase{"--headless --autoplay --report r.json --compare a.json",
+                "--compare needs --report FILE.html"},
+        BadCase{"--headless --autoplay --report r.html --compare a.csv", "--compare reads a .json"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Args); });
 
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
 {
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
-    for (const char* name :
-         {"--headless", "--frames", "--dt", "--scene", "--data-dir", "--seed", "--dump", "--screenshot",
-          "--record", "--replay", "--width", "--height", "--debug-overlays", "--format-content",
-          "--check-content-format", "--version", "--help", "scenes/main.scene.json"})
+    for (const char* name : {"--headless",
+                             "--frames",
+                             "--dt",
+                             "--scene",
+                             "--data-dir",
+                             "--seed",
+                             "--dump",
+                             "--screenshot",
+                             "--record",
+                             "--replay",
+                             "--width",
+                             "--height",
+                             "--debug-overlays",
+                             "--format-content",
+                             "--check-content-format",
+                             "--version",
+                             "--help",
+                             "--autoplay",
+                             "--minutes",
+                             "--report",
+                             "--compare",
+                             "--content",
+                             "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
