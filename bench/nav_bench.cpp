@@ -56,8 +56,8 @@ NavMeshBuildInput GroundWithObstacles()
     NavMeshBuildInput input;
     const float hx = GroundWidth * 0.5f;
     const float hz = GroundDepth * 0.5f;
-    input.GroundCorners = {glm::vec3{-hx, 0.0f, -hz}, glm::vec3{hx, 0.0f, -hz}, glm::vec3{hx, 0.0f, hz},
-                           glm::vec3{-hx, 0.0f, hz}};
+    input.Grounds = {{glm::vec3{-hx, 0.0f, -hz}, glm::vec3{hx, 0.0f, -hz}, glm::vec3{hx, 0.0f, hz},
+                      glm::vec3{-hx, 0.0f, hz}}};
     for (const ObstaclePlacement& p : ObstacleLayout())
     {
         const float yaw = glm::radians(p.Yaw);

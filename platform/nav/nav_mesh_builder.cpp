@@ -125,8 +125,9 @@ struct TileLayout
     glm::ivec2 Cells{0}; ///< of the whole ground
     glm::ivec2 Tiles{0};
     float GroundY = 0.0f;
-    float GroundVerts[4 * 3] = {};
-    float Clearance = 0.0f; ///< how far an obstacle's cut reaches beyond its footprint
+    std::vector<float> GroundVerts; ///< four corners per ground quad, x y z each
+    std::vector<int> GroundTris;    ///< two triangles per quad
+    float Clearance = 0.0f;         ///< how far an obstacle's cut reaches beyond its footprint
 };
 
 NavMeshBuildStatus MakeLayout(const NavMeshBuildInput& input, TileLayout& layout)
@@ -139,24 +140,33 @@ NavMeshBuildStatus MakeLayout(const NavMeshBuildInput& input, TileLayout& layout
             "AgentMaxClimb {} >= 0, CellSize {} > 0, TileCells {} in [8, 256]",
             s.AgentRadius, s.AgentHeight, s.AgentMaxClimb, s.CellSize, s.TileCells));
 
-    float groundMin = input.GroundCorners[0].y;
+    if (input.Grounds.empty())
+        return NavMeshBuildStatus::Failure("there is no ground to bake");
+    float groundMin = input.Grounds.front()[0].y;
     float groundMax = groundMin;
-    glm::vec2 lo{input.GroundCorners[0].x, input.GroundCorners[0].z};
+    glm::vec2 lo{input.Grounds.front()[0].x, input.Grounds.front()[0].z};
     glm::vec2 hi = lo;
-    for (const glm::vec3& c : input.GroundCorners)
+    for (const auto& quad : input.Grounds)
     {
-        groundMin = std::min(groundMin, c.y);
-        groundMax = std::max(groundMax, c.y);
-        lo = glm::min(lo, glm::vec2(c.x, c.z));
-        hi = glm::max(hi, glm::vec2(c.x, c.z));
+        glm::vec2 quadLo{quad[0].x, quad[0].z};
+        glm::vec2 quadHi = quadLo;
+        for (const glm::vec3& c : quad)
+        {
+            groundMin = std::min(groundMin, c.y);
+            groundMax = std::max(groundMax, c.y);
+            quadLo = glm::min(quadLo, glm::vec2(c.x, c.z));
+            quadHi = glm::max(quadHi, glm::vec2(c.x, c.z));
+        }
+        if (!(quadHi.x - quadLo.x > 2.0f * (s.AgentRadius + s.CellSize)) ||
+            !(quadHi.y - quadLo.y > 2.0f * (s.AgentRadius + s.CellSize)))
+            return NavMeshBuildStatus::Failure(fmt::format("the ground is too small to walk on: {} x {} m",
+                                                           quadHi.x - quadLo.x, quadHi.y - quadLo.y));
+        lo = glm::min(lo, quadLo);
+        hi = glm::max(hi, quadHi);
     }
     if (groundMax - groundMin > s.CellHeight)
         return NavMeshBuildStatus::Failure(fmt::format(
             "the ground must be flat: its corners lie between heights {} and {}", groundMin, groundMax));
-    if (!(hi.x - lo.x > 2.0f * (s.AgentRadius + s.CellSize)) ||
-        !(hi.y - lo.y > 2.0f * (s.AgentRadius + s.CellSize)))
-        return NavMeshBuildStatus::Failure(
-            fmt::format("the ground is too small to walk on: {} x {} m", hi.x - lo.x, hi.y - lo.y));
     layout.GroundY = groundMin;
 
     rcConfig& cfg = layout.Config;
@@ -188,19 +198,27 @@ NavMeshBuildStatus MakeLayout(const NavMeshBuildInput& input, TileLayout& layout
     rcCalcGridSize(whole, wholeMax, cfg.cs, &layout.Cells.x, &layout.Cells.y);
     layout.Tiles = (layout.Cells + glm::ivec2(cfg.tileSize - 1)) / cfg.tileSize;
 
-    // The ground quad as two triangles, walkable by definition (it is flat), drawn in by the agent
+    // Each ground quad as two triangles, walkable by definition (it is flat), drawn in by the agent
     // radius plus one cell: the voxeliser keeps every cell the quad touches.
     const float groundInset = s.AgentRadius + s.CellSize;
-    for (std::size_t i = 0; i < 4; ++i)
+    layout.GroundVerts.clear();
+    layout.GroundTris.clear();
+    for (const auto& quad : input.Grounds)
     {
-        const glm::vec3& c = input.GroundCorners[i];
-        const glm::vec3& next = input.GroundCorners[(i + 1) % 4];
-        const glm::vec3& prev = input.GroundCorners[(i + 3) % 4];
-        const glm::vec2 inward = glm::normalize(glm::vec2(next.x - c.x, next.z - c.z)) +
-                                 glm::normalize(glm::vec2(prev.x - c.x, prev.z - c.z));
-        layout.GroundVerts[i * 3 + 0] = c.x + inward.x * groundInset;
-        layout.GroundVerts[i * 3 + 1] = layout.GroundY;
-        layout.GroundVerts[i * 3 + 2] = c.z + inward.y * groundInset;
+        const int first = static_cast<int>(layout.GroundVerts.size() / 3);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const glm::vec3& c = quad[i];
+            const glm::vec3& next = quad[(i + 1) % 4];
+            const glm::vec3& prev = quad[(i + 3) % 4];
+            const glm::vec2 inward = glm::normalize(glm::vec2(next.x - c.x, next.z - c.z)) +
+                                     glm::normalize(glm::vec2(prev.x - c.x, prev.z - c.z));
+            layout.GroundVerts.push_back(c.x + inward.x * groundInset);
+            layout.GroundVerts.push_back(layout.GroundY);
+            layout.GroundVerts.push_back(c.z + inward.y * groundInset);
+        }
+        for (int corner : {0, 1, 2, 0, 2, 3})
+            layout.GroundTris.push_back(first + corner);
     }
     // Obstacles are cut out grown by the agent radius, and half a cell since a cell counts as
     // covered when its centre is; the rounded corners' polygon reaches a little further still.
@@ -260,9 +278,11 @@ void BuildTile(const TileLayout& layout, const NavMeshBuildInput& input, TileBui
         out.Status = Fail(ctx, "making the voxel field");
         return;
     }
-    const int tris[] = {0, 1, 2, 0, 2, 3};
-    const unsigned char areas[] = {RC_WALKABLE_AREA, RC_WALKABLE_AREA};
-    if (!rcRasterizeTriangles(&ctx, layout.GroundVerts, 4, tris, areas, 2, *solid, cfg.walkableClimb))
+    const int triangles = static_cast<int>(layout.GroundTris.size() / 3);
+    const std::vector<unsigned char> areas(static_cast<std::size_t>(triangles), RC_WALKABLE_AREA);
+    if (!rcRasterizeTriangles(&ctx, layout.GroundVerts.data(),
+                              static_cast<int>(layout.GroundVerts.size() / 3), layout.GroundTris.data(),
+                              areas.data(), triangles, *solid, cfg.walkableClimb))
     {
         out.Status = Fail(ctx, "voxelising the ground");
         return;
@@ -453,7 +473,7 @@ bool BakedNavMesh::SameGround(const NavMeshBuildInput& input) const
     const NavMeshBuildSettings& b = input.Settings;
     return a.AgentRadius == b.AgentRadius && a.AgentHeight == b.AgentHeight &&
            a.AgentMaxClimb == b.AgentMaxClimb && a.CellSize == b.CellSize && a.CellHeight == b.CellHeight &&
-           a.TileCells == b.TileCells && _input.GroundCorners == input.GroundCorners;
+           a.TileCells == b.TileCells && _input.Grounds == input.Grounds;
 }
 
 NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<BakedNavMesh>& out)

@@ -1,13 +1,13 @@
 #pragma once
 // Bakes a Recast navigation mesh for flat ground with upright obstacles, and owns the Detour mesh.
 //
-// Input: one flat ground quad (the walkable surface) and a list of obstacle prisms standing on it.
-// The bake voxelises the quad, cuts out every obstacle whose height range reaches into the agent's
-// height above the ground, grown by the agent radius (so the mesh edges are where an agent's
-// centre may go), and turns the result into a grid of Detour tiles, square, `TileCells` cells on
-// a side, each built on its own from the ground and the obstacles near it (on several threads).
-// A new building then costs only the tiles it touches: RebuildChangedTiles swaps those in while
-// the crowd and queries keep using the same mesh.
+// Input: flat ground quads at one height (the walkable surfaces: one per zone, apart or touching)
+// and a list of obstacle prisms standing on them. The bake voxelises the quads, cuts out every obstacle whose
+// height range reaches into the agent's height above the ground, grown by the agent radius (so the mesh edges
+// are where an agent's centre may go), and turns the result into a grid of Detour tiles, square, `TileCells`
+// cells on a side, each built on its own from the ground and the obstacles near it (on several threads). A
+// new building then costs only the tiles it touches: RebuildChangedTiles swaps those in while the crowd and
+// queries keep using the same mesh.
 //
 // The ground is flat, so mesh heights are exactly the ground's height (to a ten-thousandth of a
 // metre); agents stand on the plane, not a voxel above it.
@@ -40,8 +40,9 @@ struct NavMeshBuildSettings
 struct NavMeshBuildInput
 {
     NavMeshBuildSettings Settings;
-    /// The ground quad's corners in world space, in order around it; all at one height.
-    std::array<glm::vec3, 4> GroundCorners{};
+    /// The ground quads, each its corners in world space in order around it; all at one height.
+    /// Agents walk between two quads only where they touch: apart, they are separate meshes.
+    std::vector<std::array<glm::vec3, 4>> Grounds;
     /// Upright obstacles standing on the ground (the solid colliders' footprints).
     std::vector<Footprint> Obstacles;
 };

@@ -1,7 +1,9 @@
 #pragma once
-// The walkable ground of a scene: one per scene, on the ground object. The scene's
-// NavigationSystem bakes it once, on the first frame or on the first agent query, whichever comes
-// first, with the solid obstacles that are active at that moment cut out.
+// A walkable ground of a scene, on the ground object: one per zone. The scene's NavigationSystem
+// bakes every surface into one mesh (grounds apart from each other share no path), once, on the
+// first frame or on the first agent query, whichever comes first, with the solid obstacles that
+// are active at that moment cut out. Surfaces after the first must share its settings and height
+// and not overlap an earlier ground, or they are reported and left out.
 //
 // The ground is the rectangle `Size` centred on the object, in its local X and Z axes, at the
 // object's height; the object's scale and yaw apply. With `Size` left at zero the ground is the top

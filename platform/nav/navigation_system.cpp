@@ -12,6 +12,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <glm/common.hpp>
@@ -37,6 +38,52 @@ const float* Ptr(const glm::vec3& v)
 glm::vec3 Vec(const float* p)
 {
     return {p[0], p[1], p[2]};
+}
+
+// The surface's ground rectangle in world space, corners in order around it; false when it has none
+// (no Size and no BoxCollider to take one from).
+bool GroundQuad(const NavMeshSurface& surface, std::array<glm::vec3, 4>& quad)
+{
+    const BoxCollider* groundBox = surface.GetGameObject().GetComponent<BoxCollider>();
+    if (surface.Size.x > 0.0f && surface.Size.y > 0.0f)
+    {
+        const Transform& t = surface.GetTransform();
+        const glm::vec2 half = surface.Size * 0.5f;
+        quad = {t.TransformPoint({-half.x, 0.0f, -half.y}), t.TransformPoint({half.x, 0.0f, -half.y}),
+                t.TransformPoint({half.x, 0.0f, half.y}), t.TransformPoint({-half.x, 0.0f, half.y})};
+        return true;
+    }
+    if (surface.Size == glm::vec2(0.0f) && groundBox)
+    {
+        // The top face of the ground's own box.
+        const Footprint box = groundBox->ComputeWorldFootprint();
+        const glm::vec2 ax = box.AxisX * box.HalfSize.x;
+        const glm::vec2 az = box.AxisZ() * box.HalfSize.y;
+        const glm::vec2 corners[4] = {box.Center - ax - az, box.Center + ax - az, box.Center + ax + az,
+                                      box.Center - ax + az};
+        for (std::size_t i = 0; i < 4; ++i)
+            quad[i] = {corners[i].x, box.MaxY, corners[i].y};
+        return true;
+    }
+    return false;
+}
+
+// Whether the two grounds' bounding rectangles share more than an edge.
+bool QuadsOverlap(const std::array<glm::vec3, 4>& a, const std::array<glm::vec3, 4>& b)
+{
+    auto bounds = [](const std::array<glm::vec3, 4>& q, glm::vec2& lo, glm::vec2& hi)
+    {
+        lo = hi = {q[0].x, q[0].z};
+        for (const glm::vec3& c : q)
+        {
+            lo = glm::min(lo, glm::vec2(c.x, c.z));
+            hi = glm::max(hi, glm::vec2(c.x, c.z));
+        }
+    };
+    glm::vec2 aLo, aHi, bLo, bHi;
+    bounds(a, aLo, aHi);
+    bounds(b, bLo, bHi);
+    return aLo.x < bHi.x && bLo.x < aHi.x && aLo.y < bHi.y && bLo.y < aHi.y;
 }
 
 std::string PointText(glm::vec3 p)
@@ -424,31 +471,56 @@ bool NavigationSystem::GatherBuildInput(NavMeshBuildInput& input, std::string& p
     input.Settings.AgentMaxClimb = surface.AgentMaxClimb;
     input.Settings.CellSize = surface.CellSize;
 
-    const GameObject& groundObject = surface.GetGameObject();
-    const BoxCollider* groundBox = groundObject.GetComponent<BoxCollider>();
-    if (surface.Size.x > 0.0f && surface.Size.y > 0.0f)
+    // Every surface is one ground quad; they bake into one mesh, so they must share the first's
+    // settings and height. A zone of its own is a surface apart from the others: no path joins them.
+    input.Grounds.clear();
+    std::vector<const GameObject*> groundObjects;
+    for (const NavMeshSurface* each : _surfaces)
     {
-        const Transform& t = surface.GetTransform();
-        const glm::vec2 half = surface.Size * 0.5f;
-        input.GroundCorners = {
-            t.TransformPoint({-half.x, 0.0f, -half.y}), t.TransformPoint({half.x, 0.0f, -half.y}),
-            t.TransformPoint({half.x, 0.0f, half.y}), t.TransformPoint({-half.x, 0.0f, half.y})};
+        std::array<glm::vec3, 4> quad;
+        if (!GroundQuad(*each, quad))
+        {
+            if (each == &surface)
+                return fieldProblem("Size",
+                                    "must be greater than 0 along both axes (the ground's extent in metres), "
+                                    "or zero with a BoxCollider on the ground object to take it from");
+            ReportIgnoredSurface(*each, "its Size is 0 and it has no BoxCollider to take the ground from");
+            continue;
+        }
+        if (each != &surface)
+        {
+            if (each->AgentRadius != surface.AgentRadius || each->AgentHeight != surface.AgentHeight ||
+                each->AgentMaxClimb != surface.AgentMaxClimb || each->CellSize != surface.CellSize)
+            {
+                ReportIgnoredSurface(*each,
+                                     fmt::format("its agent and cell settings differ from those of {}, "
+                                                 "and one mesh is baked with one set",
+                                                 path));
+                continue;
+            }
+            if (std::abs(quad[0].y - input.Grounds.front()[0].y) > 0.001f)
+            {
+                ReportIgnoredSurface(*each, fmt::format("it lies at height {}, not at the height {} of {}",
+                                                        quad[0].y, input.Grounds.front()[0].y, path));
+                continue;
+            }
+            const auto overlapped =
+                std::find_if(input.Grounds.begin(), input.Grounds.end(),
+                             [&](const auto& other) { return QuadsOverlap(quad, other); });
+            if (overlapped != input.Grounds.end())
+            {
+                const GameObject& under =
+                    *groundObjects[static_cast<std::size_t>(overlapped - input.Grounds.begin())];
+                ReportIgnoredSurface(*each,
+                                     fmt::format("the scene already has one on {} under the same ground; "
+                                                 "only that one is baked there",
+                                                 under.Path()));
+                continue;
+            }
+        }
+        input.Grounds.push_back(quad);
+        groundObjects.push_back(&each->GetGameObject());
     }
-    else if (surface.Size == glm::vec2(0.0f) && groundBox)
-    {
-        // The top face of the ground's own box.
-        const Footprint box = groundBox->ComputeWorldFootprint();
-        const glm::vec2 ax = box.AxisX * box.HalfSize.x;
-        const glm::vec2 az = box.AxisZ() * box.HalfSize.y;
-        const glm::vec2 corners[4] = {box.Center - ax - az, box.Center + ax - az, box.Center + ax + az,
-                                      box.Center - ax + az};
-        for (std::size_t i = 0; i < 4; ++i)
-            input.GroundCorners[i] = {corners[i].x, box.MaxY, corners[i].y};
-    }
-    else
-        return fieldProblem("Size",
-                            "must be greater than 0 along both axes (the ground's extent in metres), or "
-                            "zero with a BoxCollider on the ground object to take it from");
 
     // Obstacles: every solid collider active now, except the ground's own and whatever moves: the
     // player's mover, agents and moving bodies, with the colliders they carry below them.
@@ -467,7 +539,8 @@ bool NavigationSystem::GatherBuildInput(NavMeshBuildInput& input, std::string& p
     for (const Collider* collider : _scene.FindObjectsOfType<Collider>())
     {
         const GameObject& object = collider->GetGameObject();
-        if (!collider->IsActiveAndEnabled() || collider->IsTrigger || &object == &groundObject ||
+        if (!collider->IsActiveAndEnabled() || collider->IsTrigger ||
+            std::find(groundObjects.begin(), groundObjects.end(), &object) != groundObjects.end() ||
             moves(object))
             continue;
         input.Obstacles.push_back(collider->ComputeWorldFootprint());
@@ -546,10 +619,17 @@ int NavigationSystem::ActiveAgentCount() const
 
 void NavigationSystem::AddSurface(NavMeshSurface& surface)
 {
-    if (!_surfaces.empty())
-        Log::Error("NavMeshSurface {}: the scene already has one on {}; only that one is baked",
-                   surface.GetGameObject().Path(), _surfaces.front()->GetGameObject().Path());
     _surfaces.push_back(&surface);
+}
+
+void NavigationSystem::ReportIgnoredSurface(const NavMeshSurface& surface, const std::string& why) const
+{
+    // Gathering runs at every bake and rebuild; one report per surface and reason is enough.
+    const std::string message = fmt::format("NavMeshSurface {}: {}", surface.GetGameObject().Path(), why);
+    if (std::find(_reportedSurfaces.begin(), _reportedSurfaces.end(), message) != _reportedSurfaces.end())
+        return;
+    _reportedSurfaces.push_back(message);
+    Log::Error(message);
 }
 
 void NavigationSystem::RemoveSurface(NavMeshSurface& surface)

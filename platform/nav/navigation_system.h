@@ -84,7 +84,7 @@ public:
     int ActiveAgentCount() const;
     int CrowdCapacity() const { return _capacity; }
 
-    /// What a bake of the current scene would use: the surface's ground, and as obstacles every
+    /// What a bake of the current scene would use: the surfaces' grounds, and as obstacles every
     /// active solid box and capsule collider except the ground's own and those that move: on or
     /// below an object with a CharacterMover, a NavMeshAgent or a KinematicBody. False, with the
     /// reason in `problem`, when there is no surface or its fields are unusable.
@@ -95,6 +95,8 @@ private:
     friend class NavMeshSurface;
 
     void AddSurface(NavMeshSurface& surface);
+    /// Logs, once per surface and reason, why a surface is left out of the bake.
+    void ReportIgnoredSurface(const NavMeshSurface& surface, const std::string& why) const;
     void RemoveSurface(NavMeshSurface& surface);
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
@@ -134,8 +136,11 @@ private:
     bool _bakedBeforeFirstFrame = false; ///< a query during scene load baked before every obstacle was live
     bool _warnedNoSurface = false;
 
-    std::vector<NavMeshSurface*> _surfaces; ///< the first is the scene's; more are reported
-    std::vector<NavMeshAgent*> _agents;     ///< active and enabled agents, in order of enabling
+    /// In order of enabling. The first sets the bake settings and the crowd; the others bake into the
+    /// same mesh when they share its settings and height and do not overlap a ground before them.
+    std::vector<NavMeshSurface*> _surfaces;
+    mutable std::vector<std::string> _reportedSurfaces; ///< reports already logged
+    std::vector<NavMeshAgent*> _agents;                 ///< active and enabled agents, in order of enabling
 };
 
 } // namespace platform

@@ -100,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
              "HouseSite: BuildingSite.Level: 3 is past the top of its ladder (2)"},
         Slip{"SiteWhoseZoneHasNoPools",
              [](json& o)
-             { ComponentOf(*Named(o, "HouseSite"), "BuildingSite")["BuildingType"] = "HouseBeach"; },
+             {
+                 ComponentOf(*Named(o, "HouseSite"), "BuildingSite")["BuildingType"] = "HouseBeach";
+                 ComponentOf(*Named(o, "Services"), "Locator").erase("PoolHouseBeach");
+             },
              "/Services: Locator.PoolHouseBeach: the Beach zone is used by BuildingSite at /World/"},
         Slip{"NoLocator",
              [](json& o)

@@ -47,19 +47,29 @@ public:
             for (auto& [type, names] : fields->items())
                 for (const json& name : names)
                     _addedFields.emplace_back(type, name.get<std::string>());
+        if (auto fields = map.find("filledFields"); fields != map.end())
+            for (auto& [type, names] : fields->items())
+                for (const json& name : names)
+                    _filledFields.emplace_back(type, name.get<std::string>());
         if (map.contains("addedComponents"))
             for (auto& [path, types] : map.at("addedComponents").items())
                 for (const json& type : types)
                     _addedComponents[path].push_back(type.get<std::string>());
     }
 
-    /// `now` without the fields its type gained since the dump was kept, where `before` lacks them.
+    /// `now` without the fields its type gained since the dump was kept, where `before` lacks them,
+    /// and with the fields that were empty then (null, or no elements) and are filled now taken as
+    /// they were.
     json WithoutAddedFields(const json& before, json now) const
     {
         const std::string type = now.value("type", "");
         for (const auto& [fieldType, field] : _addedFields)
             if (fieldType == type && !before.contains(field))
                 now.erase(field);
+        for (const auto& [fieldType, field] : _filledFields)
+            if (fieldType == type && before.contains(field) &&
+                (before[field].is_null() || before[field].empty()))
+                now[field] = before[field];
         return now;
     }
 
@@ -100,6 +110,7 @@ private:
     std::vector<std::pair<std::string, std::string>> _renamed;
     std::vector<std::string> _added;
     std::vector<std::pair<std::string, std::string>> _addedFields;    ///< component type, field
+    std::vector<std::pair<std::string, std::string>> _filledFields;   ///< component type, field
     std::map<std::string, std::vector<std::string>> _addedComponents; ///< new path -> component types
 };
 
@@ -218,7 +229,8 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
             ADD_FAILURE() << path << ": new in the scene, and not listed as added in the rename map";
 
     // The save record's entries follow the sites' and the stations' order among their siblings,
-    // which the dump lists in: a save written before the move must still find its own entries.
+    // which the dump lists in: a save written before the move must still find its own entries, so
+    // they keep their places at the front and new sites and stations only follow them.
     for (const char* type : {"BuildingSite", "ResourceProducer"})
     {
         auto order = [&](const json& dump, bool rename)
@@ -231,8 +243,14 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
                                                : o["path"].get<std::string>());
             return paths;
         };
-        EXPECT_EQ(order(before, true), order(now, false)) << type;
-        EXPECT_FALSE(order(now, false).empty()) << type;
+        const std::vector<std::string> kept = order(before, true);
+        std::vector<std::string> current = order(now, false);
+        ASSERT_GE(current.size(), kept.size()) << type;
+        for (std::size_t i = kept.size(); i < current.size(); ++i)
+            EXPECT_TRUE(renames.Added(current[i])) << type << " " << current[i] << ": not listed as added";
+        current.resize(kept.size());
+        EXPECT_EQ(kept, current) << type;
+        EXPECT_FALSE(kept.empty()) << type;
     }
 }
 

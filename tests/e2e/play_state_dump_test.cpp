@@ -6,6 +6,7 @@
 #include "game/data/save_data.h"
 #include "platform/app/input_record.h"
 #include "support/file_fixtures.h"
+#include "support/main_scene_record.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -237,12 +238,21 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     ASSERT_NE(saveLoad, nullptr);
     const json& record = (*saveLoad)["state"]["Record"];
     EXPECT_EQ(record["PlayerMoney"], (*player)["state"]["Money"]);
-    ASSERT_EQ(record["BuildingSiteStates"].size(), 2u);
+    ASSERT_EQ(record["BuildingSiteStates"].size(), tidewood::test::ShippedSceneShape().RequiredWood.size());
     EXPECT_EQ(record["BuildingSiteStates"][0]["RemainingWood"], (*houseSite)["state"]["RemainingWood"]);
     EXPECT_TRUE(record["BuildingSiteStates"][1]["IsBuilt"].get<bool>());
 
-    // The stations kept producing while the player was away.
-    const json* woodcutter = TheOne(dump, "ResourceProducer", "ResourceType", "Wood");
+    // The stations kept producing while the player was away: the Forest's woodcutter, which the
+    // replay walked away from (the Beach has one too).
+    const json* woodcutter = nullptr;
+    for (const json& o : dump["objects"])
+        for (const json& c : o["components"])
+            if (c["type"] == "ResourceProducer" && c["ResourceType"] == "Wood" &&
+                c["ZoneDataReference"] == "data/forest.zone.json")
+            {
+                EXPECT_EQ(woodcutter, nullptr) << "one woodcutter in the Forest";
+                woodcutter = &c;
+            }
     ASSERT_NE(woodcutter, nullptr);
     EXPECT_EQ((*woodcutter)["state"]["StackCount"], (*woodcutter)["state"]["ResourceLimit"]);
 }

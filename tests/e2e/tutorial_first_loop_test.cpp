@@ -14,6 +14,7 @@
 #include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
 #include "support/file_fixtures.h"
+#include "support/main_scene_record.h"
 #include "support/stick_walk.h"
 
 #include <algorithm>
@@ -188,7 +189,8 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     const std::vector<std::uint8_t> bytes = tidewood::test::ReadBytes(DataFolder() / "save.vorn");
     ASSERT_FALSE(bytes.empty()) << "the first save is written when the tutorial ends";
     const game::SaveReadResult read =
-        game::ParseSaveData(bytes, 2, std::vector<std::uint16_t>{plot->RequiredWood, 8}, "save.vorn");
+        game::ParseSaveData(bytes, tidewood::test::ShippedSceneShape().Stations,
+                            tidewood::test::ShippedSceneShape().RequiredWood, "save.vorn");
     ASSERT_EQ(read.Status, game::SaveReadStatus::Read) << read.Message;
     EXPECT_TRUE(read.Data.OnboardingCompleted);
     EXPECT_EQ(read.Data.PlayerMoney, earned);

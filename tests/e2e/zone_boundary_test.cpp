@@ -75,13 +75,18 @@ TEST_F(ZoneBoundaryTest, TheMoverStopsAtTheEdgeOfEveryZoneAndTheNavigationMeshSt
     platform::Transform& body = mover.GetTransform();
     const glm::vec3 start = body.Position();
 
+    std::vector<Ground> grounds;
     for (const platform::NavMeshSurface* surface : surfaces)
     {
         const platform::Transform& t = surface->GetTransform();
         const glm::vec3 scale = t.LossyScale();
-        const Ground ground{t.Position(), glm::radians(t.EulerAngles().y),
-                            0.5f * surface->Size * glm::vec2(scale.x, scale.z)};
-        SCOPED_TRACE(surface->GetGameObject().Name());
+        grounds.push_back({t.Position(), glm::radians(t.EulerAngles().y),
+                           0.5f * surface->Size * glm::vec2(scale.x, scale.z)});
+    }
+    for (std::size_t g = 0; g < surfaces.size(); ++g)
+    {
+        const Ground& ground = grounds[g];
+        SCOPED_TRACE(surfaces[g]->GetGameObject().Path());
         // The player starts in one zone; the walks through any other start at its ground's centre.
         const glm::vec3 from =
             ground.Outside(start) > 0.0f ? glm::vec3(ground.Centre.x, start.y, ground.Centre.z) : start;
@@ -113,10 +118,15 @@ TEST_F(ZoneBoundaryTest, TheMoverStopsAtTheEdgeOfEveryZoneAndTheNavigationMeshSt
             const dtMeshTile* tile = mesh.getTile(i);
             if (!tile || !tile->header)
                 continue;
-            for (int v = 0; v < tile->header->vertCount; ++v, ++vertices)
+            for (int v = 0; v < tile->header->vertCount; ++v)
             {
+                // Every vertex lies on some zone's ground; this zone's are counted.
                 const glm::vec3 p(tile->verts[3 * v], tile->verts[3 * v + 1], tile->verts[3 * v + 2]);
-                EXPECT_LE(ground.Outside(p), 0.0f) << fmt::format("mesh vertex ({}, {})", p.x, p.z);
+                float outside = ground.Outside(p);
+                for (const Ground& other : grounds)
+                    outside = std::min(outside, other.Outside(p));
+                EXPECT_LE(outside, 0.0f) << fmt::format("mesh vertex ({}, {})", p.x, p.z);
+                vertices += ground.Outside(p) <= 0.0f ? 1 : 0;
             }
         }
         EXPECT_GT(vertices, 0);

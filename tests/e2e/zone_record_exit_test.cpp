@@ -76,14 +76,12 @@ private:
 TEST_F(ZoneRecordExit, ABeachPlotWithoutTheBeachsHousePoolsStopsTheGameNamingTheLocatorsField)
 {
     ASSERT_NE(Locator, nullptr);
-    ASSERT_FALSE(Locator->contains("PoolHouseBeach"))
-        << "the Beach has arrived: give this test a zone without pools";
-    Scene["objects"].push_back(json::parse(
-        R"({ "name": "BeachPlot", "components": [ { "type": "BuildingSite", "BuildingType": "HouseBeach" } ] })"));
+    ASSERT_EQ(Locator->erase("PoolHouseBeach"), 1u) << "the shipped scene wires the Beach's house pools";
     std::string err;
     EXPECT_EQ(Play(err), 2) << err;
     EXPECT_NE(err.find("zone.scene.json: " + LocatorPath +
-                       ": Locator.PoolHouseBeach: the Beach zone is used by BuildingSite at /BeachPlot"),
+                       ": Locator.PoolHouseBeach: the Beach zone is used by BuildingSite at "
+                       "/World/Sites/BeachHouseSite1"),
               std::string::npos)
         << err;
 }

@@ -17,6 +17,7 @@
 #include "platform/services/analytics.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
+#include "support/main_scene_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -349,9 +350,9 @@ TEST_F(OnboardingTest, TheFirstMoneyCompletesItSavesShowsWhatWasHeldBackButABuil
     EXPECT_EQ(GetScene().Find("/Tutorial"), nullptr);
     EXPECT_EQ(GetScene().Find("/Tutorial/Arrow"), nullptr);
     game::Locator::Instance()->SaveLoadInstance->FlushWrites();
-    const game::SaveReadResult read =
-        game::ParseSaveData(tidewood::test::ReadBytes(DataFolder() / "save.vorn"), 2,
-                            std::vector<std::uint16_t>{18, 8}, "save.vorn");
+    const game::SaveReadResult read = game::ParseSaveData(
+        tidewood::test::ReadBytes(DataFolder() / "save.vorn"), tidewood::test::ShippedSceneShape().Stations,
+        tidewood::test::ShippedSceneShape().RequiredWood, "save.vorn");
     ASSERT_EQ(read.Status, game::SaveReadStatus::Read);
     EXPECT_TRUE(read.Data.OnboardingCompleted);
     EXPECT_EQ(read.Data.PlayerMoney, 2u);

@@ -26,6 +26,7 @@
 #include "platform/ui/fill_bar.h"
 #include "platform/ui/text.h"
 #include "support/game_fixture.h"
+#include "support/main_scene_record.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -48,9 +49,11 @@ constexpr const char* PlayerPanel = "/UI/PlayerUpgradePanel";
 // Byte offsets in the save file of the main scene (two stations, then two plots).
 constexpr std::size_t MovementSpeedByte = 4;
 constexpr std::size_t ForestHelperByte = 12;
-constexpr std::size_t WoodcutterLevelsByte = 21; // station 0: interval, capacity
-constexpr std::size_t ChefLevelsByte = 23;       // station 1
-constexpr std::size_t HouseSiteByte = 26;        // plot 0: IsBuilt, Level, RemainingWood
+const std::size_t WoodcutterLevelsByte =
+    tidewood::test::ShippedSceneShape().StationByte(0); // interval, capacity
+const std::size_t ChefLevelsByte = tidewood::test::ShippedSceneShape().StationByte(1);
+const std::size_t HouseSiteByte =
+    tidewood::test::ShippedSceneShape().SiteByte(0); // IsBuilt, Level, RemainingWood
 
 class UpgradeZoneTest : public tidewood::test::GameFixture
 {
@@ -60,7 +63,7 @@ protected:
     /// A player past the tutorial, with haptics on and `money`.
     static SaveData Progress(std::uint32_t money)
     {
-        SaveData data = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+        SaveData data = tidewood::test::MainSceneDefaultRecord();
         data.OnboardingCompleted = true;
         data.HapticEnabled = true;
         data.PlayerMoney = money;

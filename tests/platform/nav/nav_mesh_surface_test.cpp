@@ -148,8 +148,45 @@ TEST_F(NavMeshSurfaceTest, ASecondSurfaceIsReportedAndTheFirstIsBaked)
 {
     MakeGround();
     Make("Other").AddComponent<platform::NavMeshSurface>().Size = {4.0f, 4.0f};
-    EXPECT_TRUE(Logs.Contains("NavMeshSurface /Other: the scene already has one on /Ground"));
     ASSERT_TRUE(Navigation().EnsureBaked());
+    EXPECT_TRUE(Logs.Contains("NavMeshSurface /Other: the scene already has one on /Ground"));
+    EXPECT_EQ(Navigation().Mesh()->GridSize(), glm::ivec2(80, 80));
+}
+
+TEST_F(NavMeshSurfaceTest, TwoGroundsApartBakeIntoOneMeshThatNoPathCrosses)
+{
+    MakeGround();
+    auto& far = Make("Far");
+    far.GetTransform().SetPosition({40.0f, 0.0f, 0.0f});
+    far.AddComponent<platform::NavMeshSurface>().Size = {20.0f, 20.0f};
+    NavMeshAgent& here = MakeAgent("Here", {0.0f, 0.0f, 0.0f});
+    NavMeshAgent& there = MakeAgent("There", {40.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(Navigation().EnsureBaked());
+    EXPECT_FALSE(Logs.Contains("NavMeshSurface /Far"));
+    EXPECT_TRUE(Walkable({45.0f, 0.0f, 5.0f}));
+    EXPECT_FALSE(Walkable({20.0f, 0.0f, 0.0f})); // the gap between them
+
+    // Each walks on its own ground; sent to the other one, neither leaves its own.
+    ASSERT_TRUE(there.SetDestination({46.0f, 0.0f, 6.0f}));
+    ASSERT_GT(StepUntil([&] { return there.Arrived(); }, 200), 0);
+    ASSERT_TRUE(here.SetDestination({35.0f, 0.0f, 0.0f})); // a point on the far ground
+    Step(200);
+    EXPECT_GT(here.GetTransform().Position().x, 5.0f) << "walks toward it";
+    EXPECT_LT(here.GetTransform().Position().x, 10.0f) << "but stops at its own ground's edge";
+}
+
+TEST_F(NavMeshSurfaceTest, ASurfaceWithOtherSettingsIsReportedAndLeftOut)
+{
+    MakeGround();
+    auto& far = Make("Far");
+    far.GetTransform().SetPosition({40.0f, 0.0f, 0.0f});
+    auto& other = far.AddComponent<platform::NavMeshSurface>();
+    other.Size = {20.0f, 20.0f};
+    other.CellSize = 0.5f;
+    ASSERT_TRUE(Navigation().EnsureBaked());
+    EXPECT_TRUE(
+        Logs.Contains("NavMeshSurface /Far: its agent and cell settings differ from those of /Ground"));
+    EXPECT_FALSE(Walkable({40.0f, 0.0f, 0.0f}));
     EXPECT_EQ(Navigation().Mesh()->GridSize(), glm::ivec2(80, 80));
 }
 
