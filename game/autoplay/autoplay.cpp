@@ -17,6 +17,7 @@
 #include "platform/app/app.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/nav/nav_mesh_surface.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_rect.h"
 
@@ -139,6 +140,28 @@ void AddLadderOffer(std::vector<Offer>& out, std::string what, const std::vector
 }
 
 } // namespace
+
+const platform::NavMeshSurface* Bot::GroundOf(glm::vec3 p) const
+{
+    for (const platform::NavMeshSurface* ground : _scene.FindObjectsOfType<platform::NavMeshSurface>())
+    {
+        const glm::vec3 c = ground->GetTransform().Position();
+        const glm::vec3 scale = ground->GetTransform().LossyScale();
+        const glm::vec2 half = ground->Size * glm::vec2(scale.x, scale.z) * 0.5f + 1.0f;
+        if (std::abs(p.x - c.x) <= half.x && std::abs(p.z - c.z) <= half.y)
+            return ground;
+    }
+    return nullptr;
+}
+
+bool Bot::InReach(glm::vec3 p) const
+{
+    // Another ground is reached only through a gate, and there is none yet.
+    const Locator* locator = Locator::Instance();
+    if (!locator || !locator->PlayerInstance)
+        return false;
+    return GroundOf(p) == GroundOf(locator->PlayerInstance->GetTransform().Position());
+}
 
 Bot::Bot(platform::Scene& scene, const platform::FrameDriverOptions& options)
     : _scene(scene), _options(options), _steering(options.ScreenSize)
@@ -311,13 +334,16 @@ std::vector<Offer> Bot::GatherOffers() const
         }
         }
         for (std::size_t i = before; i < out.size(); ++i)
-            out[i].OnSale = Shown(*zone);
+        {
+            out[i].OnSale = Shown(*zone) && InReach(zone->GetTransform().Position());
+            out[i].InReach = InReach(zone->GetTransform().Position());
+        }
     }
     if (locator->PlayerDataInstance && locator->PurchaseHoverboardButton && !player.HoverboardPurchased())
     {
         platform::GameObject* hud = _scene.Find("/UI/HoverboardButton");
         out.push_back({"hoverboard", locator->PlayerDataInstance->HoverboardPrice, nullptr,
-                       locator->UIBuyHoverboardPanel, locator->PurchaseHoverboardButton, Shown(hud)});
+                       locator->UIBuyHoverboardPanel, locator->PurchaseHoverboardButton, Shown(hud), true});
     }
     return out;
 }
@@ -534,11 +560,17 @@ platform::PointerSample Bot::Decide()
             return lifted;
         }
 
-    const auto sites = _scene.FindObjectsOfType<BuildingSite>();
-    const auto facilities = _scene.FindObjectsOfType<Facility>();
-    const auto stations = _scene.FindObjectsOfType<ResourceProducer>();
-    const auto stacks = _scene.FindObjectsOfType<MoneyStack>();
-    const auto dropoffs = _scene.FindObjectsOfType<ResourceDropoffZone>();
+    // Only what the player can walk to counts.
+    auto reachable = [&](auto all)
+    {
+        std::erase_if(all, [&](const platform::Component* c) { return !InReach(c->GetTransform().Position()); });
+        return all;
+    };
+    const auto sites = reachable(_scene.FindObjectsOfType<BuildingSite>());
+    const auto facilities = reachable(_scene.FindObjectsOfType<Facility>());
+    const auto stations = reachable(_scene.FindObjectsOfType<ResourceProducer>());
+    const auto stacks = reachable(_scene.FindObjectsOfType<MoneyStack>());
+    const auto dropoffs = reachable(_scene.FindObjectsOfType<ResourceDropoffZone>());
 
     auto openSite = [](const BuildingSite* s) { return !s->IsBuilt && s->TotalAddedWood < s->RequiredWood; };
     auto wants = [](Facility* f, ResourceTypes type)
@@ -752,9 +784,18 @@ void Bot::Observe()
         Milestone("tutorial done");
 
     bool everySiteBuilt = true;
+    bool everySiteInReachBuilt = true;
+    std::string outOfReach;
     for (const BuildingSite* site : _scene.FindObjectsOfType<BuildingSite>(true))
     {
         everySiteBuilt = everySiteBuilt && site->IsBuilt;
+        if (!site->IsBuilt && !InReach(site->GetTransform().Position()))
+        {
+            if (const platform::NavMeshSurface* ground = GroundOf(site->GetTransform().Position()))
+                outOfReach = ground->GetGameObject().Path();
+        }
+        else
+            everySiteInReachBuilt = everySiteInReachBuilt && site->IsBuilt;
         if (!site->IsBuilt || _builtSeen[site])
             continue;
         _builtSeen[site] = true;
@@ -817,10 +858,24 @@ void Bot::Observe()
     }
 
     const bool buying = _phase == Phase::Tap && !_tapWhat.empty(); // its purchase is counted first
-    if (everySiteBuilt && !buying && GatherOffers().empty())
+    if (everySiteInReachBuilt && !buying)
     {
-        Milestone("every ladder at its top");
-        _finished = true;
+        const std::vector<Offer> offers = GatherOffers();
+        const bool anyInReach = std::any_of(offers.begin(), offers.end(), [](const Offer& o) { return o.InReach; });
+        if (offers.empty())
+            Milestone("every ladder at its top");
+        if (!anyInReach)
+        {
+            // All that can be walked to is done; what stands on another ground waits for a gate.
+            for (const char* name : {"first Beach house", "every site built", "every ladder at its top"})
+            {
+                MilestoneRecord& m = _report.Milestones[_milestoneIndex[name]];
+                if (!m.Time)
+                    m.Note = fmt::format("not reachable: {} has no way there in this content",
+                                         outOfReach.empty() ? std::string("another ground") : outOfReach);
+            }
+            _finished = true;
+        }
     }
     if (!_finished && _sinceProgress > StallSeconds)
         _stalled = true;

@@ -22,6 +22,7 @@
 namespace platform
 {
 class Button;
+class NavMeshSurface;
 class GameObject;
 class Scene;
 } // namespace platform
@@ -48,6 +49,7 @@ struct Offer
     platform::GameObject* Panel = nullptr; ///< the panel that sells it
     platform::Button* Button = nullptr;    ///< its buy button in that panel
     bool OnSale = false;                   ///< its zone (or button) is shown now
+    bool InReach = false; ///< its zone stands on the player's ground
 };
 
 class Bot final : public platform::FrameDriver
@@ -90,6 +92,10 @@ private:
     bool WaitOver();
 
     void Observe();
+    /// The navigation ground `p` stands on (each zone has its own), null off every ground.
+    const platform::NavMeshSurface* GroundOf(glm::vec3 p) const;
+    /// `p` is on the player's ground: the bot can walk there.
+    bool InReach(glm::vec3 p) const;
     void Milestone(const std::string& name);
     void Progress() { _sinceProgress = 0.0f; }
 
