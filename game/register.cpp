@@ -14,9 +14,15 @@
 #include "game/player/player.h"
 #include "game/player/player_smoke.h"
 #include "game/presentation/analytics_integration.h"
+#include "game/presentation/animation_random_time_on_startup.h"
 #include "game/presentation/debug_log_printer.h"
 #include "game/presentation/fps_counter.h"
 #include "game/presentation/haptic_toggler.h"
+#include "game/presentation/look_at.h"
+#include "game/presentation/particle_animation_event_methods.h"
+#include "game/presentation/pp_transition.h"
+#include "game/presentation/scale_randomizer.h"
+#include "game/presentation/transition_animation_methods.h"
 #include "game/production/building_site.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
@@ -26,6 +32,7 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
+#include "game/zones/teleporter.h"
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
@@ -71,6 +78,13 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<DebugLogPrinter>();
     components.Add<FpsCounter>();
     components.Add<Onboarding>();
+    components.Add<Teleporter>();
+    components.Add<LookAt>();
+    components.Add<ScaleRandomizer>();
+    components.Add<AnimationRandomTimeOnStartup>();
+    components.Add<TransitionAnimationMethods>();
+    components.Add<ParticleAnimationEventMethods>();
+    components.Add<PPTransition>();
 }
 
 void RegisterGameComponents()

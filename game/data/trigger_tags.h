@@ -22,6 +22,7 @@ inline constexpr std::string_view BuildingSite = "building_site";               
 inline constexpr std::string_view ResourceDropoffZone = "resource_dropoff_zone"; ///< a facility's mat
 inline constexpr std::string_view MoneyStack = "money_stack";   ///< a facility's pile of money
 inline constexpr std::string_view UpgradeZone = "upgrade_zone"; ///< a pad that opens a purchase panel
+inline constexpr std::string_view Teleporter = "teleporter";    ///< a gate to the other zone
 
 inline constexpr TriggerTag All[] = {
     {ResourceProducer, "ResourceProducer"},
@@ -30,6 +31,7 @@ inline constexpr TriggerTag All[] = {
     {ResourceDropoffZone, "ResourceDropoffZone"},
     {MoneyStack, "MoneyStack"},
     {UpgradeZone, "UpgradeZone"},
+    {Teleporter, "Teleporter"},
 };
 } // namespace TriggerTags
 

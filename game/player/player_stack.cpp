@@ -8,6 +8,7 @@
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
+#include "game/zones/teleporter.h"
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/physics/collider.h"
@@ -64,6 +65,10 @@ void Player::OnTriggerEnter(platform::Collider& other)
     {
         zone.GetComponent<UpgradeZone>()->SetPlayerIsInsideTheZone(true);
     }
+    else if (zone.CompareTag(TriggerTags::Teleporter))
+    {
+        zone.GetComponent<Teleporter>()->SetPlayerIsInsideTheZone(true);
+    }
 }
 
 void Player::OnTriggerExit(platform::Collider& other)
@@ -103,6 +108,10 @@ void Player::OnTriggerExit(platform::Collider& other)
     else if (zone.CompareTag(TriggerTags::UpgradeZone))
     {
         zone.GetComponent<UpgradeZone>()->SetPlayerIsInsideTheZone(false);
+    }
+    else if (zone.CompareTag(TriggerTags::Teleporter))
+    {
+        zone.GetComponent<Teleporter>()->SetPlayerIsInsideTheZone(false);
     }
 }
 
