@@ -11,6 +11,7 @@
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
 #include "game/tutorial/onboarding.h"
+#include "game/zones/teleporter.h"
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
@@ -46,13 +47,15 @@ constexpr std::size_t EnoughBanknotes = 12; ///< a pile worth a walk even with n
 enum WaitKind : int
 {
     WaitNone = 0,
-    WaitCollect, ///< at a station: until the load is what was wanted
-    WaitBuild,   ///< on a plot: until the wood is in or the plot is built
-    WaitDropOff, ///< on a mat: until the goods are in or the facility has what it needs
-    WaitMoney,   ///< on a money pile: until it is empty
-    WaitZone,    ///< in an upgrade zone: until its panel opens
-    WaitTrash,   ///< at the trash can: until the stack is gone
-    WaitIdle,    ///< nothing to do: a short pause
+    WaitCollect,  ///< at a station: until the load is what was wanted
+    WaitBuild,    ///< on a plot: until the wood is in or the plot is built
+    WaitDropOff,  ///< on a mat: until the goods are in or the facility has what it needs
+    WaitMoney,    ///< on a money pile: until it is empty
+    WaitZone,     ///< in an upgrade zone: until its panel opens
+    WaitTrash,    ///< at the trash can: until the stack is gone
+    WaitIdle,     ///< nothing to do: a short pause
+    WaitGatePaid, ///< in a locked gate: until it is paid or the wallet is empty
+    WaitTrip,     ///< in an open gate: until the player stands on the other ground
 };
 
 /// Resident memory of this process in KiB, 0 where the system does not say (read for the log only:
@@ -161,6 +164,28 @@ bool Bot::InReach(glm::vec3 p) const
     if (!locator || !locator->PlayerInstance)
         return false;
     return GroundOf(p) == GroundOf(locator->PlayerInstance->GetTransform().Position());
+}
+
+const Teleporter* Bot::GateHere() const
+{
+    for (const Teleporter* gate : _scene.FindObjectsOfType<Teleporter>())
+        if (Shown(*gate) && InReach(gate->GetTransform().Position()))
+            return gate;
+    return nullptr;
+}
+
+bool Bot::Reachable(glm::vec3 p) const
+{
+    if (InReach(p))
+        return true;
+    // An open gate on this ground leads to a gate on that one.
+    if (!Teleporter::Unlocked || !GateHere())
+        return false;
+    const platform::NavMeshSurface* there = GroundOf(p);
+    for (const Teleporter* gate : _scene.FindObjectsOfType<Teleporter>(true))
+        if (GroundOf(gate->GetTransform().Position()) == there)
+            return true;
+    return false;
 }
 
 Bot::Bot(platform::Scene& scene, const platform::FrameDriverOptions& options)
@@ -339,6 +364,23 @@ std::vector<Offer> Bot::GatherOffers() const
             out[i].InReach = InReach(zone->GetTransform().Position());
         }
     }
+    if (!Teleporter::Unlocked)
+        for (Teleporter* gate : _scene.FindObjectsOfType<Teleporter>(true))
+        {
+            // One payment opens every gate: the nearest one on this ground is the one to stand in.
+            const bool here = Shown(*gate) && InReach(gate->GetTransform().Position());
+            if (!out.empty() && out.back().Gate)
+            {
+                if (here && !out.back().OnSale)
+                    out.back() = {"gate",  gate->Price - std::min(gate->Price, gate->ReceivedMoney()),
+                                  nullptr, nullptr,
+                                  nullptr, true,
+                                  true,    gate};
+                continue;
+            }
+            out.push_back({"gate", gate->Price - std::min(gate->Price, gate->ReceivedMoney()), nullptr,
+                           nullptr, nullptr, here, here, gate});
+        }
     if (locator->PlayerDataInstance && locator->PurchaseHoverboardButton && !player.HoverboardPurchased())
     {
         platform::GameObject* hud = _scene.Find("/UI/HoverboardButton");
@@ -538,9 +580,31 @@ bool Bot::WaitOver()
         return load == 0 || (!walking && _waited > 3.0f);
     case WaitIdle:
         return !walking && _waited > 0.5f;
+    case WaitGatePaid:
+        return Teleporter::Unlocked || player.Money() == 0 || (!walking && _waited > 90.0f);
+    case WaitTrip:
+        return GroundOf(player.GetTransform().Position()) != _tripFrom || (!walking && _waited > 10.0f);
     default:
         return !walking;
     }
+}
+
+bool Bot::WorkElsewhere() const
+{
+    auto elsewhere = [&](const platform::Component& c)
+    { return Shown(c) && !InReach(c.GetTransform().Position()) && Reachable(c.GetTransform().Position()); };
+    for (const BuildingSite* s : _scene.FindObjectsOfType<BuildingSite>())
+        if (!s->IsBuilt && elsewhere(*s))
+            return true;
+    for (const Offer& o : GatherOffers())
+        if (o.Zone && !o.InReach && Shown(*o.Zone) && Reachable(o.Zone->GetTransform().Position()))
+            return true;
+    for (Facility* f : _scene.FindObjectsOfType<Facility>())
+        if (elsewhere(*f) &&
+            ((f->AcceptingResources() && f->NeedsMoreResources()) ||
+             (f->MoneyStackReference && f->MoneyStackReference->MoneyList.size() >= EnoughBanknotes)))
+            return true;
+    return false;
 }
 
 platform::PointerSample Bot::Decide()
@@ -563,7 +627,8 @@ platform::PointerSample Bot::Decide()
     // Only what the player can walk to counts.
     auto reachable = [&](auto all)
     {
-        std::erase_if(all, [&](const platform::Component* c) { return !InReach(c->GetTransform().Position()); });
+        std::erase_if(all,
+                      [&](const platform::Component* c) { return !InReach(c->GetTransform().Position()); });
         return all;
     };
     const auto sites = reachable(_scene.FindObjectsOfType<BuildingSite>());
@@ -625,14 +690,21 @@ platform::PointerSample Bot::Decide()
 
     // 2. The next purchase: the cheapest thing on sale that the game needs next. A woodcutter's
     // upgrades only help while a plot waits for wood; otherwise they come after everything else.
+    // Money for the gate is saved once the helpers here are hired.
     const bool plotOpen = std::any_of(sites.begin(), sites.end(), openSite);
     std::vector<Offer> offers = GatherOffers();
     const Offer* target = nullptr;
+    // The gate opens another zone and its income: once every helper here is hired, it comes first.
+    const bool helpersHired =
+        std::none_of(offers.begin(), offers.end(),
+                     [](const Offer& o) { return o.InReach && o.What.starts_with("hire "); });
     auto later = [&](const Offer& o)
     {
-        return !plotOpen && o.Zone &&
-               (o.Zone->Type == UpgradeZoneTypes::ForestWoodcutter ||
-                o.Zone->Type == UpgradeZoneTypes::BeachWoodcutter);
+        if (o.Gate)
+            return helpersHired ? -1 : 0;
+        const bool woodcutter = o.Zone && (o.Zone->Type == UpgradeZoneTypes::ForestWoodcutter ||
+                                           o.Zone->Type == UpgradeZoneTypes::BeachWoodcutter);
+        return !plotOpen && woodcutter ? 1 : 0;
     };
     for (const Offer& o : offers)
         if (o.OnSale &&
@@ -640,6 +712,12 @@ platform::PointerSample Bot::Decide()
             target = &o;
     if (target && player.Money() >= target->Price)
     {
+        if (target->Gate)
+        {
+            // Paid coin by coin while the player stands in it.
+            StartWalk(target->Gate->GetTransform().Position(), 0.6f, "the gate", WaitGatePaid, target->Gate);
+            return lifted;
+        }
         if (!target->Zone)
         {
             if (platform::GameObject* hud = _scene.Find("/UI/HoverboardButton"))
@@ -744,10 +822,19 @@ platform::PointerSample Bot::Decide()
             return lifted;
         }
 
-    // 7. Any money at all; else wait for the next thing to happen.
+    // 7. Any money at all.
     if (nearestPile)
     {
         StartWalk(nearestPile->GetTransform().Position(), 0.5f, "the money", WaitMoney, nearestPile);
+        return lifted;
+    }
+
+    // 8. Nothing left here: through an open gate when the other ground has work (a plot, something
+    // on sale, goods or money waiting), else wait for the next thing to happen.
+    if (const Teleporter* gate = GateHere(); gate && Teleporter::Unlocked && WorkElsewhere())
+    {
+        _tripFrom = GroundOf(at);
+        StartWalk(gate->GetTransform().Position(), 0.6f, "the gate to the other zone", WaitTrip, gate);
         return lifted;
     }
     _intent = target ? fmt::format("money for {} ({} of {})", target->What, player.Money(), target->Price)
@@ -783,13 +870,25 @@ void Bot::Observe()
     if (!_scene.FindObjectOfType<Onboarding>(true))
         Milestone("tutorial done");
 
+    if (Teleporter::Unlocked && !_gateSeen)
+    {
+        _gateSeen = true;
+        const auto gates = _scene.FindObjectsOfType<Teleporter>(true);
+        const std::uint32_t price = gates.empty() ? 0 : gates.front()->Price;
+        _report.Purchases.push_back({_time, "gate", price, _gateMoneyBefore});
+        Milestone("gate");
+        Progress();
+    }
+    if (!Teleporter::Unlocked && _waitKind != WaitGatePaid)
+        _gateMoneyBefore = player.Money();
+
     bool everySiteBuilt = true;
     bool everySiteInReachBuilt = true;
     std::string outOfReach;
     for (const BuildingSite* site : _scene.FindObjectsOfType<BuildingSite>(true))
     {
         everySiteBuilt = everySiteBuilt && site->IsBuilt;
-        if (!site->IsBuilt && !InReach(site->GetTransform().Position()))
+        if (!site->IsBuilt && !Reachable(site->GetTransform().Position()))
         {
             if (const platform::NavMeshSurface* ground = GroundOf(site->GetTransform().Position()))
                 outOfReach = ground->GetGameObject().Path();
@@ -861,7 +960,10 @@ void Bot::Observe()
     if (everySiteInReachBuilt && !buying)
     {
         const std::vector<Offer> offers = GatherOffers();
-        const bool anyInReach = std::any_of(offers.begin(), offers.end(), [](const Offer& o) { return o.InReach; });
+        const bool anyInReach =
+            std::any_of(offers.begin(), offers.end(),
+                        [&](const Offer& o)
+                        { return o.InReach || (o.Zone && Reachable(o.Zone->GetTransform().Position())); });
         if (offers.empty())
             Milestone("every ladder at its top");
         if (!anyInReach)

@@ -31,6 +31,7 @@ namespace game
 {
 class Facility;
 class Player;
+class Teleporter;
 class UpgradeZone;
 } // namespace game
 
@@ -49,7 +50,8 @@ struct Offer
     platform::GameObject* Panel = nullptr; ///< the panel that sells it
     platform::Button* Button = nullptr;    ///< its buy button in that panel
     bool OnSale = false;                   ///< its zone (or button) is shown now
-    bool InReach = false; ///< its zone stands on the player's ground
+    bool InReach = false;                  ///< its zone stands on the player's ground
+    Teleporter* Gate = nullptr;            ///< the gate, paid by standing in it (no panel, no button)
 };
 
 class Bot final : public platform::FrameDriver
@@ -96,6 +98,12 @@ private:
     const platform::NavMeshSurface* GroundOf(glm::vec3 p) const;
     /// `p` is on the player's ground: the bot can walk there.
     bool InReach(glm::vec3 p) const;
+    /// `p` can be walked to, through an open gate if need be.
+    bool Reachable(glm::vec3 p) const;
+    /// The gate shown on the player's ground, or null.
+    const Teleporter* GateHere() const;
+    /// Another ground the bot can reach has something to do.
+    bool WorkElsewhere() const;
     void Milestone(const std::string& name);
     void Progress() { _sinceProgress = 0.0f; }
 
@@ -121,6 +129,9 @@ private:
 
     std::optional<RunReport> _earlier; ///< shown beside this run on the page
     bool _badCompare = false;
+    const platform::NavMeshSurface* _tripFrom = nullptr; ///< the ground a trip through a gate left
+    bool _gateSeen = false;
+    std::uint32_t _gateMoneyBefore = 0;
 
     // Progress and the report's bookkeeping.
     float _sinceProgress = 0.0f;

@@ -292,7 +292,10 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
             {
                 const float d = *found[1]->Time - *found[0]->Time;
                 const char* cls = d > 0.5f ? "later" : d < -0.5f ? "sooner" : "";
-                html += fmt::format("<td class=\"n {}\">{}{}</td>", cls, d > 0.5f ? "+" : d < -0.5f ? "-" : "",
+                html += fmt::format("<td class=\"n {}\">{}{}</td>", cls,
+                                    d > 0.5f    ? "+"
+                                    : d < -0.5f ? "-"
+                                                : "",
                                     Clock(std::fabs(d)));
             }
             else
