@@ -5,12 +5,15 @@
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/economy_report.h"
 #include "game/autoplay/steering.h"
+#include "game/data/save_data.h"
+#include "game/data/save_file.h"
 #include "game/player/player.h"
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 #include "support/game_process.h"
+#include "support/main_scene_record.h"
 
 #include <filesystem>
 #include <fstream>
@@ -206,6 +209,30 @@ TEST(AutoplayDeterminism, TheSameSeedGivesTheSameReportBytesAndItsRecordingRepla
     std::ifstream played(folder / "a" / "dump.json"), replayed(folder / "replay.json");
     const json a = json::parse(played), b = json::parse(replayed);
     EXPECT_EQ(a, b);
+}
+
+TEST(AutoplayGate, WithTheForestsHelperHiredItPaysTheGateCrossesToTheBeachAndBuildsThere)
+{
+    TempFolder folder;
+    game::SaveData record = tidewood::test::MainSceneDefaultRecord();
+    record.OnboardingCompleted = true;
+    record.ForestHelperPurchased = true;
+    record.BuildingSiteStates[0] = {true, 0, 0}; // the Forest's house and table stand
+    record.BuildingSiteStates[1] = {true, 0, 0};
+    record.PlayerMoney = 1600;
+    fs::create_directories(folder / "data");
+    tidewood::test::WriteBytes(folder / "data" / "save.vorn", game::SerializeSaveData(record));
+
+    const GameRun run = Autoplay(
+        folder, "data", {"--minutes", "6", "--dt", "0.0666667", "--report", (folder / "r.json").string()});
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    const RunReport report = ReadReport(folder / "r.json");
+    ASSERT_FALSE(report.Purchases.empty());
+    EXPECT_EQ(report.Purchases.front().What, "gate") << "the gate before anything cheaper";
+    ASSERT_TRUE(report.FindMilestone("gate")->Time);
+    const game::autoplay::MilestoneRecord* beachHouse = report.FindMilestone("first Beach house");
+    ASSERT_TRUE(beachHouse->Time) << report.Message;
+    EXPECT_GT(*beachHouse->Time, *report.FindMilestone("gate")->Time);
 }
 
 TEST(AutoplayWholeGame, TheShippedGameIsPlayedToItsEndWithEveryMilestoneWithinItsBudget)
