@@ -1,5 +1,6 @@
 // One rendered frame of a village of ~300 primitives at the phone's 540 x 960, on whatever GL the
-// display offers (Mesa llvmpipe under Xvfb in CI):
+// display offers (Mesa llvmpipe under Xvfb in CI), on desktop GL 3.3 core and on GL ES 3.0, at full
+// and at half resolution:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/render_bench
 
 #include "bench/wall_clock.h"
@@ -12,6 +13,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/render/resolution_scale.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -29,19 +31,20 @@ constexpr int Height = 960;
 class Window
 {
 public:
-    bool Open()
+    bool Open(bool gles)
     {
         if (!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         _window =
             SDL_CreateWindow("render bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         _context = _window ? SDL_GL_CreateContext(_window) : nullptr;
-        return _context != nullptr;
+        return _context != nullptr && epoxy_is_desktop_gl() != gles;
     }
     ~Window()
     {
@@ -148,16 +151,25 @@ int BuildVillage(Scene& scene, const Material& bar, const Material& glow)
     return count;
 }
 
-void RenderFrame(benchmark::State& state, bool withPostPass)
+struct Options
+{
+    bool PostPass = false;
+    bool Gles = false;
+    float Scale = 1.0f;
+};
+
+void RenderFrame(benchmark::State& state, Options options)
 {
     Window window;
-    if (!window.Open())
+    if (!window.Open(options.Gles))
     {
-        state.SkipWithError("no display with GL 3.3 core: run under xvfb-run");
+        state.SkipWithError(options.Gles ? "no display with GL ES 3.0: run under xvfb-run"
+                                         : "no display with GL 3.3 core: run under xvfb-run");
         return;
     }
     {
         ResetClassState();
+        ResolutionScale::SetFactor(options.Scale);
         Scene scene;
         scene.GetInput().ScreenSize = {Width, Height};
         GameObject& cameraObject = scene.CreateObject("Main Camera");
@@ -165,7 +177,7 @@ void RenderFrame(benchmark::State& state, bool withPostPass)
         cameraObject.GetTransform().SetPosition({0, 12, -10});
         cameraObject.GetTransform().SetEulerAngles({45, 0, 0});
         cameraObject.AddComponent<Camera>();
-        if (withPostPass)
+        if (options.PostPass)
             cameraObject.AddComponent<Wipe>();
         const Material bar(ShaderKind::ProgressBar);
         const Material glow(ShaderKind::Unlit);
@@ -189,14 +201,24 @@ void RenderFrame(benchmark::State& state, bool withPostPass)
 
 void BM_RenderVillageFrame(benchmark::State& state)
 {
-    RenderFrame(state, false);
+    RenderFrame(state, {});
 }
 void BM_RenderVillageFrameWithPostPass(benchmark::State& state)
 {
-    RenderFrame(state, true);
+    RenderFrame(state, {.PostPass = true});
+}
+void BM_RenderVillageFrameOnGles(benchmark::State& state)
+{
+    RenderFrame(state, {.Gles = true});
+}
+void BM_RenderVillageFrameAtHalfResolution(benchmark::State& state)
+{
+    RenderFrame(state, {.Scale = 0.5f});
 }
 
 BENCHMARK(BM_RenderVillageFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RenderVillageFrameWithPostPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderVillageFrameOnGles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderVillageFrameAtHalfResolution)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

@@ -21,7 +21,11 @@
 #include "game/presentation/look_at.h"
 #include "game/presentation/particle_animation_event_methods.h"
 #include "game/presentation/pp_transition.h"
+#include "game/presentation/renderer_sorting_order_setter.h"
 #include "game/presentation/scale_randomizer.h"
+#include "game/presentation/set_depth_texture_mode.h"
+#include "game/presentation/set_dpi_on_startup.h"
+#include "game/presentation/target_fps_setter.h"
 #include "game/presentation/transition_animation_methods.h"
 #include "game/production/building_site.h"
 #include "game/production/progress_bar.h"
@@ -77,6 +81,10 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<WalkwayUpdater>();
     components.Add<DebugLogPrinter>();
     components.Add<FpsCounter>();
+    components.Add<RendererSortingOrderSetter>();
+    components.Add<SetDepthTextureMode>();
+    components.Add<SetDPIOnStartup>();
+    components.Add<TargetFPSSetter>();
     components.Add<Onboarding>();
     components.Add<Teleporter>();
     components.Add<LookAt>();

@@ -4,6 +4,10 @@
 #include "game/register.h"
 #include "platform/app/app.h"
 
+// On Android and iOS this renames main to SDL_main, which SDL's own start-up calls; on the
+// desktop it changes nothing.
+#include <SDL_main.h>
+
 int main(int argc, char** argv)
 {
     platform::AppConfig config;

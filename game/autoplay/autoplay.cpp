@@ -416,6 +416,7 @@ void Bot::StartTap(const platform::GameObject& widget, std::string what)
 void Bot::StartWalk(glm::vec3 goal, float radius, std::string intent, int waitKind, const void* subject)
 {
     _steering.SetGoal(goal, radius);
+    _walkGround = GroundOf(Locator::Instance()->PlayerInstance->GetTransform().Position());
     _intent = std::move(intent);
     _waitKind = waitKind;
     _subject = subject;
@@ -520,7 +521,7 @@ platform::PointerSample Bot::Act()
             _phase = Phase::Wait;
             _waited = 0.0f;
         }
-        else if (_waited > 45.0f || WaitOver())
+        else if (_waited > 45.0f || WaitOver() || GroundOf(player->GetTransform().Position()) != _walkGround)
         {
             if (_waited > 45.0f)
             {
@@ -581,7 +582,9 @@ bool Bot::WaitOver()
     case WaitIdle:
         return !walking && _waited > 0.5f;
     case WaitGatePaid:
-        return Teleporter::Unlocked || player.Money() == 0 || (!walking && _waited > 90.0f);
+        // Paid, the gate carries the player on at once; the bot waits for the trip.
+        return GroundOf(player.GetTransform().Position()) != _tripFrom ||
+               (!Teleporter::Unlocked && player.Money() == 0) || (!walking && _waited > 90.0f);
     case WaitTrip:
         return GroundOf(player.GetTransform().Position()) != _tripFrom || (!walking && _waited > 10.0f);
     default:
@@ -715,6 +718,7 @@ platform::PointerSample Bot::Decide()
         if (target->Gate)
         {
             // Paid coin by coin while the player stands in it.
+            _tripFrom = GroundOf(at);
             StartWalk(target->Gate->GetTransform().Position(), 0.6f, "the gate", WaitGatePaid, target->Gate);
             return lifted;
         }

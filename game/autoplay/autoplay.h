@@ -129,7 +129,8 @@ private:
 
     std::optional<RunReport> _earlier; ///< shown beside this run on the page
     bool _badCompare = false;
-    const platform::NavMeshSurface* _tripFrom = nullptr; ///< the ground a trip through a gate left
+    const platform::NavMeshSurface* _tripFrom = nullptr;   ///< the ground a trip through a gate left
+    const platform::NavMeshSurface* _walkGround = nullptr; ///< where the walk under way started
     bool _gateSeen = false;
     std::uint32_t _gateMoneyBefore = 0;
 

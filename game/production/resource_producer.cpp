@@ -19,7 +19,7 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
     Field(v, "ZoneDataReference", ZoneDataReference, platform::Required);
     Field(v, "ResourceType", ResourceType);
     Field(v, "SpawnPoint", SpawnPoint);
-    Field(v, "StackParent", StackParent);
+    Field(v, "StackParent", StackParent, platform::Required);
     Field(v, "StackCountText", StackCountText);
 
     State(v, "IntervalLevel", _intervalLevel);

@@ -10,6 +10,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_format.h"
 #include "platform/assets/registry.h"
+#include "platform/core/frame_rate.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/nav/navigation_system.h"
@@ -243,6 +244,9 @@ int Run(int argc, char** argv, const AppConfig& config)
     // The seed goes in before the load so that whatever Awake draws follows it too. The walkable
     // ground is baked right after the load, so that the first frame only patches what its Starts
     // changed (the same in both loops, so a replay ends alike in either).
+    // Content may set the frame rate while it loads (TargetFPSSetter); `--fps` bounds it.
+    FrameRate::Reset();
+    FrameRate::SetCap(options.Fps);
     auto scene = std::make_unique<Scene>();
     scene->GetRandom().Seed(options.Seed);
     scene->GetInput().ScreenSize = glm::vec2(float(options.Width), float(options.Height));
@@ -262,7 +266,7 @@ int Run(int argc, char** argv, const AppConfig& config)
     else
     {
         std::thread loader(load);
-        windowOpened = window.Open(config, options.Width, options.Height);
+        windowOpened = window.Open(config, options.Width, options.Height, options.Gles);
         loader.join();
     }
     if (!loaded.Ok())

@@ -2,13 +2,14 @@
 
 #include "platform/app/app.h"
 #include "platform/app/command_line.h"
+#include "platform/core/frame_rate.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_gl_backend.h"
 
 #include <algorithm>
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <thread>
 
 namespace platform
@@ -17,7 +18,7 @@ namespace platform
 AppWindow::~AppWindow()
 {
     if (_imguiBackend)
-        ImGui_ImplOpenGL3_Shutdown();
+        uigl::Shutdown();
     if (_imgui)
         ImGui::DestroyContext();
     for (SDL_GameController* pad : _controllers)
@@ -31,7 +32,7 @@ AppWindow::~AppWindow()
         SDL_Quit();
 }
 
-bool AppWindow::Open(const AppConfig& config, int width, int height)
+bool AppWindow::Open(const AppConfig& config, int width, int height, bool gles)
 {
     // The UI's context and its font atlas need neither SDL nor GL: a helper thread rasterises the
     // fonts while SDL connects to the display and the GL driver starts. Joined on every way out.
@@ -68,9 +69,11 @@ bool AppWindow::Open(const AppConfig& config, int width, int height)
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warning("No game controller support: {}", SDL_GetError());
 
+    // Phones have GL ES only; the renderer and the UI run unchanged on both (docs/rendering.md).
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -84,28 +87,33 @@ bool AppWindow::Open(const AppConfig& config, int width, int height)
         return false;
     }
     SDL_SetWindowMinimumSize(_window, AppOptions::MinSize, AppOptions::MinSize);
+    const char* wanted = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
     _context = SDL_GL_CreateContext(_window);
     if (!_context)
     {
-        Log::Error("Cannot make an OpenGL 3.3 core context: {}", SDL_GetError());
+        Log::Error("Cannot make an {} context: {}", wanted, SDL_GetError());
         return false;
     }
-    if (epoxy_gl_version() < 33)
+    // Epoxy reads the kind from the context itself, so a driver that answers with the other kind
+    // is caught here rather than by the first call it lacks.
+    _gles = !epoxy_is_desktop_gl();
+    if (_gles != gles || epoxy_gl_version() < (gles ? 30 : 33))
     {
-        Log::Error("OpenGL 3.3 is needed; this driver gives {}.{}", epoxy_gl_version() / 10,
-                   epoxy_gl_version() % 10);
+        Log::Error("{} is needed; this driver gives {} {}.{}", wanted, _gles ? "OpenGL ES" : "OpenGL",
+                   epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
-    _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    _vsync = SetSwapInterval(1);
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(_window, &mode) == 0)
         _refreshRate = mode.refresh_rate;
+    FrameRate::SetScreenRefreshRate(_refreshRate);
     Log::Info("Window {} x {}, OpenGL {} ({}), vsync {}", width, height,
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), _vsync ? "requested" : "unavailable");
 
     fonts.join();
-    _imguiBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
+    _imguiBackend = uigl::Init();
     if (!_imguiBackend)
         Log::Error("Cannot set up ImGui's OpenGL renderer");
     return _imguiBackend;
@@ -151,6 +159,11 @@ void AppWindow::Show()
 {
     if (_window)
         SDL_ShowWindow(_window);
+}
+
+bool AppWindow::SetSwapInterval(int interval)
+{
+    return _context && SDL_GL_SetSwapInterval(interval) == 0;
 }
 
 void AppWindow::Swap()

@@ -94,6 +94,20 @@ const std::vector<Switch>& Switches()
              o.DebugOverlays = true;
              return std::string();
          }},
+        {"--gles", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.Gles = true;
+             return std::string();
+         }},
+        {"--fps", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             if (!ParseWhole(v, o.Fps) || o.Fps < AppOptions::MinFps || o.Fps > AppOptions::MaxFps)
+                 return fmt::format("--fps needs frames per second from {} to {}, got '{}'",
+                                    AppOptions::MinFps, AppOptions::MaxFps, v);
+             return std::string();
+         }},
         {"--frames", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -292,6 +306,8 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
         return {"--screenshot needs the window; it cannot be combined with --headless"};
     if (!out.ScreenshotPath.empty() && out.Frames == 0)
         return {"--screenshot needs --frames N: the screenshot is taken of the last frame"};
+    if (out.Gles && !PhoneBuild && out.Mode == AppMode::Headless)
+        return {"--gles chooses the window's GL context; it cannot be combined with --headless"};
     if (out.FixedDt > 0.0f && !out.ReplayPath.empty())
         return {"--dt cannot be combined with --replay: the replay gives every frame's time"};
     if (!out.RecordPath.empty() && !out.ReplayPath.empty() && SameFile(out.RecordPath, out.ReplayPath))
@@ -321,12 +337,15 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "                         frames as it holds unless --frames asks for fewer\n"
         "  --autoplay             the game plays itself from the data folder's state (needs --headless);\n"
         "                         default frame time 1/30 s; exit 3 when it stalls\n"
-        "  --minutes M            autoplay plays at most M game minutes (default {5})\n"
+        "  --minutes M            autoplay plays at most M game minutes (default {8})\n"
         "  --report FILE          autoplay's economy report: FILE.html (a page) or FILE.json (the\n"
         "                         figures); may be given once for each\n"
         "  --compare FILE.json    the --report page shows this earlier run beside the new one\n"
         "  --width W              window width in pixels (default {3})\n"
         "  --height H             window height in pixels (default {4})\n"
+        "  --gles                 draw on an OpenGL ES 3.0 context, as phones do (default on phones)\n"
+        "  --fps N                most frames per second the window draws, {5} to {6} (default {7});\n"
+        "                         the display's refresh rate is the other limit\n"
         "  --debug-overlays       show the scene's debug overlays (warnings and errors on screen,\n"
         "                         the frame rate and frame time)\n"
         "  --format-content       rewrite every content file in its canonical form, then exit\n"
@@ -339,7 +358,7 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "1 when the window cannot be opened or an output file cannot be written,\n"
         "3 when autoplay made no progress for too long (the log says where it was and what it wanted).\n",
         program, defaultScene, AppOptions::DefaultSeed, AppOptions::DefaultWidth, AppOptions::DefaultHeight,
-        AppOptions::DefaultAutoplayMinutes);
+        AppOptions::MinFps, AppOptions::MaxFps, AppOptions::DefaultFps, AppOptions::DefaultAutoplayMinutes);
 }
 
 } // namespace platform

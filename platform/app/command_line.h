@@ -26,6 +26,17 @@ enum class AppMode
     CheckContentFormat, ///< --check-content-format: list content files not in it, exit 2 if any
 };
 
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
+/// Phone builds (Android, iOS) draw on OpenGL ES 3; desktop builds on OpenGL 3.3 core unless --gles.
+#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
+inline constexpr bool PhoneBuild = true;
+#else
+inline constexpr bool PhoneBuild = false;
+#endif
+
 struct AppOptions
 {
     static constexpr std::uint64_t DefaultSeed = 1;
@@ -35,6 +46,9 @@ struct AppOptions
     static constexpr int DefaultHeight = 960;
     static constexpr int MinSize = 64;
     static constexpr int MaxSize = 8192;
+    static constexpr int DefaultFps = 60; ///< the window never draws faster than this by default
+    static constexpr int MinFps = 10;
+    static constexpr int MaxFps = 240;
 
     AppMode Mode = AppMode::Window;
     int Frames = 0;       ///< frames to run [>= 1]; 0: until quit, or the replay's length
@@ -50,6 +64,8 @@ struct AppOptions
     int Width = DefaultWidth;             ///< window size in window pixels [MinSize, MaxSize]
     int Height = DefaultHeight;
     bool DebugOverlays = false; ///< activate the scene's objects tagged DebugOverlayTag after the load
+    bool Gles = PhoneBuild;     ///< ask for an OpenGL ES 3.0 context instead of desktop GL 3.3 core
+    int Fps = DefaultFps;       ///< most frames per second the window draws [MinFps, MaxFps]
 
     static constexpr float DefaultAutoplayMinutes = 60.0f;
     static constexpr float DefaultAutoplayDt = 1.0f / 30.0f;

@@ -7,9 +7,21 @@
 namespace platform
 {
 
-FramePacer::FramePacer(bool vsyncClaimed, double refreshRate)
+FramePacer::FramePacer(bool vsyncClaimed, double refreshRate, double targetRate)
     : _refreshInterval(1.0 / (refreshRate > 0.0 ? refreshRate : CapRate)), _capping(!vsyncClaimed)
 {
+    SetTargetRate(targetRate);
+    _restart = false;
+}
+
+void FramePacer::SetTargetRate(double fps)
+{
+    if (fps <= 0.0)
+        return;
+    _period = 1.0 / fps;
+    // A few percent of slack: a 59.94 Hz display still counts as 60.
+    _belowRefresh = _period > _refreshInterval * 1.05;
+    _restart = true;
 }
 
 double FramePacer::AfterSwap(double now)
@@ -35,10 +47,17 @@ double FramePacer::AfterSwap(double now)
             {
                 _capping = true;
                 _deadline = now;
-                Log::Info("Vsync does not hold the frame rate on this display; capping at {} fps", CapRate);
+                Log::Info("Vsync does not hold the frame rate on this display; capping at {:.0f} fps",
+                          1.0 / _period);
             }
         }
-        return 0.0;
+        if (!_belowRefresh)
+            return 0.0;
+    }
+    if (_restart)
+    {
+        _restart = false;
+        _deadline = now;
     }
 
     // `_deadline` is when the next frame may start. Fixed deadlines keep the average rate exact;

@@ -25,6 +25,7 @@ const void* ByteOffset(std::size_t bytes)
 RenderDevice::RenderDevice()
 {
     BackBuffer._backBuffer = true;
+    Scaled._backBuffer = true; // the last destination of every chain of passes while it is in use
     // Without a current context GL calls go nowhere (or worse); say what is missing instead.
     if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30))
     {
@@ -102,6 +103,7 @@ RenderDevice::~RenderDevice()
         return; // never reached GL
     for (RenderTexture& t : Targets)
         ReleaseTarget(t);
+    ReleaseTarget(Scaled);
     for (MeshGl& m : Meshes)
     {
         glDeleteVertexArrays(1, &m.Vao);
@@ -244,9 +246,9 @@ void RenderDevice::Blit(RenderTexture& source, RenderTexture& destination, const
 
 void RenderDevice::CopyBackBufferInto(RenderTexture& target)
 {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Screen->_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target._framebuffer);
-    glBlitFramebuffer(0, 0, BackBuffer._width, BackBuffer._height, 0, 0, target._width, target._height,
+    glBlitFramebuffer(0, 0, Screen->_width, Screen->_height, 0, 0, target._width, target._height,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -91,6 +91,10 @@ struct RenderDevice
     unsigned EmptyVao = 0;            ///< full-screen passes make their vertices in the shader
 
     RenderTexture BackBuffer;
+    /// The world's picture at a ResolutionScale under 1, stretched onto the back buffer after the
+    /// cameras; it stands in for the back buffer while they draw.
+    RenderTexture Scaled;
+    RenderTexture* Screen = &BackBuffer;  ///< where cameras put their final picture this frame
     std::array<RenderTexture, 2> Targets; ///< a camera with passes draws here, passes ping-pong
 
     // Per frame, reused to keep allocations out of the steady state.
@@ -123,7 +127,7 @@ struct RenderDevice
     void UseSceneProgram(gl::SceneProgram program, const CameraState& camera);
     /// A full-screen pass from `source`'s colour into `destination`.
     void Blit(RenderTexture& source, RenderTexture& destination, const Material* material);
-    /// Copies the colour of the bound back buffer into `target` (cameras that draw on top).
+    /// Copies the colour of `Screen` into `target` (cameras that draw on top).
     void CopyBackBufferInto(RenderTexture& target);
 
     /// The device that runs post passes right now, for Graphics::Blit; null outside them.

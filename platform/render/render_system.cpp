@@ -9,10 +9,12 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_device.h"
+#include "platform/render/resolution_scale.h"
 
 #include <algorithm>
 #include <cmath>
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace platform
@@ -226,7 +228,7 @@ void RenderDevice::DrawCamera(Camera& camera, const glm::ivec2& size)
         if (c->HasRenderImage() && c->IsActiveAndEnabled())
             Passes.push_back(c.get());
 
-    RenderTexture* target = &BackBuffer;
+    RenderTexture* target = Screen;
     if (!Passes.empty())
     {
         EnsureTarget(Targets[0], size);
@@ -298,7 +300,7 @@ void RenderDevice::RunPasses(const glm::ivec2& size)
     RenderTexture* source = &Targets[0];
     for (std::size_t i = 0; i < Passes.size(); ++i)
     {
-        RenderTexture* destination = &BackBuffer;
+        RenderTexture* destination = Screen;
         if (i + 1 < Passes.size())
         {
             destination = source == &Targets[0] ? &Targets[1] : &Targets[0];
@@ -365,10 +367,25 @@ void RenderSystem::Render(Scene& scene, const glm::ivec2& windowSizePixels)
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    // A scaled world is drawn into its own target and stretched onto the back buffer afterwards.
+    const float scale = ResolutionScale::Factor();
+    const glm::ivec2 worldSize = glm::max(glm::ivec2(glm::round(glm::vec2(windowSizePixels) * scale)), 1);
+    d.Screen = &d.BackBuffer;
+    if (worldSize != windowSizePixels && !d.Cameras.empty())
+    {
+        d.EnsureTarget(d.Scaled, worldSize);
+        d.Screen = &d.Scaled;
+    }
+    d.Stats.WorldSize = d.Cameras.empty() ? glm::ivec2(0) : worldSize;
     for (Camera* camera : d.Cameras)
     {
-        d.DrawCamera(*camera, windowSizePixels);
+        d.DrawCamera(*camera, worldSize);
         ++d.Stats.Cameras;
+    }
+    if (d.Screen != &d.BackBuffer)
+    {
+        d.Blit(d.Scaled, d.BackBuffer, nullptr);
+        d.Screen = &d.BackBuffer;
     }
 
     // Hand the back buffer to the UI in plain state.

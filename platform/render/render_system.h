@@ -14,6 +14,8 @@
 //      (instanced per shader and shape), blob shadows, then blended renderers far to near
 //      (SortingOrder first), and runs the post passes of its object's components that override
 //      OnRenderImage, the last one writing the back buffer;
+//      At a ResolutionScale under 1 the cameras draw into a smaller target that is then stretched
+//      onto the back buffer;
 //   3. leaves the back buffer bound with default blend/depth state, for the UI to draw on top.
 // `ReadPixels` and `WriteScreenshotPng` read that back buffer: call them before the swap.
 
@@ -50,8 +52,9 @@ public:
     struct FrameStats
     {
         int Cameras = 0;
-        int DrawCalls = 0; ///< instanced draws and full-screen passes
-        int Instances = 0; ///< meshes, blob shadows and particles drawn, summed over cameras
+        int DrawCalls = 0;       ///< instanced draws and full-screen passes
+        int Instances = 0;       ///< meshes, blob shadows and particles drawn, summed over cameras
+        glm::ivec2 WorldSize{0}; ///< pixels the cameras drew at (ResolutionScale); 0 without cameras
     };
 
     explicit RenderSystem(Scene& scene);

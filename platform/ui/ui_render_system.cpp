@@ -2,12 +2,12 @@
 
 #include "platform/render/camera.h"
 #include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_gl_backend.h"
 
 #include <cassert>
 #include <cfloat>
 #include <glm/mat4x4.hpp>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 
 namespace platform
 {
@@ -40,7 +40,7 @@ void UiRenderSystem::Step(float)
         io.MousePos = ImVec2(pointer.Position.x, pointer.Position.y);
     io.MouseDown[0] = pointer.Held;
 
-    ImGui_ImplOpenGL3_NewFrame();
+    uigl::NewFrame();
     ImGui::NewFrame();
     if (const Camera* camera = Camera::Main(); camera && _drawable.x > 0 && _drawable.y > 0)
     {
@@ -51,7 +51,7 @@ void UiRenderSystem::Step(float)
     else
         DrawUi(_scene, glm::vec2(_window));
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    uigl::RenderDrawData(ImGui::GetDrawData());
 }
 
 } // namespace platform

@@ -49,12 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
              "MoneyStack.ZCount: XCount x ZCount must be at most 255"},
         Rule{"SiteNeedingNoWood", R"("type": "BuildingSite", "RequiredWood": 0)",
              "BuildingSite.RequiredWood: 0 is outside its limit >= 1"},
-        Rule{"MoneyStation",
-             R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money")",
-             "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or "
-             "tuning"},
+        Rule{
+            "MoneyStation",
+            R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json", "ResourceType": "Money", "StackParent": "/Thing")",
+            "ResourceProducer.ResourceType: a station makes Wood, Burger or Cocktail; Money has no pool or "
+            "tuning"},
         Rule{"StationWithoutTuning", R"("type": "ResourceProducer", "ResourceType": "Wood")",
              "ResourceProducer.ZoneDataReference: must be set"},
+        Rule{"StationWithoutPile", R"("type": "ResourceProducer", "ZoneDataReference": "zone.data.json")",
+             "ResourceProducer.StackParent: must be set"},
         Rule{"UpgradeZoneWithoutBar", R"("type": "UpgradeZone", "Type": "Player")",
              "UpgradeZone.ProgressBarReference: must be set"},
         Rule{"UpgradeRowWithoutFill", R"("type": "UpgradeRow")", "UpgradeRow.Progress: must be set"},

@@ -41,6 +41,8 @@ TEST(CommandLine, NoSwitchesOpenTheDefaultPortraitWindow)
     EXPECT_EQ(o.Seed, AppOptions::DefaultSeed);
     EXPECT_TRUE(o.Scene.empty());
     EXPECT_FALSE(o.DebugOverlays);
+    EXPECT_EQ(o.Gles, platform::PhoneBuild);
+    EXPECT_EQ(o.Fps, 60);
 }
 
 TEST(CommandLine, EverySwitchLandsInItsOption)
@@ -63,9 +65,12 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.Height, 1280);
     EXPECT_TRUE(o.DebugOverlays);
 
-    ASSERT_TRUE(
-        platform::ParseCommandLine(Split("--screenshot shot.PNG --frames=30 --replay in.jsonl"), o).Ok());
+    ASSERT_TRUE(platform::ParseCommandLine(
+                    Split("--screenshot shot.PNG --frames=30 --replay in.jsonl --gles --fps 30"), o)
+                    .Ok());
     EXPECT_EQ(o.Mode, AppMode::Window);
+    EXPECT_TRUE(o.Gles);
+    EXPECT_EQ(o.Fps, 30);
     EXPECT_EQ(o.ScreenshotPath, "shot.PNG");
     EXPECT_EQ(o.ReplayPath, "in.jsonl");
 
@@ -167,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--headless --autoplay --report a.json --report b.json", "given twice for .json"},
         BadCase{"--headless --autoplay --report r.json --compare a.json",
                 "--compare needs --report FILE.html"},
-        BadCase{"--headless --autoplay --report r.html --compare a.csv", "--compare reads a .json"}),
+        BadCase{"--headless --autoplay --report r.html --compare a.csv", "--compare reads a .json"},
+        BadCase{"--fps 5", "--fps needs frames per second from 10 to 240, got '5'"},
+        BadCase{"--fps 30fps", "got '30fps'"}, BadCase{"--gles=yes", "--gles takes no value"},
+        BadCase{"--headless --frames 3 --gles", "--gles chooses the window's GL context"}),
     [](const auto& testCase) { return CaseName(testCase.index, testCase.param.Args); });
 
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
@@ -186,6 +194,8 @@ TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
                              "--width",
                              "--height",
                              "--debug-overlays",
+                             "--gles",
+                             "--fps",
                              "--format-content",
                              "--check-content-format",
                              "--version",

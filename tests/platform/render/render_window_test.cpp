@@ -8,6 +8,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/render/resolution_scale.h"
 #include "support/scene_fixture.h"
 
 #include <cstdlib>
@@ -62,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        ResolutionScale::Reset();
         ResetScene(); // the renderer's GL objects go while the context is still current
         _window.reset();
     }
@@ -313,6 +315,43 @@ TEST_F(RenderWindowTest, CamerasDrawInAscendingDepthSoTheDeeperOneDrawsOnTop)
     overlay.ClearFlags = CameraClearFlags::DepthOnly;
     Draw();
     EXPECT_EQ(_image.At(10, 10), glm::ivec4(0, 0, 255, 255)) << "a depth-only camera keeps what is under it";
+}
+
+TEST_F(RenderWindowTest, AtHalfResolutionTheWorldIsDrawnSmallerAndStretchedOverTheWholeWindow)
+{
+    MakeCamera();
+    MakeShape("Ground", PrimitiveShape::Box, {0, -0.1f, 0}, Grass, {20, 0.2f, 20});
+    MakeShape("Crate", PrimitiveShape::Box, {-1.5f, 0.5f, 0}, Coral);
+    MakeShape("Ball", PrimitiveShape::Sphere, {1.5f, 0.5f, 0}, Sky);
+    Draw();
+    EXPECT_EQ(_renderer->LastFrameStats().WorldSize, glm::ivec2(Width, Height));
+    const RenderSystem::Image full = _image;
+
+    ResolutionScale::SetFactor(0.5f);
+    Draw();
+    ASSERT_TRUE(_renderer->WriteScreenshotPng(Artifact("tidewood_render_half_resolution.png")));
+    EXPECT_EQ(_renderer->LastFrameStats().WorldSize, glm::ivec2(Width / 2, Height / 2));
+    ASSERT_EQ(_image.Width, Width);
+    // The same picture, only softer: every corner of the window and each object keep their colour.
+    for (const glm::vec3 world : {glm::vec3(-1.5f, 0.5f, -0.5f), glm::vec3(0.0f, 0.0f, -3.0f)})
+    {
+        const glm::ivec4 was = full.At(int(Camera::Main()->WorldToScreenPoint(world).x),
+                                       int(Camera::Main()->WorldToScreenPoint(world).y));
+        const glm::ivec4 now = PixelAt(world);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(now[c], was[c], 6) << "channel " << c;
+    }
+    for (const glm::ivec2 corner : {glm::ivec2(1, 1), glm::ivec2(Width - 2, 1), glm::ivec2(1, Height - 2),
+                                    glm::ivec2(Width - 2, Height - 2)})
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(_image.At(corner.x, corner.y)[c], full.At(corner.x, corner.y)[c], 6);
+    // ...and yet not the full-resolution picture: the edges were rasterised on coarser pixels.
+    int changed = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            changed += glm::any(glm::greaterThan(glm::abs(_image.At(x, y) - full.At(x, y)), glm::ivec4(8)));
+    EXPECT_GT(changed, 200);
+    EXPECT_LT(changed, Width * Height / 20);
 }
 
 TEST_F(RenderWindowTest, AScreenshotIsAPngFileOfTheBackBuffer)
