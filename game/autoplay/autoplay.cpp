@@ -39,6 +39,7 @@ namespace
 {
 
 constexpr float SampleInterval = 5.0f;      ///< game seconds between two points of the money line
+constexpr float LookInterval = 0.25f;       ///< game seconds between two looks over the whole scene
 constexpr float MemoryLogInterval = 300.0f; ///< game seconds between two lines of memory in the log
 constexpr std::uint32_t BanknoteValue = 2;
 constexpr std::size_t EnoughBanknotes = 12; ///< a pile worth a walk even with nothing to buy yet
@@ -146,7 +147,15 @@ void AddLadderOffer(std::vector<Offer>& out, std::string what, const std::vector
 
 const platform::NavMeshSurface* Bot::GroundOf(glm::vec3 p) const
 {
-    for (const platform::NavMeshSurface* ground : _scene.FindObjectsOfType<platform::NavMeshSurface>())
+    // The grounds are the scene's from the start; a walk over every object per question would cost
+    // more than the frame itself.
+    if (!_groundsFound)
+    {
+        for (const platform::NavMeshSurface* ground : _scene.FindObjectsOfType<platform::NavMeshSurface>())
+            _grounds.push_back(ground);
+        _groundsFound = true;
+    }
+    for (const platform::NavMeshSurface* ground : _grounds)
     {
         const glm::vec3 c = ground->GetTransform().Position();
         const glm::vec3 scale = ground->GetTransform().LossyScale();
@@ -871,8 +880,21 @@ void Bot::Observe()
     _lastMoney = player.Money();
     if (Carried(player, ResourceTypes::Wood) > 0)
         Milestone("first wood");
-    if (!_scene.FindObjectOfType<Onboarding>(true))
+
+    // The rest looks over the whole scene: four times a game second is often enough, and the idle
+    // times below are counted over the time since the last look.
+    _sinceLook += _options.Dt;
+    const bool buying = _phase == Phase::Tap && !_tapWhat.empty(); // its purchase is counted first
+    if (_sinceLook < LookInterval && !buying)
+        return;
+    const float span = _sinceLook;
+    _sinceLook = 0.0f;
+
+    if (!_tutorialDone && !_scene.FindObjectOfType<Onboarding>(true))
+    {
+        _tutorialDone = true;
         Milestone("tutorial done");
+    }
 
     if (Teleporter::Unlocked && !_gateSeen)
     {
@@ -936,9 +958,9 @@ void Bot::Observe()
         if (added)
             _report.Idle.push_back({name, 0.0f, 0.0f});
         IdleRecord& r = _report.Idle[it->second];
-        r.Observed += _options.Dt;
+        r.Observed += span;
         if (isIdle)
-            r.Idle += _options.Dt;
+            r.Idle += span;
     };
     for (const ResourceProducer* p : _scene.FindObjectsOfType<ResourceProducer>())
         idle(p->GetGameObject().Name() + " (station)",
@@ -960,7 +982,6 @@ void Bot::Observe()
         _nextSample += SampleInterval;
     }
 
-    const bool buying = _phase == Phase::Tap && !_tapWhat.empty(); // its purchase is counted first
     if (everySiteInReachBuilt && !buying)
     {
         const std::vector<Offer> offers = GatherOffers();

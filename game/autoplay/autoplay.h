@@ -132,6 +132,10 @@ private:
     const platform::NavMeshSurface* _tripFrom = nullptr;   ///< the ground a trip through a gate left
     const platform::NavMeshSurface* _walkGround = nullptr; ///< where the walk under way started
     bool _gateSeen = false;
+    bool _tutorialDone = false;
+    float _sinceLook = 0.0f; ///< game seconds since the report last looked over the scene
+    mutable std::vector<const platform::NavMeshSurface*> _grounds;
+    mutable bool _groundsFound = false;
     std::uint32_t _gateMoneyBefore = 0;
 
     // Progress and the report's bookkeeping.
