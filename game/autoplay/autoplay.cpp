@@ -828,8 +828,9 @@ platform::PointerSample Bot::Decide()
     }
 
     // 6. A full stack nobody wants goes into the bin.
+    // Without a bin on this ground the goods wait for the other zone (step 8).
     if (load >= limit && load > 0)
-        if (const Trashcan* bin = _scene.FindObjectOfType<Trashcan>())
+        for (const Trashcan* bin : reachable(_scene.FindObjectsOfType<Trashcan>()))
         {
             StartWalk(bin->GetTransform().Position(), 0.5f, "the trash can", WaitTrash, nullptr);
             return lifted;
