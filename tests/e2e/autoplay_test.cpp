@@ -238,16 +238,18 @@ TEST(AutoplayGate, WithTheForestsHelperHiredItPaysTheGateCrossesToTheBeachAndBui
 TEST(AutoplayWholeGame, TheShippedGameIsPlayedToItsEndWithEveryMilestoneWithinItsBudget)
 {
     TempFolder folder;
-    // The budget and the frame time: docs/autoplay.md says where they come from.
+    // The whole shipped game (both zones and the gate) takes about 112 game minutes at this frame time;
+    // the budget leaves a third more. docs/autoplay.md has the figures.
     const GameRun run = Autoplay(
-        folder, "data", {"--minutes", "120", "--dt", "0.0666667", "--report", (folder / "r.json").string()});
+        folder, "data", {"--minutes", "150", "--dt", "0.0666667", "--report", (folder / "r.json").string()});
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     const RunReport report = ReadReport(folder / "r.json");
     EXPECT_EQ(report.Outcome, "finished") << report.Message;
     for (const game::autoplay::MilestoneRecord& m : report.Milestones)
         EXPECT_TRUE(m.Time || m.Note == "not in this content") << m.Name << " was not reached";
-    for (const char* name : {"first wood", "first house", "first money", "tutorial done", "every site built",
-                             "every ladder at its top", "bought: hire Forest helper", "bought: hoverboard"})
+    for (const char* name : {"first wood", "first house", "first money", "tutorial done", "gate",
+                             "first Beach house", "every site built", "every ladder at its top",
+                             "bought: hire Forest helper", "bought: hire Beach helper", "bought: hoverboard"})
     {
         ASSERT_NE(report.FindMilestone(name), nullptr) << name;
         EXPECT_TRUE(report.FindMilestone(name)->Time) << name;
