@@ -36,6 +36,7 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
+#include "game/zones/price_tag.h"
 #include "game/zones/teleporter.h"
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_widgets.h"
@@ -77,6 +78,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<UpgradeZone>();
     components.Add<UpgradeRow>();
     components.Add<HouseCard>();
+    components.Add<PriceTag>();
     components.Add<UpgradePanel>();
     components.Add<WalkwayUpdater>();
     components.Add<DebugLogPrinter>();

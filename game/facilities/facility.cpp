@@ -37,6 +37,7 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "VisitorAcceptAnimation", VisitorAcceptAnimation);
     Field(v, "BuiltFrom", BuiltFrom);
     Field(v, "VisitorAnchors", VisitorAnchors);
+    Field(v, "ShowsCalloutWhileSeating", ShowsCalloutWhileSeating);
     Field(v, "Pool", Pool);
     Field(v, "SentResourceCount", SentResourceCount);
     Field(v, "CurrentVisitorCount", CurrentVisitorCount);
@@ -113,6 +114,7 @@ void Facility::Update()
             {
                 BecameReadyForVisitor.Raise(this);
                 SetAcceptingResources(false);
+                ShowCalloutWhileSeating();
             }
             else
             {
@@ -161,12 +163,23 @@ void Facility::Update()
                 SetReceivedResourceCount(0);
                 StartSaturationChange(0.0f);
                 if (IsHouse())
+                {
                     SetAcceptingResources(true);
+                }
                 else
+                {
                     BecameReadyForVisitor.Raise(this);
+                    ShowCalloutWhileSeating();
+                }
             }
         }
     }
+}
+
+void Facility::ShowCalloutWhileSeating()
+{
+    if (ShowsCalloutWhileSeating)
+        PlayCallout(ResourceCalloutAppearClipName.Get());
 }
 
 void Facility::PlayCallout(const std::string& clipName)

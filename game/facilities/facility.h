@@ -56,10 +56,13 @@ public:
     platform::ClipAnimation* VisitorAcceptAnimation = nullptr;
     BuildingSite* BuiltFrom = nullptr;                ///< the site this stands on
     std::vector<platform::Transform*> VisitorAnchors; ///< a table's seats
-    std::vector<AIVisitor*> TableVisitors;            ///< seated visitors by arrival order
-    GameObjectPool* Pool = nullptr;                   ///< the pool this came from
-    std::uint8_t SentResourceCount = 0;               ///< items sent this cycle, in flight or landed
-    std::uint8_t CurrentVisitorCount = 0;             ///< visitors inside or seated
+    /// A table shows its goods call-out (the item and 0/N) while its seats fill, not only once its
+    /// visitors sit: from the moment it stands, it says what it will want.
+    bool ShowsCalloutWhileSeating = false;
+    std::vector<AIVisitor*> TableVisitors; ///< seated visitors by arrival order
+    GameObjectPool* Pool = nullptr;        ///< the pool this came from
+    std::uint8_t SentResourceCount = 0;    ///< items sent this cycle, in flight or landed
+    std::uint8_t CurrentVisitorCount = 0;  ///< visitors inside or seated
 
     bool AcceptingResources() const { return _acceptingResources; }
     void SetAcceptingResources(bool value);
@@ -99,6 +102,8 @@ public:
 
 private:
     void PlayCallout(const std::string& clipName);
+    /// A table calling its visitors pops its call-out in, when its template asks for it.
+    void ShowCalloutWhileSeating();
 
     // Taken from the first facility ever enabled; every callout player must hold clips of these names.
     static inline platform::ClassValue<bool> StaticallyInitialized{false};

@@ -36,6 +36,8 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "SkateTiltIntensity", SkateTiltIntensity, platform::AtLeast(0));
     Field(v, "RunRotationPerSecond", RunRotationPerSecond, platform::Above(0));
     Field(v, "SkateRotationPerSecond", SkateRotationPerSecond, platform::Above(0));
+    Field(v, "SkateMaxLean", SkateMaxLean, platform::Between(0, MaxLeanDegrees));
+    Field(v, "SkateLeanSmoothTime", SkateLeanSmoothTime, platform::AtLeast(0));
     Field(v, "ResourceStackPivot", ResourceStackPivot);
     Field(v, "ResourceCollectionInterval", ResourceCollectionInterval);
     Field(v, "ResourceDropInterval", ResourceDropInterval);
@@ -124,7 +126,7 @@ void Player::Update()
         Straighten(dt);
     if (AnimatorInstance)
         AnimatorInstance->SetFloat(_animParamJoystickMagnitude, m);
-    CollectFromProducer(dt);
+    CollectFromProducer(input, dt);
     Build(m, dt);
     DropOff(dt);
     AdvanceLayerBlend(dt);
@@ -161,16 +163,24 @@ void Player::Move(float x, float y, float dt)
 
 void Player::Lean(float x, float y, float dt)
 {
-    const glm::vec3 f = GetTransform().Forward();
-    const glm::vec3 j{x, 0.0f, y};
-    const float root = std::sqrt(glm::dot(j, j) * glm::dot(f, f));
-    const float a =
-        root < 1e-15f ? 0.0f : std::acos(std::clamp(glm::dot(f, j) / root, -1.0f, 1.0f)) * 57.29578f;
-    const float sign = glm::dot(glm::cross(f, j), platform::WorldUp) >= 0.0f ? 1.0f : -1.0f;
-    const float s = sign * a;
-    const float roll = std::clamp(-s * SkateTiltIntensity, -45.0f, 45.0f);
+    constexpr float DegreesPerRadian = 57.29578f;
+    constexpr float ParallelEpsilon = 1e-15f; ///< below this, stick or heading has no direction
+    const glm::vec3 forward = GetTransform().Forward();
+    const glm::vec3 stick{x, 0.0f, y};
+    const float lengths = std::sqrt(glm::dot(stick, stick) * glm::dot(forward, forward));
+    const float turn =
+        lengths < ParallelEpsilon
+            ? 0.0f
+            : std::acos(std::clamp(glm::dot(forward, stick) / lengths, -1.0f, 1.0f)) * DegreesPerRadian;
+    const float side = glm::dot(glm::cross(forward, stick), platform::WorldUp) >= 0.0f ? 1.0f : -1.0f;
+    const float limit = std::min(SkateMaxLean, MaxLeanDegrees);
+    const float wanted = std::clamp(-side * turn * SkateTiltIntensity, -limit, limit);
+    // Eased toward what the turn asks for: the ask jumps with the stick, the lean should not.
+    _leanRoll = SkateLeanSmoothTime > 0.0f
+                    ? _leanRoll + (wanted - _leanRoll) * (1.0f - std::exp(-dt / SkateLeanSmoothTime))
+                    : wanted;
     const glm::vec3 euler = GetTransform().EulerAngles();
-    const glm::quat target = platform::EulerToQuat({euler.x, euler.y, roll});
+    const glm::quat target = platform::EulerToQuat({euler.x, euler.y, _leanRoll});
     GraphicsTransform->SetRotation(
         platform::RotateTowards(GraphicsTransform->Rotation(), target, SkateRotationPerSecond * dt));
 }
@@ -185,6 +195,7 @@ void Player::Straighten(float dt)
     const float maxStep = SkateRotationPerSecond * dt;
     const float roll = (-maxStep < delta && delta < maxStep) ? 0.0f : z + (delta > 0.0f ? maxStep : -maxStep);
     GraphicsTransform->SetEulerAngles({euler.x, euler.y, roll});
+    _leanRoll = platform::SignedAngle(roll); // riding on picks up from the lean that is left
 }
 
 void Player::AdvanceLayerBlend(float dt)
@@ -220,6 +231,7 @@ void Player::SetHoverboardMode(bool toggle)
     const glm::vec3 p = GraphicsTransform->Position();
     GraphicsTransform->SetPosition({p.x, toggle ? HeightWhenSkating : HeightWhenRunning, p.z});
     GraphicsTransform->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    _leanRoll = 0.0f;
     _hoverboardActive = toggle;
     AnimatorInstance->SetBool(_animParamSkateActive, toggle);
 }

@@ -16,6 +16,7 @@
 #include "platform/core/observable_list.h"
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <vector>
 
 namespace platform
@@ -46,6 +47,7 @@ public:
     static constexpr float HeightWhenSkating = 1.0f;       ///< model height on the board, metres
     static constexpr float HeightWhenRunning = 0.08f;      ///< model height on foot, metres
     static constexpr float RunSmokeCreateInterval = 0.25f; ///< seconds between smoke bursts
+    static constexpr float MaxLeanDegrees = 45.0f;         ///< no lean on the board goes past this
 
     Joystick* JoystickInstance = nullptr;                   ///< the input source
     platform::CharacterMover* ControllerInstance = nullptr; ///< moves the player and collides
@@ -59,6 +61,12 @@ public:
     float SkateTiltIntensity = 1.0f;       ///< lean degrees per degree of turn on the board [>= 0]
     float RunRotationPerSecond = 720.0f;   ///< turn rate on foot, degrees per second [> 0]
     float SkateRotationPerSecond = 360.0f; ///< turn and lean rate on the board, degrees per second [> 0]
+    /// The steepest lean on the board, degrees [0, 45]: past about 15 a rider seen from above reads
+    /// as falling off, not leaning in.
+    float SkateMaxLean = MaxLeanDegrees;
+    /// Seconds the lean takes to follow a change of turn, about two thirds of the way [>= 0]; 0
+    /// follows at once. Smoothed, a sudden reversal rolls over gently instead of snapping.
+    float SkateLeanSmoothTime = 0.0f;
     platform::Transform* ResourceStackPivot = nullptr; ///< base of the carried stack
     float ResourceCollectionInterval = 0.1f;           ///< seconds between two items taken from a station
     float ResourceDropInterval = 0.1f;                 ///< seconds between two items dropped into a facility
@@ -119,7 +127,9 @@ public:
     void OnTriggerExit(platform::Collider& other) override;
 
 private:
-    void CollectFromProducer(float dt);
+    void CollectFromProducer(glm::vec2 stick, float dt);
+    /// The stick points away from the pile of the station the player stands in.
+    bool LeavingPile(glm::vec2 stick) const;
     void Build(float m, float dt);
     void DropOff(float dt);
     void StackEmptied();
@@ -133,6 +143,7 @@ private:
     bool _initialized = false;
     bool _hoverboardPurchased = false;
     bool _hoverboardActive = false;
+    float _leanRoll = 0.0f; ///< the smoothed lean the board heads for, degrees
 
     ResourceProducer* _triggeredResourceProducer = nullptr;
     bool _insideResourceProducerTrigger = false;

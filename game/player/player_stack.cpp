@@ -115,10 +115,16 @@ void Player::OnTriggerExit(platform::Collider& other)
     }
 }
 
-void Player::CollectFromProducer(float dt)
+void Player::CollectFromProducer(glm::vec2 stick, float dt)
 {
     if (!_insideResourceProducerTrigger ||
         static_cast<std::int32_t>(CollectedResources.Count()) >= CarryLimit())
+        return;
+    // A player steering away from the pile is leaving: the area reaches a stride or two past the
+    // pad, and a pick-up on the way out would send the player off with wood nobody asked for. The
+    // timer waits as it does at the carry limit, so standing on the pad or walking onto it is as
+    // designed.
+    if (LeavingPile(stick))
         return;
     _elapsedSinceResourceProducerTriggered += dt;
     if (!(_elapsedSinceResourceProducerTriggered > ResourceCollectionInterval))
@@ -129,6 +135,15 @@ void Player::CollectFromProducer(float dt)
         StartAnimationLayerBlending(1, 1.0f, 0.5f);
         _hasStack = true;
     }
+}
+
+bool Player::LeavingPile(glm::vec2 stick) const
+{
+    const platform::Transform* pile = _triggeredResourceProducer->StackParent;
+    if (!pile || (stick.x == 0.0f && stick.y == 0.0f))
+        return false;
+    const glm::vec3 toPile = pile->Position() - GetTransform().Position();
+    return stick.x * toPile.x + stick.y * toPile.z < 0.0f;
 }
 
 void Player::StackEmptied()

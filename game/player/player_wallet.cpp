@@ -5,6 +5,7 @@
 #include "game/presentation/haptic_feedback.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
+#include "game/zones/price_tag.h"
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -57,6 +58,8 @@ void Player::OnHoverboardButton()
     locator.JoystickInstance->Enabled = false;
     PlayHaptic(platform::HapticKind::Selection);
     locator.PurchaseHoverboardButton->SetInteractable(_money >= locator.PlayerDataInstance->HoverboardPrice);
+    ShowPriceAffordability(locator.PurchaseHoverboardButton, locator.PlayerDataInstance->HoverboardPrice,
+                           _money);
 }
 
 void Player::OnPurchaseHoverboardButton()

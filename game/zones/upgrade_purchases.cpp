@@ -17,6 +17,7 @@
 #include "game/services/save_load.h"
 #include "game/zones/facility_upgrades.h"
 #include "game/zones/helper_hiring.h"
+#include "game/zones/price_tag.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/core/log.h"
@@ -159,6 +160,7 @@ void UpgradeZone::InitializeHelperPurchasePanel(platform::Text* priceText, platf
         priceText->Value = std::to_string(price);
     if (buyButton)
         buyButton->SetInteractable(ThePlayer().CanAfford(price));
+    ShowPriceAffordability(buyButton, price, ThePlayer().Money());
 }
 
 void UpgradeZone::InitializeForestHelperPurchasePanel()
@@ -203,6 +205,9 @@ void UpgradeZone::BindHouseCard(platform::Button* button, std::uint8_t level, st
     button->OnClick.RemoveAllListeners();
     button->OnClick.AddListener([this, level] { OnPurchaseHouseButton(level); });
     button->SetInteractable(level < levels.size() && money >= levels[level].Price);
+    ShowPriceAffordability(
+        button, level < levels.size() ? std::optional<std::uint32_t>(levels[level].Price) : std::nullopt,
+        money);
 }
 
 // --- Purchases -------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "game/player/joystick.h"
 #include "game/services/locator.h"
+#include "game/zones/price_tag.h"
 #include "platform/ui/button.h"
 #include "platform/ui/fill_bar.h"
 #include "platform/ui/text.h"
@@ -34,6 +35,7 @@ void UpgradeRow::ShowLevel(float fill, std::uint8_t level, std::optional<std::ui
     LevelText->Value = std::to_string(static_cast<int>(level) + 1);
     PriceText->Value = price ? std::to_string(*price) : MaxText;
     BuyButton->SetInteractable(price && money >= *price);
+    ShowPriceAffordability(BuyButton, price, money);
 }
 
 void HouseCard::Reflect(platform::FieldVisitor& v)

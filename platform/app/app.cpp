@@ -250,6 +250,7 @@ int Run(int argc, char** argv, const AppConfig& config)
     auto scene = std::make_unique<Scene>();
     scene->GetRandom().Seed(options.Seed);
     scene->GetInput().ScreenSize = glm::vec2(float(options.Width), float(options.Height));
+    scene->GetInput().SafeAreaInsets = glm::vec2(float(options.SafeAreaTop), float(options.SafeAreaBottom));
     LoadStatus loaded = LoadStatus::Success();
     auto load = [&]
     {
@@ -305,7 +306,7 @@ int Run(int argc, char** argv, const AppConfig& config)
     if (options.Mode == AppMode::Headless)
     {
         FrameRunner runner(*scene, nullptr, record);
-        FrameSession session{runner, options, replayed, frames, nullptr, driver.get()};
+        FrameSession session{runner, options, replayed, frames, nullptr, {}, driver.get()};
         status = RunHeadlessLoop(session);
     }
     else
@@ -318,7 +319,9 @@ int Run(int argc, char** argv, const AppConfig& config)
         window.Show();
         if (!options.ScreenshotPath.empty())
             runner.RequestScreenshot(options.ScreenshotPath, frames);
-        FrameSession session{runner, options, replayed, frames, &window};
+        FrameSession session{runner, options, replayed, frames, &window, {}};
+        if (config.BeforeWindowFrame)
+            session.BeforeFrame = [&](std::int64_t frame) { config.BeforeWindowFrame(*scene, frame); };
         status = RunWindowLoop(session);
     }
 

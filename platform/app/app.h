@@ -16,6 +16,7 @@
 
 #include "platform/app/frame_driver.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,6 +36,11 @@ struct AppConfig
     std::filesystem::path BuiltInAssetsDir;   ///< content root used when no assets/ is next to the executable
     std::function<void()> RegisterComponents; ///< the game's component and asset types; may be empty
     FrameDriverFactory MakeAutoplay;          ///< what `--autoplay` plays with; empty: no autoplay
+    /// Called by the window loop before it polls the events of frame `frame` (from 1): where an
+    /// embedder, or a test, queues its own SDL events (SDL_PushEvent) so they take the loop's real
+    /// path, and looks at the scene between frames. While the app is away (no frame runs) it is
+    /// called again with the same `frame` at every poll. Not called headless. May be empty.
+    std::function<void(Scene& scene, std::int64_t frame)> BeforeWindowFrame;
 };
 
 /// Objects with this tag are the scene's debug overlays: content leaves them inactive, and

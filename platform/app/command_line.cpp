@@ -228,6 +228,17 @@ const std::vector<Switch>& Switches()
                                     AppOptions::MaxSize, v);
              return std::string();
          }},
+        {"--safe-area", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             const std::size_t comma = v.find(',');
+             if (comma == std::string_view::npos || !ParseWhole(v.substr(0, comma), o.SafeAreaTop) ||
+                 !ParseWhole(v.substr(comma + 1), o.SafeAreaBottom) || o.SafeAreaTop > AppOptions::MaxSize ||
+                 o.SafeAreaBottom > AppOptions::MaxSize)
+                 return fmt::format("--safe-area needs TOP,BOTTOM in pixels from 0 to {}, got '{}'",
+                                    AppOptions::MaxSize, v);
+             return std::string();
+         }},
     };
     return table;
 }
@@ -308,6 +319,9 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
         return {"--screenshot needs --frames N: the screenshot is taken of the last frame"};
     if (out.Gles && !PhoneBuild && out.Mode == AppMode::Headless)
         return {"--gles chooses the window's GL context; it cannot be combined with --headless"};
+    if (2 * (out.SafeAreaTop + out.SafeAreaBottom) >= out.Height)
+        return {fmt::format("--safe-area {},{} leaves less than half of the {} pixels high window",
+                            out.SafeAreaTop, out.SafeAreaBottom, out.Height)};
     if (out.FixedDt > 0.0f && !out.ReplayPath.empty())
         return {"--dt cannot be combined with --replay: the replay gives every frame's time"};
     if (!out.RecordPath.empty() && !out.ReplayPath.empty() && SameFile(out.RecordPath, out.ReplayPath))
@@ -346,6 +360,8 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "  --gles                 draw on an OpenGL ES 3.0 context, as phones do (default on phones)\n"
         "  --fps N                most frames per second the window draws, {5} to {6} (default {7});\n"
         "                         the display's refresh rate is the other limit\n"
+        "  --safe-area TOP,BOTTOM pixels at the top and bottom that a notch or a gesture bar\n"
+        "                         covers, as on a phone (default 0,0)\n"
         "  --debug-overlays       show the scene's debug overlays (warnings and errors on screen,\n"
         "                         the frame rate and frame time)\n"
         "  --format-content       rewrite every content file in its canonical form, then exit\n"

@@ -66,6 +66,10 @@ struct AppOptions
     bool DebugOverlays = false; ///< activate the scene's objects tagged DebugOverlayTag after the load
     bool Gles = PhoneBuild;     ///< ask for an OpenGL ES 3.0 context instead of desktop GL 3.3 core
     int Fps = DefaultFps;       ///< most frames per second the window draws [MinFps, MaxFps]
+    /// Window pixels a notch (top) and a gesture bar (bottom) cover, as a phone reports them; each
+    /// [0, MaxSize], together under half the window's height.
+    int SafeAreaTop = 0;
+    int SafeAreaBottom = 0;
 
     static constexpr float DefaultAutoplayMinutes = 60.0f;
     static constexpr float DefaultAutoplayDt = 1.0f / 30.0f;

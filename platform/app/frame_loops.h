@@ -9,6 +9,7 @@
 #include "platform/app/input_record.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform
@@ -22,10 +23,11 @@ struct FrameSession
 {
     FrameRunner& Runner;
     const AppOptions& Options;
-    const std::vector<FrameInput>* Replay = nullptr; ///< frames to feed instead of live input, or null
-    std::int64_t Frames = 0;                         ///< frames to run; 0: until the window is closed
-    AppWindow* Window = nullptr;                     ///< open, for the window loop
-    FrameDriver* Driver = nullptr;                   ///< headless: gives the input and the end, or null
+    const std::vector<FrameInput>* Replay = nullptr;     ///< frames to feed instead of live input, or null
+    std::int64_t Frames = 0;                             ///< frames to run; 0: until the window is closed
+    AppWindow* Window = nullptr;                         ///< open, for the window loop
+    std::function<void(std::int64_t frame)> BeforeFrame; ///< window loop: before polling a frame's events
+    FrameDriver* Driver = nullptr;                       ///< headless: gives the input and the end, or null
 
     /// The input of frame `frame` (from 1): the replay's, or `live` when there is no replay.
     FrameInput InputFor(std::int64_t frame, const FrameInput& live) const

@@ -1,7 +1,24 @@
 #include "platform/app/pointer_tracker.h"
 
+#include <cmath>
+
 namespace platform
 {
+namespace
+{
+
+bool IsFinite(const SDL_TouchFingerEvent& f)
+{
+    return std::isfinite(f.x) && std::isfinite(f.y);
+}
+
+/// A touch of this window: SDL gives its position normalised to the window, [0, 1] on both axes.
+bool IsOnWindow(const SDL_TouchFingerEvent& f)
+{
+    return IsFinite(f) && f.x >= 0.0f && f.x <= 1.0f && f.y >= 0.0f && f.y <= 1.0f;
+}
+
+} // namespace
 
 void PointerTracker::Press(glm::vec2 position)
 {
@@ -35,8 +52,11 @@ bool PointerTracker::OnEvent(const SDL_Event& event, glm::vec2 windowSize)
         _lastWasTouch = false;
         _live.Position = {float(event.motion.x), float(event.motion.y)};
         return true;
+    // SDL also turns mouse clicks into touches (on phones, by default); those carry
+    // SDL_MOUSE_TOUCHID and are dropped for the same reason.
     case SDL_FINGERDOWN:
-        if (_fingerHeld || _live.Down)
+        if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || _fingerHeld || _live.Down ||
+            !IsOnWindow(event.tfinger))
             return false;
         _fingerHeld = true;
         _lastWasTouch = true;
@@ -48,7 +68,9 @@ bool PointerTracker::OnEvent(const SDL_Event& event, glm::vec2 windowSize)
     case SDL_FINGERUP:
         if (!_fingerHeld || event.tfinger.touchId != _touch || event.tfinger.fingerId != _finger)
             return false;
-        _live.Position = {event.tfinger.x * windowSize.x, event.tfinger.y * windowSize.y};
+        // Off the window it steers on, as a held mouse does; a position that is no number is lost.
+        if (IsFinite(event.tfinger))
+            _live.Position = {event.tfinger.x * windowSize.x, event.tfinger.y * windowSize.y};
         if (event.type == SDL_FINGERUP)
         {
             _live.Down = false;
@@ -64,6 +86,8 @@ void PointerTracker::Release()
 {
     _live.Down = false;
     _fingerHeld = false;
+    // A press no frame has seen yet was cancelled with the rest: it must neither click nor steer.
+    _pressLatched = false;
 }
 
 PointerSample PointerTracker::SampleFrame()

@@ -1,7 +1,7 @@
 #pragma once
 // Turns SDL mouse and finger events into the one primary pointer the scene sees: the left mouse
-// button, or the first finger down (later fingers are ignored until it lifts). Positions are
-// window pixels, origin top left.
+// button, or the first finger down on the window (later fingers are ignored until it lifts). Positions
+// are window pixels, origin top left.
 //
 // Per frame: feed every polled event to `OnEvent`, then call `SampleFrame` once.
 
@@ -20,7 +20,8 @@ public:
     /// Returns true when the event was pointer input.
     bool OnEvent(const SDL_Event& event, glm::vec2 windowSize);
 
-    /// Lets go of the pointer where it is (the window lost focus: its release may never arrive).
+    /// Lets go of the pointer where it is (the window lost focus or the app went to the background:
+    /// its release may never arrive). A press since the last sample is forgotten too.
     void Release();
 
     /// The pointer for the frame about to run. A press released before the frame ran still shows as

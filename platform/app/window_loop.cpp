@@ -65,6 +65,8 @@ int RunWindowLoop(FrameSession& session)
     {
         const std::uint64_t start = SDL_GetPerformanceCounter();
         const glm::ivec2 windowSize = window.WindowSize();
+        if (session.BeforeFrame)
+            session.BeforeFrame(frame + 1);
 
         SDL_Event event;
         while (SDL_PollEvent(&event))
@@ -76,6 +78,7 @@ int RunWindowLoop(FrameSession& session)
             case SDL_APP_TERMINATING:
                 quit = true;
                 break;
+            // A touch does not survive the background; some systems send only one of the two.
             case SDL_APP_WILLENTERBACKGROUND:
             case SDL_APP_DIDENTERBACKGROUND:
                 pointer.Release();

@@ -21,6 +21,10 @@ struct InputState
     bool ReleasedThisFrame = false;
     glm::vec2 Position{0.0f};             ///< window pixels
     glm::vec2 ScreenSize{540.0f, 960.0f}; ///< window pixels
+    /// Window pixels at the top (x) and the bottom (y) of the screen that a notch, a camera hole or
+    /// a gesture bar covers: the UI keeps what matters out of them. Set by the platform; not pointer
+    /// input, so a frame's pointer leaves it alone.
+    glm::vec2 SafeAreaInsets{0.0f};
 
     void Apply(const PointerSample& sample)
     {

@@ -130,6 +130,10 @@ struct TileLayout
     float Clearance = 0.0f;         ///< how far an obstacle's cut reaches beyond its footprint
 };
 
+/// Widest box around all grounds that one bake covers, metres: 2 km at 0.25 m cells is 64 million
+/// cells, already minutes of baking; the game's zones together span under 100 m.
+constexpr float MaxGroundSpan = 2000.0f;
+
 NavMeshBuildStatus MakeLayout(const NavMeshBuildInput& input, TileLayout& layout)
 {
     const NavMeshBuildSettings& s = input.Settings;
@@ -164,6 +168,12 @@ NavMeshBuildStatus MakeLayout(const NavMeshBuildInput& input, TileLayout& layout
         lo = glm::min(lo, quadLo);
         hi = glm::max(hi, quadHi);
     }
+    // The tiles cover the box around every ground, gaps included: grounds far apart (a mistyped
+    // position) would make billions of cells and the bake would never end.
+    if (!(hi.x - lo.x <= MaxGroundSpan) || !(hi.y - lo.y <= MaxGroundSpan))
+        return NavMeshBuildStatus::Failure(
+            fmt::format("the grounds span {} x {} m; one navigation mesh covers at most {} m on a side",
+                        hi.x - lo.x, hi.y - lo.y, MaxGroundSpan));
     if (groundMax - groundMin > s.CellHeight)
         return NavMeshBuildStatus::Failure(fmt::format(
             "the ground must be flat: its corners lie between heights {} and {}", groundMin, groundMax));

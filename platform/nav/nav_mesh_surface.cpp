@@ -4,6 +4,8 @@
 #include "platform/core/scene.h"
 #include "platform/nav/navigation_system.h"
 
+#include <string>
+
 namespace platform
 {
 
@@ -15,6 +17,15 @@ void NavMeshSurface::Reflect(FieldVisitor& v)
     Field(v, "CellSize", CellSize);
     Field(v, "Size", Size);
     Field(v, "MaxAgents", MaxAgents);
+}
+
+ContentProblem NavMeshSurface::CheckContent() const
+{
+    const bool inRange = Size.x >= 0.0f && Size.y >= 0.0f && Size.x <= MaxExtent && Size.y <= MaxExtent;
+    if (!inRange)
+        return {"Size",
+                "each side must be between 0 and " + std::to_string(static_cast<int>(MaxExtent)) + " metres"};
+    return {};
 }
 
 void NavMeshSurface::OnEnable()

@@ -27,12 +27,16 @@ public:
     float AgentHeight = 2.0f;   ///< obstacles lower than this above the ground still block, metres [> 0]
     float AgentMaxClimb = 0.4f; ///< highest step an agent takes, metres [>= 0]
     float CellSize = 0.25f;     ///< voxel size of the bake, metres; smaller cuts closer, bakes slower [> 0]
-    glm::vec2 Size{0.0f}; ///< ground extent along local X and Z, metres before scale; 0: the box's [>= 0]
+    glm::vec2 Size{
+        0.0f}; ///< ground extent along local X and Z, metres before scale; 0: the box's [0, MaxExtent]
     std::int32_t MaxAgents = 256; ///< crowd slots: agents that can be active at once [1, 4096]
 
     static constexpr std::int32_t MaxAgentsLimit = 4096;
+    /// The largest ground side, metres: far beyond any zone, and short of grids the bake cannot hold.
+    static constexpr float MaxExtent = 2048.0f;
 
     void Reflect(FieldVisitor& v) override;
+    ContentProblem CheckContent() const override;
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -2,12 +2,14 @@
 
 #include "platform/core/log.h"
 #include "platform/math/conventions.h"
+#include "platform/nav/crowd_body.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_mover.h"
 #include "platform/physics/kinematic_body.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -123,6 +125,8 @@ NavigationSystem::~NavigationSystem()
         agent->_system = nullptr;
         agent->_crowdIndex = -1;
     }
+    for (CrowdBody* body : _bodies)
+        body->_system = nullptr;
     dtFreeCrowd(_crowd);
     dtFreeNavMeshQuery(_query);
 }
@@ -146,6 +150,8 @@ void NavigationSystem::Step(float dt)
         SyncFromObject(*agent);
         ApplyParameters(*agent);
     }
+    for (CrowdBody* body : _bodies)
+        TrackBody(*body, dt);
     const int subSteps = std::max(1, static_cast<int>(std::ceil(dt / MaxSubStep)));
     const float subDt = dt / static_cast<float>(subSteps);
     for (int i = 0; i < subSteps; ++i)
@@ -153,6 +159,7 @@ void NavigationSystem::Step(float dt)
         for (NavMeshAgent* agent : _agents)
             SteerFinalApproach(*agent, subDt);
         _crowd->update(subDt, nullptr);
+        PushAgentsOutOfBodies();
     }
     for (NavMeshAgent* agent : _agents)
         WriteBack(*agent, dt);
@@ -651,6 +658,58 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent)
     Unplace(agent);
     std::erase(_agents, &agent);
     agent._system = nullptr;
+}
+
+void NavigationSystem::AddBody(CrowdBody& body)
+{
+    body._system = this;
+    _bodies.push_back(&body);
+}
+
+void NavigationSystem::RemoveBody(CrowdBody& body)
+{
+    std::erase(_bodies, &body);
+    body._system = nullptr;
+}
+
+void NavigationSystem::TrackBody(CrowdBody& body, float dt)
+{
+    const glm::vec3 now = body.GetTransform().Position();
+    glm::vec3 velocity{0.0f};
+    if (body._seen && dt > 0.0f)
+        velocity = (now - body._lastPosition) / dt;
+    velocity.y = 0.0f;
+    body._seen = true;
+    body._lastPosition = now;
+    body._moving = glm::dot(velocity, velocity) > MinTurningSpeed * MinTurningSpeed;
+}
+
+void NavigationSystem::PushAgentsOutOfBodies()
+{
+    for (const CrowdBody* body : _bodies)
+    {
+        const glm::vec3 at = body->_lastPosition;
+        const float room = std::max(body->_moving ? body->Radius : body->RestingRadius, 0.0f);
+        for (NavMeshAgent* agent : _agents)
+        {
+            // A stopped agent's object stays where the game put it (a seated guest): shoving its
+            // crowd slot would only move it when it stands up.
+            if (agent->_crowdIndex < 0 || agent->_stopped)
+                continue;
+            dtCrowdAgent* ag = _crowd->getEditableAgent(agent->_crowdIndex);
+            glm::vec2 away{ag->npos[0] - at.x, ag->npos[2] - at.z};
+            const float need = room + std::clamp(agent->Radius, 0.01f, NavMeshAgent::MaxRadius);
+            const float distance = glm::length(away);
+            if (distance >= need)
+                continue;
+            // Straight out from the body; one exactly on it steps aside to the body's right.
+            away = distance > 1e-4f ? away / distance : glm::vec2(1.0f, 0.0f);
+            const glm::vec3 target{at.x + away.x * need, ag->npos[1], at.z + away.y * need};
+            // Along the mesh surface, so a pushed agent stops at the mesh's edge rather than leave it.
+            ag->corridor.movePosition(Ptr(target), _query, _crowd->getFilter(0));
+            dtVcopy(ag->npos, ag->corridor.getPos());
+        }
+    }
 }
 
 bool NavigationSystem::Place(NavMeshAgent& agent, glm::vec3 position)

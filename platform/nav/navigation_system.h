@@ -10,10 +10,12 @@
 // again, so a new building costs a millisecond or two, not a whole bake.
 //
 // Per Step (animation phase, after the animation systems), in sub-steps of at most MaxSubStep:
-//  1. notice objects that game code moved since the last frame and re-place their agents;
+//  1. notice objects that game code moved since the last frame and re-place their agents, and note
+//     where every CrowdBody stands;
 //  2. bring agents to rest that came within StoppingDistance, and run non-braking agents' last
 //     stretch at full speed;
-//  3. update the crowd: path requests, steering, avoidance, movement along the mesh;
+//  3. update the crowd: path requests, steering, avoidance, movement along the mesh; then push
+//     agents out of the room of every CrowdBody;
 // then once: record which requests got their path, write positions back to the objects and turn
 // them toward their velocity. Agents run in crowd-slot order; the same inputs give the same result.
 
@@ -33,6 +35,7 @@ class dtNavMeshQuery;
 namespace platform
 {
 
+class CrowdBody;
 class NavMeshAgent;
 class NavMeshSurface;
 
@@ -91,6 +94,7 @@ public:
     bool GatherBuildInput(NavMeshBuildInput& input, std::string& problem) const;
 
 private:
+    friend class CrowdBody;
     friend class NavMeshAgent;
     friend class NavMeshSurface;
 
@@ -100,6 +104,12 @@ private:
     void RemoveSurface(NavMeshSurface& surface);
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
+    void AddBody(CrowdBody& body);
+    void RemoveBody(CrowdBody& body);
+    /// Notes where the body's object stands and whether it moved since the last step.
+    void TrackBody(CrowdBody& body, float dt);
+    /// Moves every walking agent that came within a body's room out of it, along the mesh.
+    void PushAgentsOutOfBodies();
 
     /// Puts the agent into the crowd at the mesh point nearest to `position` (out first if it is
     /// in), and asks again for its destination. False, with a warning, when no mesh is near.
@@ -141,6 +151,7 @@ private:
     std::vector<NavMeshSurface*> _surfaces;
     mutable std::vector<std::string> _reportedSurfaces; ///< reports already logged
     std::vector<NavMeshAgent*> _agents;                 ///< active and enabled agents, in order of enabling
+    std::vector<CrowdBody*> _bodies;                    ///< active and enabled bodies, in order of enabling
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/nav/register.h"
 
 #include "platform/assets/registry.h"
+#include "platform/nav/crowd_body.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 
@@ -11,6 +12,7 @@ void RegisterNavComponents(ComponentRegistry& registry)
 {
     registry.Add<NavMeshSurface>();
     registry.Add<NavMeshAgent>();
+    registry.Add<CrowdBody>();
 }
 
 } // namespace platform

@@ -20,9 +20,10 @@ struct PropertyTable
     {
         // Seeded in the order of the Shader::…Id constants so those ids hold in every run.
         for (const char* name : {"_Color", "_Tint", "_Saturation", "_Alpha", "_Cutoff", "_MainTex",
-                                 "_BackColor", "_Center", "_Softness"})
+                                 "_BackColor", "_Center", "_Softness", "_MinSaturation"})
             Add(name);
-        assert(Ids.at("_Softness") == Shader::SoftnessId && "seed order must match the Shader id constants");
+        assert(Ids.at("_MinSaturation") == Shader::MinSaturationId &&
+               "seed order must match the Shader id constants");
     }
     int Add(std::string_view name)
     {
@@ -52,6 +53,8 @@ std::optional<float> DefaultFloat(ShaderKind shader, int id)
         return shader == ShaderKind::ScreenTransition ? std::optional<float>(0.0f) : std::nullopt;
     case Shader::SoftnessId:
         return shader == ShaderKind::ScreenTransition ? std::optional<float>(0.02f) : std::nullopt;
+    case Shader::MinSaturationId:
+        return shader == ShaderKind::ScreenTransition ? std::nullopt : std::optional<float>(0.0f);
     default:
         return std::nullopt;
     }

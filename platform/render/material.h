@@ -10,8 +10,10 @@
 //
 // Shader kinds and the properties they read (anything else is stored and ignored):
 //   Lit, Unlit     _Color (base colour, times the renderer's Color), _Tint (colour multiply),
-//                  _Saturation (0 grey .. 1 full colour), _Alpha (0..1; below 1 it is drawn
-//                  blended, back to front). Unlit skips the light: glows, light cones.
+//                  _Saturation (0 grey .. 1 full colour), _MinSaturation (what _Saturation 0
+//                  shows, default 0: a material can fade to a paler colour instead of to grey),
+//                  _Alpha (0..1; below 1 it is drawn blended, back to front). Unlit skips the
+//                  light: glows, light cones.
 //   ProgressBar    a two-colour horizontal texture on a Plane: _Color where filled, _BackColor where
 //                  empty, plus _Tint, _Saturation, _Alpha. The texture is half fill, half empty and
 //                  repeats; the "_MainTex" offset x slides it: 0 shows the bar empty, 0.5 full, so a
@@ -55,15 +57,16 @@ template <> struct EnumNames<ShaderKind>
 class Shader
 {
 public:
-    static constexpr int ColorId = 1;      ///< "_Color"
-    static constexpr int TintId = 2;       ///< "_Tint"
-    static constexpr int SaturationId = 3; ///< "_Saturation"
-    static constexpr int AlphaId = 4;      ///< "_Alpha"
-    static constexpr int CutoffId = 5;     ///< "_Cutoff"
-    static constexpr int MainTexId = 6;    ///< "_MainTex" (texture offset)
-    static constexpr int BackColorId = 7;  ///< "_BackColor"
-    static constexpr int CenterId = 8;     ///< "_Center" (texture offset slot holding a screen UV)
-    static constexpr int SoftnessId = 9;   ///< "_Softness"
+    static constexpr int ColorId = 1;          ///< "_Color"
+    static constexpr int TintId = 2;           ///< "_Tint"
+    static constexpr int SaturationId = 3;     ///< "_Saturation"
+    static constexpr int AlphaId = 4;          ///< "_Alpha"
+    static constexpr int CutoffId = 5;         ///< "_Cutoff"
+    static constexpr int MainTexId = 6;        ///< "_MainTex" (texture offset)
+    static constexpr int BackColorId = 7;      ///< "_BackColor"
+    static constexpr int CenterId = 8;         ///< "_Center" (texture offset slot holding a screen UV)
+    static constexpr int SoftnessId = 9;       ///< "_Softness"
+    static constexpr int MinSaturationId = 10; ///< "_MinSaturation"
 
     /// The id of `name`, made on first use. Never 0.
     static int PropertyToID(std::string_view name);

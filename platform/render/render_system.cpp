@@ -155,8 +155,10 @@ void RenderDevice::Gather(const Scene& scene)
                     item.Data.Color = r->Color * m.Color() * tint;
                     item.Data.Color2 = r->Color * m.GetColor(Shader::BackColorId) * tint;
                     const glm::vec2 offset = m.MainTextureOffset();
-                    item.Data.Params = {m.GetFloat(Shader::SaturationId), m.GetFloat(Shader::AlphaId),
-                                        offset.x, offset.y};
+                    // _Saturation runs from the material's least saturation (0: grey) to full.
+                    const float least = m.GetFloat(Shader::MinSaturationId);
+                    const float saturation = least + (1.0f - least) * m.GetFloat(Shader::SaturationId);
+                    item.Data.Params = {saturation, m.GetFloat(Shader::AlphaId), offset.x, offset.y};
                     item.Center = glm::vec3(item.Data.Model[3]);
                     item.SortingOrder = r->SortingOrder;
                     float alpha = item.Data.Color.a * item.Data.Params.y;

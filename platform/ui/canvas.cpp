@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 
 namespace platform
 {
@@ -74,6 +75,20 @@ glm::vec2 Canvas::CanvasToScreen(glm::vec2 point) const
 glm::vec3 Canvas::ScreenToCanvasPlane(glm::vec2 pixel) const
 {
     return glm::vec3(ScreenToCanvas(pixel), 0.0f);
+}
+
+glm::vec2 Canvas::SafeMin(glm::vec2 windowSize) const
+{
+    const glm::vec2 insets = glm::max(GetScene().GetInput().SafeAreaInsets, glm::vec2(0.0f));
+    const glm::vec2 size = CanvasSize(windowSize);
+    return {0.0f, std::min(insets.y / ScaleFactor(windowSize), size.y)};
+}
+
+glm::vec2 Canvas::SafeMax(glm::vec2 windowSize) const
+{
+    const glm::vec2 insets = glm::max(GetScene().GetInput().SafeAreaInsets, glm::vec2(0.0f));
+    const glm::vec2 size = CanvasSize(windowSize);
+    return {size.x, std::max(size.y - insets.x / ScaleFactor(windowSize), SafeMin(windowSize).y)};
 }
 
 glm::vec2 Canvas::WindowSize() const

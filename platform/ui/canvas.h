@@ -53,6 +53,11 @@ public:
     /// A window pixel as a point on the canvas plane: (canvas x, canvas y, 0).
     glm::vec3 ScreenToCanvasPlane(glm::vec2 pixel) const;
 
+    /// The part of the canvas no notch or gesture bar covers (the scene's `SafeAreaInsets`), in
+    /// canvas units: Min bottom left, Max top right. Insets larger than the window leave a line.
+    glm::vec2 SafeMin(glm::vec2 windowSize) const;
+    glm::vec2 SafeMax(glm::vec2 windowSize) const;
+
     /// The scene's window size, pixels (what the platform put into the input state).
     glm::vec2 WindowSize() const;
 };

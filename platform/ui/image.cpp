@@ -6,10 +6,8 @@ namespace platform
 std::span<const EnumEntry> EnumNames<ImageShape>::Get()
 {
     static constexpr EnumEntry names[] = {
-        {0, "Rect"},
-        {1, "RoundedRect"},
-        {2, "Circle"},
-        {3, "Ring"},
+        {0, "Rect"},  {1, "RoundedRect"}, {2, "Circle"}, {3, "Ring"},
+        {4, "Frame"}, {5, "Polygon"},     {6, "Line"},
     };
     return names;
 }
@@ -20,6 +18,7 @@ void Image::Reflect(FieldVisitor& v)
     Field(v, "Shape", Shape);
     Field(v, "CornerRadius", CornerRadius, AtLeast(0));
     Field(v, "RingThickness", RingThickness, Above(0));
+    Field(v, "Points", Points);
 }
 
 } // namespace platform

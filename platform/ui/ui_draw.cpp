@@ -142,14 +142,26 @@ void DrawLines(ImDrawList& list, const TextStyle& style, const std::vector<Line>
 {
     const ImU32 col = ToU32(color);
     const float height = style.Size * static_cast<float>(lines.size());
-    float y = box.Min.y + (box.Size().y - height) * style.Align.y + offset.y;
+    float y = box.Min.y + (box.Size().y - height) * style.Align.y;
     for (const Line& line : lines)
     {
-        const float x = box.Min.x + (box.Size().x - line.Width) * style.Align.x + offset.x;
-        list.AddText(style.Font, style.Size, ImVec2(std::floor(x + 0.5f), std::floor(y + 0.5f)), col,
+        const float x = box.Min.x + (box.Size().x - line.Width) * style.Align.x;
+        // The glyphs snap to whole pixels and their outline and shadow copies keep the exact offset
+        // from there: snapped one by one, the copies would sit a pixel off on some sides and show
+        // through the letters' edges.
+        list.AddText(style.Font, style.Size,
+                     ImVec2(std::floor(x + 0.5f) + offset.x, std::floor(y + 0.5f) + offset.y), col,
                      line.Begin, line.End);
         y += style.Size;
     }
+}
+
+glm::vec2 BlockSize(const TextStyle& style, const std::vector<Line>& lines)
+{
+    float width = 0.0f;
+    for (const Line& line : lines)
+        width = std::max(width, line.Width);
+    return {width, style.Size * static_cast<float>(lines.size())};
 }
 
 /// Draws `text` aligned in `box` (window pixels); a zero-size box aligns around a point.
@@ -162,11 +174,14 @@ void DrawTextBlock(ImDrawList& list, const TextStyle& style, std::string_view te
         DrawLines(list, style, lines, style.ShadowOffset, style.ShadowColor, box);
     if (style.OutlineWidth > 0.0f && style.OutlineColor.a > 0.0f)
     {
-        const float w = style.OutlineWidth;
-        const float d = w * 0.7071f;
-        const glm::vec2 offsets[] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
-        for (glm::vec2 o : offsets)
+        // Copies around a circle, so the outline is as thick on the diagonals as along the axes.
+        constexpr int Directions = 12;
+        for (int i = 0; i < Directions; ++i)
+        {
+            const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(Directions);
+            const glm::vec2 o{std::cos(angle) * style.OutlineWidth, std::sin(angle) * style.OutlineWidth};
             DrawLines(list, style, lines, o, style.OutlineColor, box);
+        }
     }
     if (style.Color.a > 0.0f)
         DrawLines(list, style, lines, glm::vec2(0.0f), style.Color, box);
@@ -198,6 +213,39 @@ void DrawShape(ImDrawList& list, const Image& image, const UiBounds& px, float s
     {
         const float thickness = std::min(image.RingThickness * scale, radius);
         list.AddCircle(ToIm(px.Center()), radius - thickness * 0.5f, col, 0, thickness);
+        break;
+    }
+    case ImageShape::Frame:
+    {
+        const float thickness = std::min(image.RingThickness * scale, radius);
+        const glm::vec2 inset(thickness * 0.5f);
+        list.AddRect(ToIm(px.Min + inset), ToIm(px.Max - inset), col,
+                     std::max(0.0f, std::min(image.CornerRadius * scale, radius) - thickness * 0.5f), 0,
+                     thickness);
+        break;
+    }
+    case ImageShape::Polygon:
+    case ImageShape::Line:
+    {
+        // Fractions of the rectangle, y up as in the canvas; window pixels are y down.
+        std::vector<ImVec2> points;
+        points.reserve(image.Points.size());
+        for (glm::vec2 f : image.Points)
+            points.push_back({px.Min.x + f.x * size.x, px.Max.y - f.y * size.y});
+        const int count = static_cast<int>(points.size());
+        if (image.Shape == ImageShape::Polygon)
+        {
+            if (count >= 3)
+                list.AddConvexPolyFilled(points.data(), count, col);
+            break;
+        }
+        if (count < 2)
+            break;
+        const float thickness = image.RingThickness * scale;
+        list.AddPolyline(points.data(), count, col, 0, thickness);
+        // Round ends and joints, so a stroke reads as drawn with a pen.
+        for (const ImVec2& p : points)
+            list.AddCircleFilled(p, thickness * 0.5f, col, 0);
         break;
     }
     }
@@ -263,6 +311,11 @@ void DrawCanvas(ImDrawList& list, const Fonts& fonts, Canvas& canvas, glm::vec2 
 // [SECTION] World labels and immediate-mode labels
 // -----------------------------------------------------------------------------------------------
 
+// A world label's plate around its text, in line heights.
+constexpr float PlatePaddingX = 0.3f;
+constexpr float PlatePaddingY = 0.08f;
+constexpr float PlateCornerRadius = 0.4f;
+
 void DrawWorldTexts(ImDrawList& list, const Fonts& fonts, Scene& scene, glm::vec2 windowSize,
                     const glm::mat4& worldToClip)
 {
@@ -285,12 +338,24 @@ void DrawWorldTexts(ImDrawList& list, const Fonts& fonts, Scene& scene, glm::vec
                      [](const Placed& a, const Placed& b) { return a.Where.Depth > b.Where.Depth; });
     for (const Placed& p : placed)
     {
+        if (p.Where.PixelSize < WorldText::SmallestDrawnHeight)
+            continue;
         TextStyle style;
         style.Font = fonts.Pick(p.Label->Bold);
         style.Size = p.Where.PixelSize;
         style.Color = p.Label->Color;
-        style.OutlineWidth = p.Label->OutlineWidth * p.Unit;
+        style.OutlineWidth =
+            std::min(p.Label->OutlineWidth * p.Unit, WorldText::MaxOutlineFraction * style.Size);
         style.OutlineColor = p.Label->OutlineColor;
+        if (!style.Font)
+            continue;
+        // The plate first: it is what keeps the text readable over a white awning or a dark roof.
+        const glm::vec2 text = BlockSize(style, BreakLines(style, p.Label->Value));
+        const glm::vec2 padding{style.Size * PlatePaddingX, style.Size * PlatePaddingY};
+        const glm::vec2 half = text * 0.5f + padding;
+        const glm::vec4 plate = p.Label->PlateDrawColor();
+        list.AddRectFilled(ToIm(p.Where.Pixel - half), ToIm(p.Where.Pixel + half), ToU32(plate),
+                           std::min(half.y, style.Size * PlateCornerRadius));
         DrawTextBlock(list, style, p.Label->Value, {p.Where.Pixel, p.Where.Pixel});
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/safe_area.h"
 
 namespace platform
 {
@@ -77,16 +78,20 @@ Canvas* FindCanvas(const GameObject& object)
 UiLayout CanvasLayout(const Canvas& canvas, glm::vec2 windowSize)
 {
     const glm::vec2 size = canvas.CanvasSize(windowSize);
-    return {{glm::vec2(0.0f), size}, size * 0.5f, glm::vec2(1.0f)};
+    return {{glm::vec2(0.0f), size},
+            size * 0.5f,
+            glm::vec2(1.0f),
+            {canvas.SafeMin(windowSize), canvas.SafeMax(windowSize)}};
 }
 
-UiLayout ChildLayout(const UiLayout& parent, const UiRect* rect, const glm::vec3& localScale)
+UiLayout ChildLayout(const UiLayout& parent, const UiRect* rect, const glm::vec3& localScale, bool inSafeArea)
 {
     if (!rect)
         return parent;
-    const glm::vec2 parentSize = parent.Bounds.Size();
-    const glm::vec2 anchorMin = parent.Bounds.Min + rect->AnchorMin * parentSize;
-    const glm::vec2 anchorMax = parent.Bounds.Min + rect->AnchorMax * parentSize;
+    const UiBounds& within = inSafeArea ? parent.Safe : parent.Bounds;
+    const glm::vec2 parentSize = within.Size();
+    const glm::vec2 anchorMin = within.Min + rect->AnchorMin * parentSize;
+    const glm::vec2 anchorMax = within.Min + rect->AnchorMax * parentSize;
     const glm::vec2 size = (anchorMax - anchorMin) + rect->SizeDelta * parent.Scale;
     const glm::vec2 pivot =
         anchorMin + (anchorMax - anchorMin) * rect->Pivot + rect->AnchoredPosition * parent.Scale;
@@ -94,7 +99,13 @@ UiLayout ChildLayout(const UiLayout& parent, const UiRect* rect, const glm::vec3
     const glm::vec2 a = pivot - size * rect->Pivot * own;
     const glm::vec2 b = a + size * own;
     // A negative scale mirrors the rectangle; keep Min below and left of Max.
-    return {{glm::min(a, b), glm::max(a, b)}, pivot, parent.Scale * own};
+    return {{glm::min(a, b), glm::max(a, b)}, pivot, parent.Scale * own, parent.Safe};
+}
+
+UiLayout ChildLayout(const UiLayout& parent, const GameObject& object)
+{
+    return ChildLayout(parent, object.GetComponent<UiRect>(), object.GetTransform().LocalScale(),
+                       object.GetComponent<SafeArea>() != nullptr);
 }
 
 namespace
@@ -104,7 +115,7 @@ UiLayout LayoutUnder(const Canvas& canvas, const GameObject& object, glm::vec2 w
     if (&canvas.GetGameObject() == &object)
         return CanvasLayout(canvas, windowSize);
     const UiLayout parent = LayoutUnder(canvas, object.GetTransform().Parent()->GetGameObject(), windowSize);
-    return ChildLayout(parent, object.GetComponent<UiRect>(), object.GetTransform().LocalScale());
+    return ChildLayout(parent, object);
 }
 } // namespace
 

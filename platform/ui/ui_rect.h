@@ -9,7 +9,8 @@
 // and clip animations of UI objects show. Position and rotation of the Transform are not used.
 //
 // An object under a canvas without a UiRect passes its parent's rectangle through, so a widget on
-// such an object fills its parent.
+// such an object fills its parent. An object with a SafeArea (safe_area.h) is placed in the part
+// of the screen no notch or gesture bar covers instead of in its parent's rectangle.
 
 #include "platform/core/component.h"
 
@@ -41,6 +42,7 @@ struct UiLayout
     UiBounds Bounds;            ///< canvas units
     glm::vec2 PivotPoint{0.0f}; ///< canvas units
     glm::vec2 Scale{1.0f};      ///< product of the local scales from the canvas down, this object's included
+    UiBounds Safe;              ///< the canvas's safe area (canvas.h), handed down unchanged
 };
 
 class UiRect final : public Component
@@ -80,7 +82,12 @@ Canvas* FindCanvas(const GameObject& object);
 /// The layout of a canvas's own object: the whole canvas, scale 1.
 UiLayout CanvasLayout(const Canvas& canvas, glm::vec2 windowSize);
 /// The layout of a child placed by `rect` inside `parent` (null rect: the parent passes through).
-UiLayout ChildLayout(const UiLayout& parent, const UiRect* rect, const glm::vec3& localScale);
+/// `inSafeArea`: the child is placed in the canvas's safe area instead of the parent's rectangle.
+UiLayout ChildLayout(const UiLayout& parent, const UiRect* rect, const glm::vec3& localScale,
+                     bool inSafeArea = false);
+/// The layout of `object` (a child of the object laid out at `parent`): ChildLayout with its own
+/// UiRect, scale and SafeArea.
+UiLayout ChildLayout(const UiLayout& parent, const GameObject& object);
 /// The layout of any object under a canvas, walking up to it; nothing when under no canvas.
 std::optional<UiLayout> TryComputeLayout(const GameObject& object, glm::vec2 windowSize);
 /// Canvas-unit bounds to window pixels.

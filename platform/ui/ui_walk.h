@@ -32,7 +32,7 @@ template <class F> void WalkLayout(GameObject& object, const UiLayout& layout, F
         GameObject& go = child->GetGameObject();
         if (!go.ActiveInHierarchy())
             continue;
-        WalkLayout(go, ChildLayout(layout, go.GetComponent<UiRect>(), child->LocalScale()), visit);
+        WalkLayout(go, ChildLayout(layout, go), visit);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/ui/world_text.h"
 
 #include "platform/core/game_object.h"
+#include "platform/ui/contrast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
@@ -32,6 +34,42 @@ void WorldText::Reflect(FieldVisitor& v)
     Field(v, "Bold", Bold);
     Field(v, "OutlineWidth", OutlineWidth);
     Field(v, "OutlineColor", OutlineColor);
+    Field(v, "MinScreenHeight", MinScreenHeight, AtLeast(0));
+    Field(v, "PlateColor", PlateColor);
+}
+
+float WorldText::ScreenScale(glm::vec2 windowSize)
+{
+    constexpr float ReferenceWidth = 1080.0f;
+    constexpr float ReferenceHeight = 1920.0f;
+    if (!(windowSize.x > 0.0f) || !(windowSize.y > 0.0f))
+        return 0.0f;
+    return std::sqrt(windowSize.x / ReferenceWidth * (windowSize.y / ReferenceHeight));
+}
+
+glm::vec4 WorldText::PlateDrawColor() const
+{
+    const glm::vec3 text(Color);
+    if (PlateColor.a > 0.0f && WorstContrastOverAnyBackground(text, PlateColor) >= MinContrast)
+        return PlateColor;
+    // The content's colour when its own hue contrasts with the text, else the darker or the lighter
+    // end, whichever stands further from the text.
+    constexpr glm::vec3 Dark{0.09f, 0.1f, 0.13f};
+    constexpr glm::vec3 Light{1.0f, 1.0f, 1.0f};
+    glm::vec3 rgb = ContrastRatio(text, Dark) >= ContrastRatio(text, Light) ? Dark : Light;
+    if (PlateColor.a > 0.0f && ContrastRatio(text, glm::vec3(PlateColor)) >= MinContrast)
+        rgb = glm::vec3(PlateColor);
+    // Just opaque enough, so the world still shows through where it can.
+    constexpr float AlphaStep = 0.05f;
+    for (float alpha = std::max(PlateColor.a, AlphaStep); alpha < 1.0f; alpha += AlphaStep)
+        if (WorstContrastOverAnyBackground(text, {rgb, alpha}) >= MinContrast)
+            return {rgb, alpha};
+    if (WorstContrastOverAnyBackground(text, {rgb, 1.0f}) >= MinContrast)
+        return {rgb, 1.0f};
+    // A mid-tone text that even the content's opaque hue cannot carry: black or white always can.
+    return {ContrastRatio(text, glm::vec3(0.0f)) >= ContrastRatio(text, glm::vec3(1.0f)) ? glm::vec3(0.0f)
+                                                                                         : glm::vec3(1.0f),
+            1.0f};
 }
 
 float WorldText::PixelsPerUnit(const glm::mat4& worldToClip, glm::vec2 windowSize) const
@@ -63,6 +101,12 @@ bool WorldText::TryPlace(const glm::mat4& worldToClip, glm::vec2 windowSize,
     if (!TryProjectToWindow(worldToClip, GetTransform().Position(), windowSize, p.Pixel, p.Depth))
         return false;
     p.PixelSize = FontSize * PixelsPerUnit(worldToClip, windowSize);
+    if (!(p.PixelSize > 0.0f) || !std::isfinite(p.PixelSize))
+        return false;
+    // The minimum is for the label as authored; its scale animation plays on top of it.
+    const float scale = std::abs(GetTransform().LossyScale().y);
+    const float minimum = MinScreenHeight * ScreenScale(windowSize);
+    p.PixelSize = std::max(p.PixelSize / scale, minimum) * scale;
     if (!(p.PixelSize > 0.0f) || !std::isfinite(p.PixelSize))
         return false;
     placement = p;

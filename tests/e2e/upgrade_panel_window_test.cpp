@@ -49,14 +49,15 @@ TEST_P(UpgradePanelWindowTest, ThePlayersPanelShowsItsCardGreenBuyButtonsAndARed
     std::ofstream(dir / "data" / "save.vorn", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
-    // A second's drag toward the zone south-east of the start, then standing there: the panel
-    // opens a second after the player arrives. Pixels scale with the window, as the stick does.
+    // Three quarters of a second's drag toward the zone south-east of the start, then standing
+    // there: the panel opens a second after the player arrives. Pixels scale with the window, as the stick
+    // does.
     const float scale = static_cast<float>(w) / 540.0f;
     {
         std::ofstream replay(dir / "walk.jsonl");
         for (int frame = 1; frame <= 90; ++frame)
         {
-            const bool down = frame <= 32;
+            const bool down = frame <= 24;
             const float x = 150.0f * scale + (frame > 1 && down ? 51.0f * scale : 0.0f);
             const float y = 620.0f * scale + (frame > 1 && down ? 30.0f * scale : 0.0f);
             replay << R"({"frame":)" << frame << R"(,"dt":0.03125,"down":)" << (down ? "true" : "false")

@@ -80,7 +80,7 @@ TEST(SaveFile, ACutShortFileIsKeptAsideAndTheGameStartsFromTheDefaultRecord)
     for (int damagedRuns = 0; damagedRuns < 2; ++damagedRuns)
     {
         std::vector<std::uint8_t> cut = SerializeSaveData(Progress(100 + damagedRuns));
-        cut.resize(cut.size() - 1);
+        cut.pop_back();
         WriteBytes(file.Path(), cut);
 
         const SaveReadResult read = file.Read(1, RequiredWood);

@@ -147,6 +147,29 @@ TEST_F(PlayerMovementTest, TurningOnTheBoardLeansIntoTheTurnButNeverPastFortyFiv
     EXPECT_NEAR(Roll(), 45.0f, 1e-2f);
 }
 
+TEST_F(PlayerMovementTest, ALimitedSmoothedLeanEasesIntoAHardTurnAndOutOfItWithoutPassingItsLimit)
+{
+    PlayerFields["SkateTiltIntensity"] = 10.0; // the turn asks for far more than the limit
+    PlayerFields["SkateMaxLean"] = 12.0;
+    PlayerFields["SkateLeanSmoothTime"] = 0.25; // two frames of 1/8 s
+    Load();
+    GetPlayer().SetHoverboardMode(true);
+    Hold(StickCentre.x, StickCentre.y);
+    // Each frame the lean closes the same share of the gap to what the turn asks: -12 while the
+    // player still turns (eight frames of ten degrees), 0 once it faces the stick.
+    const float keep = std::exp(-0.125f / 0.25f);
+    float expected = 0.0f;
+    for (int frame = 1; frame <= 14; ++frame)
+    {
+        Hold(StickCentre.x + 50.0f, StickCentre.y); // hard right from facing forward
+        const float wanted = frame <= 8 ? -12.0f : 0.0f;
+        expected = wanted + (expected - wanted) * keep;
+        EXPECT_NEAR(Roll(), expected, 1e-2f) << "frame " << frame;
+        EXPECT_LE(std::abs(Roll()), 12.0f + 1e-3f) << "frame " << frame;
+    }
+    EXPECT_LT(std::abs(Roll()), 1.0f) << "straightened out once the turn is done";
+}
+
 TEST_F(PlayerMovementTest, TheBoardLiftsAndShowsTheModelAndSwitchingItOffStraightensItAtOnce)
 {
     Load();

@@ -78,6 +78,36 @@ TEST_F(PlayerStackTest, AtTheCarryLimitTheCollectionTimerWaitsAndThenResumesWher
     EXPECT_EQ(picked->GetTransform().LocalPosition(), glm::vec3(0.0f, 0.75f, 0.0f));
 }
 
+TEST_F(PlayerStackTest, SteeringAwayFromThePileTakesNothingMoreAndSteeringBackInTakesAgain)
+{
+    constexpr float Dt = 1.0f / 32.0f; // the player covers an eighth of a metre a frame
+    Extra = {Producer("Woodcutter", Wood, StationAt)};
+    Load();
+    Step(8);
+    GetPlayer().CarryLimitLevel = 1; // room for more than the walk could pick up
+    const float x0 = StationAt.x;
+    auto playerX = [this] { return GetPlayer().GetTransform().Position().x; };
+
+    // Standing beside the pile takes items at the interval, as designed.
+    PlaceAt(StationAt + glm::vec3{0.3f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 64 && Carried() < 2; ++frame)
+        Release(1, Dt);
+    ASSERT_EQ(Carried(), 2u);
+
+    // Out of the area to the east (its edge is a metre from the pile, the player 0.4 wide), then a
+    // few frames more: the walk takes longer than two intervals and picks up nothing.
+    Drag(StickCentre, StickCentre + glm::vec2{50.0f, 0.0f}, 16, Dt);
+    EXPECT_GT(playerX(), x0 + 1.4f) << "the player left the area";
+    EXPECT_EQ(Carried(), 2u) << "nothing taken on the way out";
+
+    // Walking back onto the pad collects again before the player reaches the pile.
+    Hold(StickCentre.x - 50.0f, StickCentre.y, 1, Dt);
+    for (int frame = 0; frame < 32 && Carried() < 3 && playerX() > x0 + 0.05f; ++frame)
+        Hold(StickCentre.x - 50.0f, StickCentre.y, 1, Dt);
+    EXPECT_EQ(Carried(), 3u);
+    EXPECT_GT(playerX(), x0) << "taken on the way in, not only on the pile";
+}
+
 TEST_F(PlayerStackTest, TheFirstItemBlendsTheCarryLayerInAndAnEmptyStackBlendsItOut)
 {
     PlayerFields["StandStillDurationToStartBuilding"] = 0.0;

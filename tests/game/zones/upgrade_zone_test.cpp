@@ -17,6 +17,7 @@
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
 #include "game/zones/helper_hiring.h"
+#include "game/zones/price_tag.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/physics/box_collider.h"
@@ -24,6 +25,7 @@
 #include "platform/services/haptics.h"
 #include "platform/ui/button.h"
 #include "platform/ui/fill_bar.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "support/game_fixture.h"
 #include "support/main_scene_record.h"
@@ -351,6 +353,34 @@ TEST_F(UpgradeZoneTest, AnOpenPanelsButtonsFollowTheWalletFromTheNextFrame)
     Step(1, Dt);
     EXPECT_FALSE(buy.Interactable());
     EXPECT_FLOAT_EQ(TheLocator().PlayerMovementSpeed->Progress->Fill(), 0.0f);
+}
+
+TEST_F(UpgradeZoneTest, APriceOutOfReachGreysItsButtonAndSaysWhatIsMissingUntilTheWalletCoversIt)
+{
+    const std::uint32_t money = 15;
+    Begin(Progress(money));
+    const std::uint32_t price = PlayerTuning().MovementSpeed[1].Price;
+    ASSERT_GT(price, money);
+    Open(PlayerZone);
+    const game::PriceTag& tag =
+        *TheLocator().PlayerMovementSpeed->BuyButton->GetGameObject().GetComponent<game::PriceTag>();
+    EXPECT_EQ(tag.ButtonImage->Color, tag.UnaffordableColor);
+    EXPECT_TRUE(tag.MissingText->GetGameObject().ActiveSelf());
+    EXPECT_EQ(tag.MissingText->Value, game::PriceTag::MissingLabel(price - money));
+    EXPECT_EQ(game::PriceTag::MissingLabel(price - money), "NEED " + std::to_string(price - money));
+
+    ThePlayer().SetMoney(price); // exactly enough
+    Step(1, Dt);
+    EXPECT_EQ(tag.ButtonImage->Color, tag.AffordableColor);
+    EXPECT_FALSE(tag.MissingText->GetGameObject().ActiveSelf());
+
+    // The hoverboard's panel is filled elsewhere, and says the same.
+    TheLocator().UIPlayerUpgradePanel->GetComponent<game::UpgradePanel>()->Close();
+    ThePlayer().SetMoney(0);
+    ThePlayer().OnHoverboardButton();
+    const game::PriceTag& board = Get<game::PriceTag>("/UI/HoverboardPanel/Card/BuyButton");
+    EXPECT_EQ(board.ButtonImage->Color, board.UnaffordableColor);
+    EXPECT_EQ(board.MissingText->Value, game::PriceTag::MissingLabel(PlayerTuning().HoverboardPrice));
 }
 
 TEST_F(UpgradeZoneTest, BuyingTheLastLevelShowsMaxAndTheFillSlidesToFullInHalfASecond)

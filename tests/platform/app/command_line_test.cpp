@@ -43,6 +43,8 @@ TEST(CommandLine, NoSwitchesOpenTheDefaultPortraitWindow)
     EXPECT_FALSE(o.DebugOverlays);
     EXPECT_EQ(o.Gles, platform::PhoneBuild);
     EXPECT_EQ(o.Fps, 60);
+    EXPECT_EQ(o.SafeAreaTop, 0);
+    EXPECT_EQ(o.SafeAreaBottom, 0);
 }
 
 TEST(CommandLine, EverySwitchLandsInItsOption)
@@ -51,7 +53,7 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     const auto args =
         Split("--headless --frames 120 --dt 0.25 --scene scenes/beach.scene.json --data-dir /tmp/d "
               "--seed 18446744073709551615 --dump out.json --record rec.jsonl --width 720 --height=1280 "
-              "--debug-overlays");
+              "--debug-overlays --safe-area 88,34");
     ASSERT_TRUE(platform::ParseCommandLine(args, o).Ok());
     EXPECT_EQ(o.Mode, AppMode::Headless);
     EXPECT_EQ(o.Frames, 120);
@@ -64,6 +66,8 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.Width, 720);
     EXPECT_EQ(o.Height, 1280);
     EXPECT_TRUE(o.DebugOverlays);
+    EXPECT_EQ(o.SafeAreaTop, 88);
+    EXPECT_EQ(o.SafeAreaBottom, 34);
 
     ASSERT_TRUE(platform::ParseCommandLine(
                     Split("--screenshot shot.PNG --frames=30 --replay in.jsonl --gles --fps 30"), o)
@@ -162,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--headless --replay a.jsonl --dt 0.25", "--dt cannot be combined with --replay"},
         BadCase{"--headless --replay a.jsonl --record ./a.jsonl", "name the same file"},
         BadCase{"--format-content --data-dir /tmp/d", "take no other switch"},
+        BadCase{"--safe-area 40", "--safe-area needs TOP,BOTTOM in pixels from 0 to 8192, got '40'"},
+        BadCase{"--safe-area 40,-2", "got '40,-2'"}, BadCase{"--safe-area 40,x", "got '40,x'"},
+        BadCase{"--safe-area 300,180",
+                "--safe-area 300,180 leaves less than half of the 960 pixels high window"},
         BadCase{"--check-content-format --format-content", "take no other switch"},
         BadCase{"--autoplay", "--autoplay needs --headless"},
         BadCase{"--headless --autoplay --replay a.jsonl", "--autoplay cannot be combined with --replay"},
@@ -196,6 +204,7 @@ TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
                              "--debug-overlays",
                              "--gles",
                              "--fps",
+                             "--safe-area",
                              "--format-content",
                              "--check-content-format",
                              "--version",

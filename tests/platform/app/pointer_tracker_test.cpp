@@ -1,6 +1,7 @@
 #include "platform/app/pointer_tracker.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -28,11 +29,11 @@ SDL_Event MouseMotion(int x, int y, Uint32 which = 0)
     return e;
 }
 
-SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y)
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID touch = 7)
 {
     SDL_Event e{};
     e.type = type;
-    e.tfinger.touchId = 7;
+    e.tfinger.touchId = touch;
     e.tfinger.fingerId = finger;
     e.tfinger.x = x;
     e.tfinger.y = y;
@@ -128,6 +129,40 @@ TEST(PointerTracker, LosingFocusLetsGoOfAHeldPointer)
     EXPECT_FALSE(t.OnEvent(Finger(SDL_FINGERMOTION, 1, 0.9f, 0.9f), Window));
     t.OnEvent(Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f), Window);
     EXPECT_TRUE(t.SampleFrame().Down);
+}
+
+TEST(PointerTracker, TouchesOffTheWindowOrMadeFromTheMouseAreNoPress)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const SDL_Event& e :
+         {Finger(SDL_FINGERDOWN, 1, 1.5f, 0.5f), Finger(SDL_FINGERDOWN, 1, 0.5f, -0.1f),
+          Finger(SDL_FINGERDOWN, 1, nan, 0.5f), Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)})
+    {
+        platform::PointerTracker t;
+        EXPECT_FALSE(t.OnEvent(e, Window)) << e.tfinger.x << ", " << e.tfinger.y;
+        EXPECT_FALSE(t.SampleFrame().Down);
+        EXPECT_FALSE(t.IsTouch());
+    }
+}
+
+TEST(PointerTracker, AHeldFingerSteersOnOffTheWindowAndKeepsItsPlaceWhenItReportsNoNumber)
+{
+    platform::PointerTracker t;
+    t.OnEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), Window);
+    t.OnEvent(Finger(SDL_FINGERMOTION, 1, 1.5f, 0.5f), Window);
+    EXPECT_EQ(t.SampleFrame().Position, glm::vec2(810.0f, 480.0f));
+    t.OnEvent(Finger(SDL_FINGERMOTION, 1, std::numeric_limits<float>::infinity(), 0.5f), Window);
+    const platform::PointerSample s = t.SampleFrame();
+    EXPECT_TRUE(s.Down);
+    EXPECT_EQ(s.Position, glm::vec2(810.0f, 480.0f));
+}
+
+TEST(PointerTracker, LettingGoForgetsAPressNoFrameHasSeen)
+{
+    platform::PointerTracker t;
+    t.OnEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), Window);
+    t.Release();
+    EXPECT_FALSE(t.SampleFrame().Down) << "a cancelled touch must not show as a tap";
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_P(WindowLoopAway, NoFrameRunsWhileAwayAndTheFirstFrameBackHasTheNominalFram
     };
 
     platform::AppOptions options;
-    platform::FrameSession session{runner, options, nullptr, Frames, &window};
+    platform::FrameSession session{runner, options, nullptr, Frames, &window, {}};
     EXPECT_EQ(platform::RunWindowLoop(session), platform::ExitSuccess);
     if (returner.joinable())
         returner.join();

@@ -175,6 +175,17 @@ TEST_F(NavMeshSurfaceTest, TwoGroundsApartBakeIntoOneMeshThatNoPathCrosses)
     EXPECT_LT(here.GetTransform().Position().x, 10.0f) << "but stops at its own ground's edge";
 }
 
+TEST_F(NavMeshSurfaceTest, GroundsTooFarApartAreRefusedInsteadOfBakedForever)
+{
+    MakeGround();
+    auto& far = Make("Far");
+    far.GetTransform().SetPosition({0.0f, 0.0f, 99999999.0f}); // a mistyped position
+    far.AddComponent<platform::NavMeshSurface>().Size = {20.0f, 20.0f};
+    MakeAgent("Here", {0.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(Navigation().EnsureBaked());
+    EXPECT_TRUE(Logs.Contains("one navigation mesh covers at most 2000 m on a side"));
+}
+
 TEST_F(NavMeshSurfaceTest, ASurfaceWithOtherSettingsIsReportedAndLeftOut)
 {
     MakeGround();

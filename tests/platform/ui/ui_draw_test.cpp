@@ -173,6 +173,37 @@ TEST_F(UiDrawTest, WorldLabelsAreDrawnOnlyThroughACamera)
     EXPECT_NEAR((box.Min.x + box.Max.x) * 0.5f, 270.0f, 3.0f);
 }
 
+TEST_F(UiDrawTest, AWorldLabelDrawsOnAPlateAroundItsTextBeforeTheText)
+{
+    ASSERT_TRUE(FontsLoaded) << "install fonts-dejavu-core";
+    auto& label = Make("Awning").AddComponent<platform::WorldText>();
+    label.Value = "FULL";
+    label.Color = {1, 1, 1, 1};      // white text, as over the chef's white awning
+    label.PlateColor = {0, 0, 1, 1}; // a plate of its own colour that keeps the contrast
+    const glm::mat4 camera = glm::perspective(glm::radians(90.0f), 540.0f / 960.0f, 0.5f, 100.0f) *
+                             glm::lookAt(glm::vec3(0, 0, -10), glm::vec3(0), glm::vec3(0, 1, 0));
+    const ImDrawList& list = Draw(&camera);
+    const Box plate = BoxOf(list, Blue);
+    const Box text = BoxOf(list, IM_COL32(255, 255, 255, 255));
+    ASSERT_GT(plate.Vertices, 0);
+    ASSERT_GT(text.Vertices, 0);
+    EXPECT_LT(plate.Min.x, text.Min.x);
+    EXPECT_LT(plate.Min.y, text.Min.y);
+    EXPECT_GT(plate.Max.x, text.Max.x);
+    EXPECT_GT(plate.Max.y, text.Max.y);
+    // The plate is under the text: its vertices come first.
+    std::size_t firstPlate = list.VtxBuffer.Size, firstText = list.VtxBuffer.Size;
+    for (int i = 0; i < list.VtxBuffer.Size; ++i)
+    {
+        const ImU32 c = list.VtxBuffer[i].col;
+        if (c == Blue && firstPlate == static_cast<std::size_t>(list.VtxBuffer.Size))
+            firstPlate = static_cast<std::size_t>(i);
+        if (c == IM_COL32(255, 255, 255, 255) && firstText == static_cast<std::size_t>(list.VtxBuffer.Size))
+            firstText = static_cast<std::size_t>(i);
+    }
+    EXPECT_LT(firstPlate, firstText);
+}
+
 TEST_F(UiDrawTest, GuiDrawersGetAPassAfterTheCanvases)
 {
     auto& notes = Make("Log").AddComponent<Notes>();

@@ -1,3 +1,4 @@
+#include "platform/ui/safe_area.h"
 #include "ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,44 @@ TEST_F(UiRectTest, AnchorsPivotAndSizePlaceTheRectangleInItsParent)
         rect.SizeDelta = c.Size;
         ExpectBounds(rect.CanvasRect(), c.Min, c.Max);
     }
+}
+
+TEST_F(UiRectTest, ASafeAreaWidgetKeepsClearOfTheCoveredEdgesAndOthersStillSpanTheScreen)
+{
+    // 60 px of notch and 25 px of gesture bar: 120 and 50 canvas units at half a pixel per unit.
+    GetScene().GetInput().SafeAreaInsets = {60.0f, 25.0f};
+    auto corner = [&](const char* name, glm::vec2 anchor, bool safe)
+    {
+        auto& go = Make(name, CanvasObject);
+        auto& rect = go.AddComponent<UiRect>();
+        rect.AnchorMin = rect.AnchorMax = rect.Pivot = anchor;
+        rect.SizeDelta = {100, 100};
+        if (safe)
+            go.AddComponent<platform::SafeArea>();
+        return &rect;
+    };
+    ExpectBounds(corner("top", {1, 1}, true)->CanvasRect(), {980, 1700}, {1080, 1800});
+    ExpectBounds(corner("bottom", {0, 0}, true)->CanvasRect(), {0, 50}, {100, 150});
+    ExpectBounds(corner("unsafe top", {1, 1}, false)->CanvasRect(), {980, 1820}, {1080, 1920});
+
+    // A dimmer stretched over the canvas covers the notch; a card placed in the safe area is
+    // centred in what is left, and its children follow it.
+    auto& dim = Make("Dim", CanvasObject).AddComponent<UiRect>();
+    dim.AnchorMin = {0, 0};
+    dim.AnchorMax = {1, 1};
+    dim.SizeDelta = {0, 0};
+    auto& card = Widget("Card", {0, 0}, {400, 400}, &dim.GetGameObject());
+    card.AddComponent<platform::SafeArea>();
+    auto& button = Widget("Button", {0, 0}, {100, 100}, &card);
+    ExpectBounds(dim.CanvasRect(), {0, 0}, {1080, 1920});
+    ExpectBounds(card.GetComponent<UiRect>()->CanvasRect(), {340, 725}, {740, 1125});
+    ExpectBounds(button.GetComponent<UiRect>()->CanvasRect(), {490, 875}, {590, 975});
+
+    // The joystick moves its safe-area knob to a point of the canvas plane: the point is where it lands.
+    UiRect* knob = corner("knob", {0, 0}, true);
+    knob->Pivot = {0.5f, 0.5f};
+    knob->SetCanvasPosition({300, 400, 0});
+    EXPECT_EQ(knob->CanvasPosition(), glm::vec3(300, 400, 0));
 }
 
 TEST_F(UiRectTest, ANestedRectangleIsLaidOutInItsParentAndMapsToWindowPixels)

@@ -1,0 +1,226 @@
+// Plays the shipped game in a real window at every screen shape a phone or a tablet has, some with
+// a notch and a gesture bar, and measures what the player would touch: the HUD, an open upgrade
+// panel, then the hoverboard's. Everything that matters lies on the screen and clear of the
+// covered edges, no two buttons overlap, and every button is at least 7 mm wide and high at the
+// device's density.
+
+#include "game/data/save_data.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_rect.h"
+#include "support/file_fixtures.h"
+#include "support/window_game.h"
+
+#include <SDL.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/// A device, and the window that stands in for its screen here (the same shape, fewer pixels).
+struct Shape
+{
+    const char* Name;
+    int Width, Height;                 ///< the test's window, pixels
+    int SafeTop, SafeBottom;           ///< covered by a notch or a gesture bar, window pixels
+    float DevicePixelsWide, DeviceDpi; ///< the real screen's width and density
+};
+
+/// Pixels of this window that are 7 mm on the device.
+float MinimumButtonPixels(const Shape& s)
+{
+    return 7.0f / 25.4f * s.DeviceDpi * float(s.Width) / s.DevicePixelsWide;
+}
+
+struct Widget
+{
+    std::string Path;
+    platform::UiBounds Rect; ///< window pixels, top left origin
+    bool IsButton;
+};
+
+void Collect(platform::GameObject& object, std::vector<Widget>& out)
+{
+    if (!object.ActiveInHierarchy())
+        return;
+    if (const platform::UiRect* rect = object.GetComponent<platform::UiRect>())
+        out.push_back(
+            {object.Path(), rect->ScreenRect(), object.GetComponent<platform::Button>() != nullptr});
+    for (platform::Transform* child : object.GetTransform().Children())
+        Collect(child->GetGameObject(), out);
+}
+
+std::vector<Widget> Under(platform::Scene& scene, const std::string& path)
+{
+    std::vector<Widget> widgets;
+    platform::GameObject* root = scene.Find(path);
+    EXPECT_NE(root, nullptr) << path;
+    if (root)
+        Collect(*root, widgets);
+    return widgets;
+}
+
+bool Overlap(const platform::UiBounds& a, const platform::UiBounds& b)
+{
+    return a.Min.x < b.Max.x && b.Min.x < a.Max.x && a.Min.y < b.Max.y && b.Min.y < a.Max.y;
+}
+
+/// Every widget on the screen and inside the safe band; buttons large enough and apart.
+void ExpectUsable(const std::vector<Widget>& widgets, const Shape& s)
+{
+    const float top = float(s.SafeTop), bottom = float(s.Height - s.SafeBottom);
+    const float minimum = MinimumButtonPixels(s);
+    const float slack = 0.5f; // layout rounding
+    for (const Widget& w : widgets)
+    {
+        SCOPED_TRACE(w.Path);
+        EXPECT_GE(w.Rect.Min.x, -slack);
+        EXPECT_LE(w.Rect.Max.x, float(s.Width) + slack);
+        EXPECT_GE(w.Rect.Min.y, top - slack) << "under the notch";
+        EXPECT_LE(w.Rect.Max.y, bottom + slack) << "under the gesture bar";
+        if (!w.IsButton)
+            continue;
+        EXPECT_GE(w.Rect.Size().x, minimum) << "narrower than 7 mm";
+        EXPECT_GE(w.Rect.Size().y, minimum) << "lower than 7 mm";
+        for (const Widget& other : widgets)
+        {
+            if (other.IsButton && &other != &w)
+            {
+                EXPECT_FALSE(Overlap(w.Rect, other.Rect)) << "overlaps " << other.Path;
+            }
+        }
+    }
+}
+
+SDL_Event Finger(Uint32 type, glm::vec2 at, const Shape& s)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = at.x / float(s.Width);
+    e.tfinger.y = at.y / float(s.Height);
+    return e;
+}
+
+class ScreenShape : public ::testing::TestWithParam<Shape>
+{
+protected:
+    void SetUp() override
+    {
+        if (!tidewood::test::HaveDisplay())
+            GTEST_SKIP() << "no DISPLAY: run under xvfb-run to open the window";
+    }
+};
+
+TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
+{
+    const Shape& s = GetParam();
+    tidewood::test::TempFolder folder;
+    std::filesystem::create_directories(folder / "data");
+    // A player past the tutorial with money for both rows, so every button of the panel shows.
+    game::SaveData save = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+    save.OnboardingCompleted = true;
+    save.PlayerMoney = 500;
+    tidewood::test::WriteBytes(folder / "data" / "save.vorn", game::SerializeSaveData(save));
+
+    // A second's drag toward the player's upgrade zone, south-east of the start, then standing
+    // there until the panel opens. The canvas is as wide as the reference at every shape, so the
+    // drag scales with the window's width.
+    const float scale = float(s.Width) / 540.0f;
+    const glm::vec2 press = glm::vec2(150.0f, float(s.Height) - 340.0f * scale);
+    const glm::vec2 held = press + glm::vec2(51.0f, 30.0f) * scale;
+    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102;
+
+    std::vector<Widget> hud, panel, board;
+    bool panelOpen = false, boardOpen = false;
+    const int status = tidewood::test::RunGameInWindow(
+        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(BoardFrame), "--dt", "0.03125",
+         "--width", std::to_string(s.Width), "--height", std::to_string(s.Height), "--safe-area",
+         std::to_string(s.SafeTop) + "," + std::to_string(s.SafeBottom)},
+        [&](platform::Scene& scene, std::int64_t frame)
+        {
+            auto centre = [&](const char* path)
+            { return scene.Find(path)->GetComponent<platform::UiRect>()->ScreenRect().Center(); };
+            std::vector<SDL_Event> events;
+            if (frame == HudFrame)
+            {
+                hud = Under(scene, "/UI");
+                events.push_back(Finger(SDL_FINGERDOWN, press, s));
+            }
+            else if (frame == HudFrame + 1)
+                events.push_back(Finger(SDL_FINGERMOTION, held, s));
+            else if (frame == ReleaseFrame)
+                events.push_back(Finger(SDL_FINGERUP, held, s));
+            else if (frame == PanelFrame)
+            {
+                panelOpen = scene.Find("/UI/PlayerUpgradePanel")->ActiveSelf();
+                panel = Under(scene, "/UI/PlayerUpgradePanel/Card");
+                // Closed again, then the hoverboard's panel opened from the HUD.
+                events.push_back(
+                    Finger(SDL_FINGERDOWN, centre("/UI/PlayerUpgradePanel/Card/CloseButton"), s));
+            }
+            else if (frame == PanelFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/PlayerUpgradePanel/Card/CloseButton"), s));
+            else if (frame == PanelFrame + 3)
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/HoverboardButton"), s));
+            else if (frame == PanelFrame + 4)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/HoverboardButton"), s));
+            else if (frame == BoardFrame)
+            {
+                boardOpen = scene.Find("/UI/HoverboardPanel")->ActiveSelf();
+                board = Under(scene, "/UI/HoverboardPanel/Card");
+            }
+            for (SDL_Event& e : events)
+                EXPECT_GE(SDL_PushEvent(&e), 0) << SDL_GetError();
+        });
+    ASSERT_EQ(status, 0);
+
+    auto buttons = [](const std::vector<Widget>& widgets)
+    {
+        int n = 0;
+        for (const Widget& w : widgets)
+            n += w.IsButton ? 1 : 0;
+        return n;
+    };
+    {
+        SCOPED_TRACE("the HUD");
+        EXPECT_GE(buttons(hud), 2) << "the haptics toggle and the hoverboard button";
+        ExpectUsable(hud, s);
+    }
+    {
+        SCOPED_TRACE("the open upgrade panel");
+        ASSERT_TRUE(panelOpen) << "standing on the upgrade zone opens its panel";
+        EXPECT_GE(buttons(panel), 3) << "two buy buttons and the close control";
+        ExpectUsable(panel, s);
+    }
+    {
+        SCOPED_TRACE("the open hoverboard panel");
+        ASSERT_TRUE(boardOpen) << "the HUD's hoverboard button opens its panel";
+        EXPECT_GE(buttons(board), 2) << "the buy button and the close control";
+        ExpectUsable(board, s);
+    }
+}
+
+// Densities: the device each shape stands for, its real width in pixels and its density.
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ScreenShape,
+    ::testing::Values(
+        // 9:16, a 5.5" 1080 x 1920 phone at 401 dpi: 7 mm = 110 px of its 1080.
+        Shape{"Phone9x16", 540, 960, 0, 0, 1080.0f, 401.0f},
+        // 9:19.5, a notched 1170 x 2532 phone at 460 dpi (7 mm = 127 px of its 1170), with its notch
+        // and home bar (141 and 102 px there) at this window's scale.
+        Shape{"Phone9x19_5Notch", 540, 1170, 65, 47, 1170.0f, 460.0f},
+        // 9:20, a 1080 x 2400 phone at 405 dpi (7 mm = 112 px) with a camera hole and a gesture bar.
+        Shape{"Phone9x20Gestures", 540, 1200, 45, 24, 1080.0f, 405.0f},
+        // 9:20 without insets: the tallest shape, nothing to push the HUD inwards.
+        Shape{"Phone9x20", 540, 1200, 0, 0, 1080.0f, 405.0f},
+        // 3:4, a 1536 x 2048 tablet at 264 dpi (7 mm = 73 px) with a home indicator.
+        Shape{"Tablet3x4", 768, 1024, 0, 20, 1536.0f, 264.0f}),
+    [](const ::testing::TestParamInfo<Shape>& p) { return std::string(p.param.Name); });
+
+} // namespace
