@@ -1,5 +1,6 @@
 // The game executable: the engine's app plays the game's content with the game's types.
 
+#include "game/autoplay/autoplay.h"
 #include "game/register.h"
 #include "platform/app/app.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     config.DefaultScene = "scenes/main.scene.json";
     config.BuiltInAssetsDir = TIDEWOOD_ASSETS_DIR;
     config.RegisterComponents = [] { game::RegisterGameComponents(); };
+    config.MakeAutoplay = game::autoplay::MakeAutoplay;
     return platform::Run(argc, argv, config);
 }

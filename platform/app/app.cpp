@@ -186,7 +186,14 @@ int Run(int argc, char** argv, const AppConfig& config)
     const std::filesystem::path dataDir = data.Folder;
     Log::SetFile((dataDir / "tidewood.log").string());
 
-    const std::filesystem::path contentRoot = FindContentRoot(config);
+    std::error_code contentError;
+    if (!options.ContentDir.empty() && !std::filesystem::is_directory(options.ContentDir, contentError))
+    {
+        Log::Error("--content: '{}' is not a folder", options.ContentDir.string());
+        return ExitBadInput;
+    }
+    const std::filesystem::path contentRoot =
+        options.ContentDir.empty() ? FindContentRoot(config) : options.ContentDir;
     if (contentRoot.empty())
     {
         Log::Error("No content folder: looked for assets/ next to the executable and in '{}'",
@@ -272,13 +279,34 @@ int Run(int argc, char** argv, const AppConfig& config)
     if (options.DebugOverlays && ShowDebugOverlays(*scene) == 0)
         Log::Warning("--debug-overlays: {} has no object tagged '{}' to show", scenePath, DebugOverlayTag);
 
+    std::unique_ptr<FrameDriver> driver;
+    if (options.Autoplay)
+    {
+        if (!config.MakeAutoplay)
+        {
+            Log::Error("--autoplay: this build has no autoplay");
+            return ExitBadInput;
+        }
+        FrameDriverOptions driverOptions;
+        driverOptions.Minutes =
+            options.AutoplayMinutes > 0.0f ? options.AutoplayMinutes : AppOptions::DefaultAutoplayMinutes;
+        driverOptions.Dt = options.FixedDt > 0.0f ? options.FixedDt : AppOptions::DefaultAutoplayDt;
+        driverOptions.ScreenSize = glm::vec2(float(options.Width), float(options.Height));
+        driverOptions.Seed = options.Seed;
+        driverOptions.Reports = options.Reports;
+        driverOptions.CompareWith = options.CompareWith;
+        driverOptions.Label =
+            options.ContentDir.empty() ? std::string("shipped") : options.ContentDir.string();
+        driver = config.MakeAutoplay(*scene, driverOptions);
+    }
+
     InputRecorder* record = recorder.IsOpen() ? &recorder : nullptr;
     const std::vector<FrameInput>* replayed = replay.empty() ? nullptr : &replay;
     int status = ExitSuccess;
     if (options.Mode == AppMode::Headless)
     {
         FrameRunner runner(*scene, nullptr, record);
-        FrameSession session{runner, options, replayed, frames, nullptr, {}};
+        FrameSession session{runner, options, replayed, frames, nullptr, {}, driver.get()};
         status = RunHeadlessLoop(session);
     }
     else

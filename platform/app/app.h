@@ -14,6 +14,8 @@
 // The frame itself, the same for both loops, is FrameRunner::RunFrame (frame_runner.h). Quit
 // signals end either loop as a normal quit (quit_signals.h).
 
+#include "platform/app/frame_driver.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,7 @@ struct AppConfig
         "scenes/main.scene.json";             ///< played without --scene; relative to the content root
     std::filesystem::path BuiltInAssetsDir;   ///< content root used when no assets/ is next to the executable
     std::function<void()> RegisterComponents; ///< the game's component and asset types; may be empty
+    FrameDriverFactory MakeAutoplay;          ///< what `--autoplay` plays with; empty: no autoplay
     /// Called by the window loop before it polls the events of frame `frame` (from 1): where an
     /// embedder, or a test, queues its own SDL events (SDL_PushEvent) so they take the loop's real
     /// path, and looks at the scene between frames. While the app is away (no frame runs) it is
@@ -54,6 +57,7 @@ enum ExitStatus : int
     ExitSuccess = 0,
     ExitFailure = 1,  ///< the window or GL could not be set up, or an output file could not be written
     ExitBadInput = 2, ///< bad switches, bad content, bad replay file
+    ExitStalled = 3,  ///< autoplay made no progress for too long
 };
 
 /// Runs the app as `argv` asks. Call once per process from main(); tests call it for headless runs.

@@ -35,6 +35,13 @@ bool EndsWithPng(const std::filesystem::path& path)
     return ext == ".png";
 }
 
+std::string LowerExtension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     std::error_code ec;
@@ -127,6 +134,12 @@ const std::vector<Switch>& Switches()
              o.DataDir = std::string(v);
              return v.empty() ? std::string("--data-dir needs a folder") : std::string();
          }},
+        {"--content", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             o.ContentDir = std::string(v);
+             return v.empty() ? std::string("--content needs a folder") : std::string();
+         }},
         {"--seed", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -160,6 +173,44 @@ const std::vector<Switch>& Switches()
          {
              o.ReplayPath = std::string(v);
              return NeedsPath("--replay", v);
+         }},
+        {"--autoplay", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.Autoplay = true;
+             return std::string();
+         }},
+        {"--minutes", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             if (!ParseSeconds(v, o.AutoplayMinutes) || o.AutoplayMinutes <= 0.0f ||
+                 o.AutoplayMinutes > 6000.0f)
+                 return fmt::format("--minutes needs game minutes greater than 0 and at most 6000, got '{}'",
+                                    v);
+             return std::string();
+         }},
+        {"--report", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             if (v.empty())
+                 return NeedsPath("--report", v);
+             const std::filesystem::path path{std::string(v)};
+             const std::string ext = LowerExtension(path);
+             if (ext != ".html" && ext != ".json")
+                 return fmt::format("--report writes .html or .json files, got '{}'", v);
+             for (const std::filesystem::path& earlier : o.Reports)
+                 if (LowerExtension(earlier) == ext)
+                     return fmt::format("--report is given twice for {} files", ext);
+             o.Reports.push_back(path);
+             return std::string();
+         }},
+        {"--compare", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             o.CompareWith = std::string(v);
+             if (!v.empty() && LowerExtension(o.CompareWith) != ".json")
+                 return fmt::format("--compare reads a .json report, got '{}'", v);
+             return NeedsPath("--compare", v);
          }},
         {"--width", true,
          [](std::string_view v, AppOptions& o)
@@ -223,7 +274,8 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
                                [&](const Switch& s) { return s.Name == name; });
         if (it == Switches().end())
             return {fmt::format("unknown switch '{}'", name)};
-        if (!seen.insert(it->Name).second)
+        // --report may come once per kind of file; its own check says so.
+        if (it->Name != "--report" && !seen.insert(it->Name).second)
             return {fmt::format("{} is given more than once", it->Name)};
 
         std::string_view value;
@@ -246,7 +298,20 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
     // Combinations.
     if ((out.Mode == AppMode::FormatContent || out.Mode == AppMode::CheckContentFormat) && args.size() > 1)
         return {"--format-content and --check-content-format take no other switch"};
-    if (out.Mode == AppMode::Headless && out.Frames == 0 && out.ReplayPath.empty())
+    if (out.Autoplay && out.Mode != AppMode::Headless)
+        return {
+            "--autoplay needs --headless (watch a run in the window with --record FILE, then --replay FILE)"};
+    if (out.Autoplay && !out.ReplayPath.empty())
+        return {"--autoplay cannot be combined with --replay: the bot gives every frame's input"};
+    if (!out.Autoplay && out.AutoplayMinutes > 0.0f)
+        return {"--minutes needs --autoplay"};
+    if (!out.Autoplay && !out.Reports.empty())
+        return {"--report needs --autoplay"};
+    if (!out.CompareWith.empty() &&
+        std::none_of(out.Reports.begin(), out.Reports.end(),
+                     [](const std::filesystem::path& p) { return LowerExtension(p) == ".html"; }))
+        return {"--compare needs --report FILE.html: the earlier run is shown beside this one there"};
+    if (out.Mode == AppMode::Headless && out.Frames == 0 && out.ReplayPath.empty() && !out.Autoplay)
         return {"--headless needs --frames N (or --replay FILE, which gives the number of frames)"};
     if (!out.ScreenshotPath.empty() && out.Mode == AppMode::Headless)
         return {"--screenshot needs the window; it cannot be combined with --headless"};
@@ -277,12 +342,19 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "  --scene FILE           scene to play, relative to the content folder or absolute\n"
         "                         (default {1})\n"
         "  --data-dir DIR         folder for the save file and the log (default: the per-user data folder)\n"
+        "  --content DIR          play the content in DIR instead of the shipped assets/\n"
         "  --seed N               seed for the scene's random numbers (default {2})\n"
         "  --dump FILE            after the last frame, write every object's state as JSON\n"
         "  --screenshot FILE.png  write the last frame as a PNG (window only; needs --frames)\n"
         "  --record FILE          write the pointer and frame time of every frame as JSON lines\n"
         "  --replay FILE          play a recorded file back instead of live input; runs as many\n"
         "                         frames as it holds unless --frames asks for fewer\n"
+        "  --autoplay             the game plays itself from the data folder's state (needs --headless);\n"
+        "                         default frame time 1/30 s; exit 3 when it stalls\n"
+        "  --minutes M            autoplay plays at most M game minutes (default {8})\n"
+        "  --report FILE          autoplay's economy report: FILE.html (a page) or FILE.json (the\n"
+        "                         figures); may be given once for each\n"
+        "  --compare FILE.json    the --report page shows this earlier run beside the new one\n"
         "  --width W              window width in pixels (default {3})\n"
         "  --height H             window height in pixels (default {4})\n"
         "  --gles                 draw on an OpenGL ES 3.0 context, as phones do (default on phones)\n"
@@ -299,9 +371,10 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "\n"
         "In the window, Escape or closing the window quits.\n"
         "Exit status: 0 on success, 2 on bad switches, bad content or a bad replay file,\n"
-        "1 when the window cannot be opened or an output file cannot be written.\n",
+        "1 when the window cannot be opened or an output file cannot be written,\n"
+        "3 when autoplay made no progress for too long (the log says where it was and what it wanted).\n",
         program, defaultScene, AppOptions::DefaultSeed, AppOptions::DefaultWidth, AppOptions::DefaultHeight,
-        AppOptions::MinFps, AppOptions::MaxFps, AppOptions::DefaultFps);
+        AppOptions::MinFps, AppOptions::MaxFps, AppOptions::DefaultFps, AppOptions::DefaultAutoplayMinutes);
 }
 
 } // namespace platform

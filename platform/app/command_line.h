@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -54,6 +55,7 @@ struct AppOptions
     float FixedDt = 0.0f; ///< seconds per frame [0, MaxDt]; 0: DefaultDt headless, measured in a window
     std::string Scene;    ///< relative to the content root, or absolute; empty: the default scene
     std::filesystem::path DataDir;        ///< empty: the platform's per-user folder
+    std::filesystem::path ContentDir;     ///< empty: assets/ next to the executable, else the build tree's
     std::uint64_t Seed = DefaultSeed;     ///< seeds the scene's random source before loading
     std::filesystem::path DumpPath;       ///< state of every object after the last frame, JSON
     std::filesystem::path ScreenshotPath; ///< PNG of the last frame (window only)
@@ -68,6 +70,13 @@ struct AppOptions
     /// [0, MaxSize], together under half the window's height.
     int SafeAreaTop = 0;
     int SafeAreaBottom = 0;
+
+    static constexpr float DefaultAutoplayMinutes = 60.0f;
+    static constexpr float DefaultAutoplayDt = 1.0f / 30.0f;
+    bool Autoplay = false;                      ///< the game plays itself (headless only)
+    float AutoplayMinutes = 0.0f;               ///< --minutes: game minutes at most; 0: the default
+    std::vector<std::filesystem::path> Reports; ///< --report: .html or .json, at most one of each
+    std::filesystem::path CompareWith;          ///< --compare: an earlier run's .json report, shown beside
 };
 
 struct [[nodiscard]] ParseStatus

@@ -5,6 +5,7 @@
 
 #include "platform/app/app.h"
 #include "platform/app/command_line.h"
+#include "platform/app/frame_driver.h"
 #include "platform/app/input_record.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct FrameSession
     std::int64_t Frames = 0;                             ///< frames to run; 0: until the window is closed
     AppWindow* Window = nullptr;                         ///< open, for the window loop
     std::function<void(std::int64_t frame)> BeforeFrame; ///< window loop: before polling a frame's events
+    FrameDriver* Driver = nullptr;                       ///< headless: gives the input and the end, or null
 
     /// The input of frame `frame` (from 1): the replay's, or `live` when there is no replay.
     FrameInput InputFor(std::int64_t frame, const FrameInput& live) const

@@ -6,8 +6,36 @@
 namespace platform
 {
 
+namespace
+{
+
+int RunDrivenLoop(FrameSession& session)
+{
+    FrameDriver& driver = *session.Driver;
+    FrameInput input;
+    std::int64_t frame = 0;
+    while ((session.Frames == 0 || frame < session.Frames) && driver.NextFrame(input))
+    {
+        if (const int signal = QuitSignals::Received())
+        {
+            Log::Info("Quitting on {} after {} frames", QuitSignals::Name(signal), frame);
+            break;
+        }
+        [[maybe_unused]] const bool ran = session.Runner.RunFrame(input);
+        ++frame;
+        driver.FrameDone();
+    }
+    Log::Info("Ran {} frames headless", frame);
+    return driver.Finish();
+}
+
+} // namespace
+
 int RunHeadlessLoop(FrameSession& session)
 {
+    if (session.Driver)
+        return RunDrivenLoop(session);
+
     // Without a replay nobody touches the screen: the pointer stays up where it starts.
     FrameInput idle;
     idle.Dt = session.Options.FixedDt > 0.0f ? session.Options.FixedDt : AppOptions::DefaultDt;

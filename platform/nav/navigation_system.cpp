@@ -561,6 +561,38 @@ bool NavigationSystem::TrySamplePosition(glm::vec3 point, float extent, glm::vec
     return EnsureBaked() && Snap(point, extent, onMesh, polygon);
 }
 
+bool NavigationSystem::TryFindPath(glm::vec3 from, glm::vec3 to, float extent,
+                                   std::vector<glm::vec3>& corners)
+{
+    corners.clear();
+    glm::vec3 start, end;
+    std::uint64_t startRef = 0, endRef = 0;
+    if (!EnsureBaked() || !Snap(from, extent, start, startRef) || !Snap(to, extent, end, endRef))
+        return false;
+    dtPolyRef polys[MaxPathPolygons];
+    int polyCount = 0;
+    if (dtStatusFailed(_query->findPath(static_cast<dtPolyRef>(startRef), static_cast<dtPolyRef>(endRef),
+                                        Ptr(start), Ptr(end), _crowd->getFilter(0), polys, &polyCount,
+                                        MaxPathPolygons)) ||
+        polyCount == 0)
+        return false;
+    if (polys[polyCount - 1] != static_cast<dtPolyRef>(endRef))
+    {
+        float closest[3];
+        if (dtStatusSucceed(_query->closestPointOnPoly(polys[polyCount - 1], Ptr(end), closest, nullptr)))
+            end = Vec(closest);
+    }
+    float points[MaxPathPolygons * 3];
+    int pointCount = 0;
+    if (dtStatusFailed(_query->findStraightPath(Ptr(start), Ptr(end), polys, polyCount, points, nullptr,
+                                                nullptr, &pointCount, MaxPathPolygons)) ||
+        pointCount == 0)
+        return false;
+    for (int i = 0; i < pointCount; ++i)
+        corners.push_back(Vec(&points[i * 3]));
+    return true;
+}
+
 bool NavigationSystem::Snap(glm::vec3 point, float extent, glm::vec3& onMesh, std::uint64_t& polygon) const
 {
     if (!_query)

@@ -71,6 +71,10 @@ public:
     bool HasNavMesh() const { return _mesh != nullptr; }
     /// The mesh point nearest to `point` within a box of half size `extent`; false when none.
     bool TrySamplePosition(glm::vec3 point, float extent, glm::vec3& onMesh);
+    /// The corners of the shortest walk on the mesh from `from` to `to` (both looked up within
+    /// `extent`), ending at `to` or, when it cannot be reached, at the reachable point nearest to
+    /// it. False when either end is off the mesh.
+    bool TryFindPath(glm::vec3 from, glm::vec3 to, float extent, std::vector<glm::vec3>& corners);
     /// Milliseconds the last bake or rebuild took, on the calling thread.
     double LastBakeMilliseconds() const { return _lastBakeMs; }
     /// Milliseconds of every bake and rebuild so far: a frame's navigation upkeep is the difference

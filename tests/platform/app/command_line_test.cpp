@@ -77,6 +77,20 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.Fps, 30);
     EXPECT_EQ(o.ScreenshotPath, "shot.PNG");
     EXPECT_EQ(o.ReplayPath, "in.jsonl");
+
+    ASSERT_TRUE(
+        platform::ParseCommandLine(Split("--headless --autoplay --minutes 90.5 --report r.json --report "
+                                         "r.HTML --compare old.json --content /tmp/tuning"),
+                                   o)
+            .Ok());
+    EXPECT_TRUE(o.Autoplay);
+    EXPECT_EQ(o.Frames, 0) << "autoplay runs until the game or its minutes end";
+    EXPECT_EQ(o.AutoplayMinutes, 90.5f);
+    ASSERT_EQ(o.Reports.size(), 2u);
+    EXPECT_EQ(o.Reports[0], "r.json");
+    EXPECT_EQ(o.Reports[1], "r.HTML");
+    EXPECT_EQ(o.CompareWith, "old.json");
+    EXPECT_EQ(o.ContentDir, "/tmp/tuning");
 }
 
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse)
@@ -157,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--safe-area 300,180",
                 "--safe-area 300,180 leaves less than half of the 960 pixels high window"},
         BadCase{"--check-content-format --format-content", "take no other switch"},
+        BadCase{"--autoplay", "--autoplay needs --headless"},
+        BadCase{"--headless --autoplay --replay a.jsonl", "--autoplay cannot be combined with --replay"},
+        BadCase{"--headless --frames 3 --minutes 5", "--minutes needs --autoplay"},
+        BadCase{"--headless --autoplay --minutes 0", "--minutes needs game minutes"},
+        BadCase{"--headless --frames 3 --report r.json", "--report needs --autoplay"},
+        BadCase{"--headless --autoplay --report r.txt", "writes .html or .json"},
+        BadCase{"--headless --autoplay --report a.json --report b.json", "given twice for .json"},
+        BadCase{"--headless --autoplay --report r.json --compare a.json",
+                "--compare needs --report FILE.html"},
+        BadCase{"--headless --autoplay --report r.html --compare a.csv", "--compare reads a .json"},
         BadCase{"--fps 5", "--fps needs frames per second from 10 to 240, got '5'"},
         BadCase{"--fps 30fps", "got '30fps'"}, BadCase{"--gles=yes", "--gles takes no value"},
         BadCase{"--headless --frames 3 --gles", "--gles chooses the window's GL context"}),
@@ -165,13 +189,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpNamesEverySwitchAndTheDefaultScene)
 {
     const std::string help = platform::HelpText("tidewood", "scenes/main.scene.json");
-    for (const char* name : {"--headless",       "--frames",         "--dt",
-                             "--scene",          "--data-dir",       "--seed",
-                             "--dump",           "--screenshot",     "--record",
-                             "--replay",         "--width",          "--height",
-                             "--debug-overlays", "--gles",           "--fps",
-                             "--safe-area",      "--format-content", "--check-content-format",
-                             "--version",        "--help",           "scenes/main.scene.json"})
+    for (const char* name : {"--headless",
+                             "--frames",
+                             "--dt",
+                             "--scene",
+                             "--data-dir",
+                             "--seed",
+                             "--dump",
+                             "--screenshot",
+                             "--record",
+                             "--replay",
+                             "--width",
+                             "--height",
+                             "--debug-overlays",
+                             "--gles",
+                             "--fps",
+                             "--safe-area",
+                             "--format-content",
+                             "--check-content-format",
+                             "--version",
+                             "--help",
+                             "--autoplay",
+                             "--minutes",
+                             "--report",
+                             "--compare",
+                             "--content",
+                             "scenes/main.scene.json"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
