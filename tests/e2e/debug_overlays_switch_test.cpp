@@ -3,6 +3,7 @@
 
 #include "support/file_fixtures.h"
 #include "support/game_process.h"
+#include "support/window_shot.h"
 
 #include <array>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 #include <string>
 #include <vector>
 
@@ -93,29 +93,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, DebugOverlaysSwitch,
 
 TEST(DebugOverlaysWindow, ShowTheWarningInRedAtTheTopAndTheFrameRateAtTheBottomLeft)
 {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!tidewood::test::HaveXvfb())
         GTEST_SKIP() << "xvfb-run is not installed";
     TempFolder folder;
     const std::filesystem::path shot = folder / "shot.png";
-    const std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-        TIDEWOOD_BINARY + " --debug-overlays --data-dir " + (folder / "data").string() + " --screenshot " +
-        shot.string() + " --frames 30 --dt 0.03125 > " + (folder / "log.txt").string() + " 2>&1";
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str()); // parallel runs can race for a display number
-    ASSERT_EQ(status, 0) << "see " << (folder / "log.txt");
-
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    const tidewood::test::Picture picture = tidewood::test::ShootWindow(
+        "--debug-overlays --data-dir " + (folder / "data").string() + " --frames 30 --dt 0.03125", shot,
+        folder / "log.txt");
+    ASSERT_TRUE(picture);
+    const int w = picture.Width, h = picture.Height;
     auto count = [&](int x0, int y0, int x1, int y1, auto&& match)
     {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
             {
-                const unsigned char* p = pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
+                const unsigned char* p = picture.At(x, y);
                 n += match(p[0], p[1], p[2]) ? 1 : 0;
             }
         return n;
@@ -126,7 +119,6 @@ TEST(DebugOverlaysWindow, ShowTheWarningInRedAtTheTopAndTheFrameRateAtTheBottomL
         count(0, 0, w / 3, h / 10, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; });
     const int white =
         count(0, h - h / 12, w / 3, h, [](int r, int g, int b) { return r > 235 && g > 235 && b > 235; });
-    stbi_image_free(pixels);
     EXPECT_GT(red, 150) << "the refused save's warning in red";
     EXPECT_GT(white, 150) << "the frame-rate label";
 }

@@ -1,23 +1,21 @@
 // The phone path on this machine: the shipped game in a window on an OpenGL ES 3 context draws
 // the same picture as on desktop OpenGL (the same scene, seed and frame), HUD included.
 
+#include "support/window_shot.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sstream>
-#include <stb_image.h>
 #include <string>
 
 namespace
 {
 
-bool HaveXvfb()
-{
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
+using tidewood::test::HaveXvfb;
+using tidewood::test::Picture;
 
 std::string ReadAll(const std::filesystem::path& path)
 {
@@ -27,33 +25,12 @@ std::string ReadAll(const std::filesystem::path& path)
     return text.str();
 }
 
-struct Picture
-{
-    int Width = 0;
-    int Height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> Rgb{nullptr, stbi_image_free};
-};
-
 /// Runs the game in a window for 45 frames of 1/32 s and returns its last frame.
 Picture Shoot(const std::filesystem::path& dir, const std::string& name, const std::string& extra)
 {
-    const std::filesystem::path shot = dir / (name + ".png");
-    const std::filesystem::path log = dir / (name + ".log");
-    const std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-        TIDEWOOD_BINARY + " --data-dir " + (dir / (name + "_data")).string() + " --screenshot " +
-        shot.string() + " --frames 45 --dt 0.03125 " + extra + " > " + log.string() + " 2>&1";
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str()); // parallel runs can race for a display number
-    Picture picture;
-    EXPECT_EQ(status, 0) << "see " << log;
-    if (status != 0)
-        return picture;
-    int channels = 0;
-    picture.Rgb.reset(stbi_load(shot.c_str(), &picture.Width, &picture.Height, &channels, 3));
-    EXPECT_NE(picture.Rgb, nullptr) << stbi_failure_reason();
-    return picture;
+    return tidewood::test::ShootWindow("--data-dir " + (dir / (name + "_data")).string() +
+                                           " --frames 45 --dt 0.03125 " + extra,
+                                       dir / (name + ".png"), dir / (name + ".log"));
 }
 
 TEST(GlesWindow, TheMainSceneAndTheHudOnGlesMatchTheDesktopPicture)
@@ -67,7 +44,7 @@ TEST(GlesWindow, TheMainSceneAndTheHudOnGlesMatchTheDesktopPicture)
 
     const Picture desktop = Shoot(dir, "desktop", "");
     const Picture gles = Shoot(dir, "gles", "--gles");
-    ASSERT_TRUE(desktop.Rgb && gles.Rgb);
+    ASSERT_TRUE(desktop && gles);
     EXPECT_NE(ReadAll(dir / "gles.log").find("OpenGL ES 3"), std::string::npos)
         << "the window must have run on an ES 3 context; see " << dir / "gles.log";
     ASSERT_EQ(gles.Width, desktop.Width);
@@ -81,8 +58,8 @@ TEST(GlesWindow, TheMainSceneAndTheHudOnGlesMatchTheDesktopPicture)
     std::size_t hudDark = 0; // the money panel's dark pill, in both pictures
     for (std::size_t i = 0; i < pixels; ++i)
     {
-        const unsigned char* a = desktop.Rgb.get() + i * 3;
-        const unsigned char* b = gles.Rgb.get() + i * 3;
+        const unsigned char* a = desktop.Rgb.data() + i * 3;
+        const unsigned char* b = gles.Rgb.data() + i * 3;
         int worst = 0;
         for (int c = 0; c < 3; ++c)
             worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));

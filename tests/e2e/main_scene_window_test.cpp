@@ -1,20 +1,17 @@
 // Opens the shipped game in a real window on a private X server, as a player would, and looks at
 // the picture: the Forest ground, the player and the HUD must all be there.
 
+#include "support/window_shot.h"
+
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <string>
 
 namespace
 {
 
-bool HaveXvfb()
-{
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
+using tidewood::test::HaveXvfb;
 
 TEST(MainSceneWindow, TheScreenshotShowsTheGroundThePlayerAndTheHud)
 {
@@ -25,23 +22,15 @@ TEST(MainSceneWindow, TheScreenshotShowsTheGroundThePlayerAndTheHud)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::filesystem::path shot = dir / "shot.png";
-    const std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-        TIDEWOOD_BINARY + " --data-dir " + (dir / "data").string() + " --screenshot " + shot.string() +
-        " --frames 45 --dt 0.03125 > " + (dir / "log.txt").string() + " 2>&1";
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str()); // parallel runs can race for a display number
-    ASSERT_EQ(status, 0) << "see " << (dir / "log.txt");
-
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    const tidewood::test::Picture picture = tidewood::test::ShootWindow(
+        "--data-dir " + (dir / "data").string() + " --frames 45 --dt 0.03125", shot, dir / "log.txt");
+    ASSERT_TRUE(picture);
+    const int w = picture.Width, h = picture.Height;
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     auto at = [&](int x, int y)
     {
-        const unsigned char* p = pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
+        const unsigned char* p = picture.At(x, y);
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
 
@@ -60,7 +49,6 @@ TEST(MainSceneWindow, TheScreenshotShowsTheGroundThePlayerAndTheHud)
                 coin += (r > 200 && g > 170 && b < 110) ? 1 : 0;
             }
         }
-    stbi_image_free(pixels);
     EXPECT_GT(grass, w * h / 5) << "the Forest ground covers a good part of the screen";
     EXPECT_GT(shirt, 150) << "the player stands in the middle";
     EXPECT_GT(hudDark, 2000) << "the money panel is drawn at the top";

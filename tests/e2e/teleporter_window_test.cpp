@@ -2,22 +2,19 @@
 // picture at half the wipe's clip: the full-screen pass covers the world.
 
 #include "game/data/save_data.h"
+#include "support/window_shot.h"
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <string>
 
 namespace
 {
 
-bool HaveXvfb()
-{
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
+using tidewood::test::HaveXvfb;
 
 /// Presses at (150, 620), drags the stick straight down (the player walks south, onto the Forest's
 /// gate) for `walkFrames` frames, lets go, and waits: one line a frame of 1/32 s.
@@ -54,31 +51,23 @@ TEST(TeleporterWindow, AtHalfTheTripTheWipeCoversTheWorld)
     WriteWalkSouth(dir / "walk.jsonl", 39, 83);
 
     const std::filesystem::path shot = dir / "shot.png";
-    const std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-        TIDEWOOD_BINARY + " --data-dir " + (dir / "data").string() + " --replay " +
-        (dir / "walk.jsonl").string() + " --screenshot " + shot.string() + " --frames 83 > " +
-        (dir / "log.txt").string() + " 2>&1";
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str()); // parallel runs can race for a display number
-    ASSERT_EQ(status, 0) << "see " << (dir / "log.txt");
-
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    const tidewood::test::Picture picture =
+        tidewood::test::ShootWindow("--data-dir " + (dir / "data").string() + " --replay " +
+                                        (dir / "walk.jsonl").string() + " --frames 83",
+                                    shot, dir / "log.txt");
+    ASSERT_TRUE(picture);
+    const int w = picture.Width;
     // The wipe's colour (materials/teleport_transition.material.json), in the world's part of the
     // screen: below the money panel and above the HUD's buttons.
     int covered = 0, counted = 0;
     for (int y = 150; y < 520; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const unsigned char* p = pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
+            const unsigned char* p = picture.At(x, y);
             ++counted;
             covered +=
                 (std::abs(p[0] - 15) <= 6 && std::abs(p[1] - 18) <= 6 && std::abs(p[2] - 41) <= 6) ? 1 : 0;
         }
-    stbi_image_free(pixels);
     EXPECT_GT(covered, counted * 95 / 100) << "see " << shot;
     std::filesystem::remove_all(dir);
 }

@@ -3,22 +3,19 @@
 // screen, its buy buttons are green, and its round red close control is there to press.
 
 #include "game/data/save_data.h"
+#include "support/window_shot.h"
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <string>
 
 namespace
 {
 
-bool HaveXvfb()
-{
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
+using tidewood::test::HaveXvfb;
 
 struct WindowSize
 {
@@ -65,21 +62,13 @@ TEST_P(UpgradePanelWindowTest, ThePlayersPanelShowsItsCardGreenBuyButtonsAndARed
         }
     }
     const std::filesystem::path shot = dir / "shot.png";
-    const std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-        TIDEWOOD_BINARY + " --data-dir " + (dir / "data").string() + " --replay " +
-        (dir / "walk.jsonl").string() + " --frames 90 --width " + std::to_string(w) + " --height " +
-        std::to_string(h) + " --screenshot " + shot.string() + " > " + (dir / "log.txt").string() + " 2>&1";
-    int status = std::system(command.c_str());
-    if (status != 0)
-        status = std::system(command.c_str()); // parallel runs can race for a display number
-    ASSERT_EQ(status, 0) << "see " << (dir / "log.txt");
-
-    int iw = 0, ih = 0, channels = 0;
-    unsigned char* pixels = stbi_load(shot.c_str(), &iw, &ih, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-    ASSERT_EQ(iw, w);
-    ASSERT_EQ(ih, h);
+    const tidewood::test::Picture picture = tidewood::test::ShootWindow(
+        "--data-dir " + (dir / "data").string() + " --replay " + (dir / "walk.jsonl").string() +
+            " --frames 90 --width " + std::to_string(w) + " --height " + std::to_string(h),
+        shot, dir / "log.txt");
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture.Width, w);
+    ASSERT_EQ(picture.Height, h);
     auto near = [](const unsigned char* p, int r, int g, int b)
     { return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12; };
     // Counted in regions given as fractions of the screen, so both sizes read the same.
@@ -88,14 +77,13 @@ TEST_P(UpgradePanelWindowTest, ThePlayersPanelShowsItsCardGreenBuyButtonsAndARed
         int n = 0;
         for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
             for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x)
-                n += near(pixels + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3, r, g, b) ? 1 : 0;
+                n += near(picture.At(x, y), r, g, b) ? 1 : 0;
         return n;
     };
     const int area = w * h;
     const int card = count(0.1f, 0.9f, 0.3f, 0.7f, 0xFF, 0xF8, 0xE7);
     const int buy = count(0.55f, 0.95f, 0.35f, 0.65f, 0x7E, 0xD9, 0x57);
     const int close = count(0.8f, 1.0f, 0.25f, 0.38f, 0xE4, 0x5B, 0x5B);
-    stbi_image_free(pixels);
     EXPECT_GT(card, area / 20) << "the card in the middle of the screen";
     EXPECT_GT(buy, area / 100) << "the two green buy buttons";
     EXPECT_GT(close, area / 800) << "the red close control at the card's corner";
