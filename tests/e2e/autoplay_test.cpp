@@ -238,8 +238,8 @@ TEST(AutoplayGate, WithTheForestsHelperHiredItPaysTheGateCrossesToTheBeachAndBui
 TEST(AutoplayWholeGame, TheShippedGameIsPlayedToItsEndWithEveryMilestoneWithinItsBudget)
 {
     TempFolder folder;
-    // The whole shipped game (both zones and the gate) takes about 112 game minutes at this frame time;
-    // the budget leaves a third more. docs/autoplay.md has the figures.
+    // The bot's pacing in docs/game.md ("Intended pacing, played by the bot"): the whole shipped
+    // game (both zones and the gate) takes about 112 game minutes at this frame time.
     const GameRun run = Autoplay(
         folder, "data", {"--minutes", "150", "--dt", "0.0666667", "--report", (folder / "r.json").string()});
     ASSERT_EQ(run.Status, 0) << run.Stderr;
@@ -247,12 +247,21 @@ TEST(AutoplayWholeGame, TheShippedGameIsPlayedToItsEndWithEveryMilestoneWithinIt
     EXPECT_EQ(report.Outcome, "finished") << report.Message;
     for (const game::autoplay::MilestoneRecord& m : report.Milestones)
         EXPECT_TRUE(m.Time || m.Note == "not in this content") << m.Name << " was not reached";
-    for (const char* name : {"first wood", "first house", "first money", "tutorial done", "gate",
-                             "first Beach house", "every site built", "every ladder at its top",
-                             "bought: hire Forest helper", "bought: hire Beach helper", "bought: hoverboard"})
+    struct Budget
     {
-        ASSERT_NE(report.FindMilestone(name), nullptr) << name;
-        EXPECT_TRUE(report.FindMilestone(name)->Time) << name;
+        const char* Name;
+        float Minutes;
+    };
+    for (const Budget& budget : {Budget{"first wood", 1}, Budget{"first house", 2}, Budget{"first money", 3},
+                                 Budget{"tutorial done", 3}, Budget{"bought: hire Forest helper", 30},
+                                 Budget{"gate", 45}, Budget{"first Beach house", 50},
+                                 Budget{"every site built", 55}, Budget{"bought: hire Beach helper", 70},
+                                 Budget{"bought: hoverboard", 90}, Budget{"every ladder at its top", 150}})
+    {
+        const game::autoplay::MilestoneRecord* m = report.FindMilestone(budget.Name);
+        ASSERT_NE(m, nullptr) << budget.Name;
+        ASSERT_TRUE(m->Time) << budget.Name << " was not reached";
+        EXPECT_LE(*m->Time, budget.Minutes * 60.0f) << budget.Name << " came later than its budget";
     }
 }
 
