@@ -2,6 +2,7 @@
 // picture at half the wipe's clip: the full-screen pass covers the world.
 
 #include "game/data/save_data.h"
+#include "support/file_fixtures.h"
 #include "support/window_shot.h"
 
 #include <array>
@@ -44,8 +45,7 @@ TEST(TeleporterWindow, AtHalfTheTripTheWipeCoversTheWorld)
     open.TeleporterReceivedMoney = 1500;
     open.TeleporterUnlocked = true;
     const std::vector<std::uint8_t> bytes = game::SerializeSaveData(open);
-    std::ofstream(dir / "data" / "save.vorn", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    tidewood::test::WriteBytes(dir / "data" / "save.vorn", bytes);
     // On the pad by frame 42; the bar is full a second later and the wipe's clip (1 s) starts then,
     // so frame 83 is about half-way through it, in the stretch where it holds the screen closed.
     WriteWalkSouth(dir / "walk.jsonl", 39, 83);

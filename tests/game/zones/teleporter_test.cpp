@@ -22,6 +22,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "platform/ui/world_text.h"
+#include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 
 #include <algorithm>
@@ -74,9 +75,7 @@ protected:
         if (save)
         {
             const std::vector<std::uint8_t> bytes = game::SerializeSaveData(*save);
-            std::ofstream(DataFolder() / "save.vorn", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
+            tidewood::test::WriteBytes(DataFolder() / "save.vorn", bytes);
         }
         ASSERT_NO_FATAL_FAILURE(LoadMainScene());
         if (price)
