@@ -13,6 +13,7 @@
 #include "platform/ui/ui_rect.h"
 #include "support/game_fixture.h"
 #include "support/temp_content.h"
+#include "support/window_shot.h"
 
 #include <chrono>
 #include <csignal>
@@ -57,10 +58,7 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-bool HaveXvfb()
-{
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
+using tidewood::test::HaveXvfb;
 
 struct SignalCase
 {
@@ -135,7 +133,7 @@ protected:
     {
         std::vector<std::string> args;
         if (window)
-            args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+            args = tidewood::test::OnPrivateX(Dir.Root());
         args.insert(args.end(),
                     {"sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", pidFile.string(), TIDEWOOD_BINARY});
         args.insert(args.end(), gameArgs.begin(), gameArgs.end());
@@ -228,7 +226,8 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
         }
         ASSERT_EQ(::kill(game, c.Signal), 0);
 
-        ASSERT_EQ(Wait(run), 0) << Text(log);
+        const int status = Wait(run);
+        ASSERT_EQ(c.Window ? tidewood::test::ExitOnPrivateX(status, Dir.Root()) : status, 0) << Text(log);
         said = Text(log);
         quitting = said.find(std::string("Quitting on ") + c.Name);
         ASSERT_NE(quitting, std::string::npos) << said;

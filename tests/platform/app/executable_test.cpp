@@ -3,6 +3,7 @@
 
 #include "platform/app/input_record.h"
 #include "support/temp_content.h"
+#include "support/window_shot.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 namespace
 {
+using tidewood::test::HaveXvfb;
 
 struct Outcome
 {
@@ -79,17 +81,22 @@ protected:
         return Spawn(args);
     }
 
-    static bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
     /// The game in a real window on a private X server.
     Outcome GameInWindow(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", TIDEWOOD_BINARY,
-                                   "--data-dir", PathOf("data").string()});
-        Outcome o = Spawn(args, true);
+        args.insert(args.begin(), {TIDEWOOD_BINARY, "--data-dir", PathOf("data").string()});
+        std::vector<std::string> command = tidewood::test::OnPrivateX(Dir.Root());
+        command.insert(command.end(), args.begin(), args.end());
+        auto run = [&]
+        {
+            Outcome o = Spawn(command, true);
+            o.Status = tidewood::test::ExitOnPrivateX(o.Status, Dir.Root());
+            return o;
+        };
+        Outcome o = run();
         // Parallel test runs can race for the same display number; one more try settles it.
         if (o.Status != 0 && o.Stderr.find("Xvfb failed to start") != std::string::npos)
-            o = Spawn(args, true);
+            o = run();
         return o;
     }
 
