@@ -10,6 +10,7 @@
 #include "game/player/player.h"
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
+#include "support/dumped_state.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 #include "support/game_process.h"
@@ -91,21 +92,8 @@ RunReport ReadReport(const fs::path& path)
     return report;
 }
 
-const json* ObjectAt(const json& dump, const std::string& path)
-{
-    for (const json& o : dump.at("objects"))
-        if (o.value("path", "") == path)
-            return &o;
-    return nullptr;
-}
-
-const json* ComponentOf(const json& object, const std::string& type)
-{
-    for (const json& c : object.at("components"))
-        if (c.value("type", "") == type)
-            return &c;
-    return nullptr;
-}
+using tidewood::test::ComponentOf;
+using tidewood::test::ObjectAt;
 
 TEST(AutoplayStall, AHousePlotNoWoodcutterCanFillStopsTheRunNamingTheGoalAndWhereThePlayerStood)
 {

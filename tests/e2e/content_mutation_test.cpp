@@ -5,6 +5,8 @@
 // emptied and doubled lists) each run a few hundred frames headless. The damage is drawn from a
 // fixed seed, so a failure names a mutant that can be made again.
 
+#include "support/game_process.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -257,12 +259,7 @@ private:
     std::vector<std::string> _objectPaths;
 };
 
-std::string ReadText(const fs::path& path)
-{
-    std::stringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-}
+using tidewood::test::ReadText;
 
 /// Runs the game on the worker's own copy of the content; returns the raw wait status.
 int RunGame(const fs::path& worker)

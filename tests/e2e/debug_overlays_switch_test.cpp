@@ -1,6 +1,7 @@
 // The shipped game with and without --debug-overlays: the overlays stay off unless asked for, and
 // switched on they show the game's warnings in red and the frame rate, in the dump and on screen.
 
+#include "support/dumped_state.h"
 #include "support/file_fixtures.h"
 #include "support/game_process.h"
 #include "support/window_shot.h"
@@ -22,21 +23,8 @@ using tidewood::test::TempFolder;
 
 constexpr const char* Refused = "Will not save the game because onboarding is not completed";
 
-const json* ObjectAt(const json& dump, const std::string& path)
-{
-    for (const json& o : dump["objects"])
-        if (o["path"] == path)
-            return &o;
-    return nullptr;
-}
-
-const json* ComponentOf(const json& object, const std::string& type)
-{
-    for (const json& c : object["components"])
-        if (c["type"] == type)
-            return &c;
-    return nullptr;
-}
+using tidewood::test::ComponentOf;
+using tidewood::test::ObjectAt;
 
 struct SwitchCase
 {

@@ -21,7 +21,8 @@
 namespace
 {
 
-const std::filesystem::path Fixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+const std::filesystem::path ForestOnlySave =
+    std::filesystem::path(__FILE__).parent_path() / "fixtures" / "forest_only.save.vorn";
 
 class ForestOnlySaveTest : public tidewood::test::GameFixture
 {
@@ -45,7 +46,7 @@ protected:
 
 TEST_F(ForestOnlySaveTest, AForestOnlySaveKeepsItsForestProgressAndTheBeachStartsFresh)
 {
-    const std::vector<std::uint8_t> kept = tidewood::test::ReadBytes(Fixtures / "forest_only.save.vorn");
+    const std::vector<std::uint8_t> kept = tidewood::test::ReadBytes(ForestOnlySave);
     ASSERT_EQ(kept.size(), 22u + 2u * 2u + 4u * 2u) << "two stations and two plots, as the Forest had";
     tidewood::test::WriteBytes(DataFolder() / "save.vorn", kept);
     ASSERT_NO_FATAL_FAILURE(LoadMainScene());
@@ -96,15 +97,14 @@ TEST_F(ForestOnlySaveTest, AForestOnlySaveKeepsItsForestProgressAndTheBeachStart
 
 TEST_F(ForestOnlySaveTest, TheNextSaveKeepsTheForestEntriesFirstAndAddsTheBeachsAfterThem)
 {
-    tidewood::test::WriteBytes(DataFolder() / "save.vorn",
-                               tidewood::test::ReadBytes(Fixtures / "forest_only.save.vorn"));
+    tidewood::test::WriteBytes(DataFolder() / "save.vorn", tidewood::test::ReadBytes(ForestOnlySave));
     ASSERT_NO_FATAL_FAILURE(LoadMainScene());
     Step(2, 1.0f / 32.0f);
     game::Locator::Instance()->PlayerInstance->AddMoney(1); // saves
     Step(2, 1.0f / 32.0f);
     game::Locator::Instance()->SaveLoadInstance->FlushWrites();
 
-    const std::vector<std::uint8_t> kept = tidewood::test::ReadBytes(Fixtures / "forest_only.save.vorn");
+    const std::vector<std::uint8_t> kept = tidewood::test::ReadBytes(ForestOnlySave);
     const std::vector<std::uint8_t> now = tidewood::test::ReadBytes(DataFolder() / "save.vorn");
     ASSERT_EQ(now.size(), 22u + 2u * 4u + 4u * 5u);
     // Fixed fields as kept but the money, 438 now.

@@ -16,4 +16,20 @@ nlohmann::json DumpedState(const platform::Scene& scene, std::string_view path, 
     return nullptr;
 }
 
+const nlohmann::json* ObjectAt(const nlohmann::json& dump, std::string_view path)
+{
+    for (const nlohmann::json& o : dump.at("objects"))
+        if (o.value("path", "") == path)
+            return &o;
+    return nullptr;
+}
+
+const nlohmann::json* ComponentOf(const nlohmann::json& object, std::string_view type)
+{
+    for (const nlohmann::json& c : object.at("components"))
+        if (c.value("type", "") == type)
+            return &c;
+    return nullptr;
+}
+
 } // namespace tidewood::test

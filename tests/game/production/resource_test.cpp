@@ -12,7 +12,7 @@ using game::Resource;
 using platform::AnimationCurve;
 using platform::GameObject;
 
-constexpr float Dt = 0.25f;
+constexpr float FlightDt = 0.25f;
 
 void ExpectVec(const glm::vec3& actual, const glm::vec3& expected)
 {
@@ -52,21 +52,21 @@ TEST_F(ResourceFlightTest,
         &target, false, glm::vec3(0.0f), 0.5f,
         {[&] { calls.push_back(1); }, {}, [&] { Item.Recycle(); }, [&] { calls.push_back(2); }});
 
-    Step(1, Dt);
+    Step(1, FlightDt);
     ExpectVec(ItemPosition(), {2.0f, 0.0f, 0.0f});
-    Step(1, Dt); // exactly 0.5 s flown: on the end point, but not over
+    Step(1, FlightDt); // exactly 0.5 s flown: on the end point, but not over
     ExpectVec(ItemPosition(), {4.0f, 0.0f, 0.0f});
     EXPECT_TRUE(Item.Moving());
     EXPECT_TRUE(calls.empty());
 
-    Step(1, Dt);
+    Step(1, FlightDt);
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
     EXPECT_FALSE(Item.Moving());
     EXPECT_FALSE(Item.GetGameObject().ActiveSelf());
     EXPECT_EQ(pool.DisabledList, (std::vector<GameObject*>{&Item.GetGameObject()}));
 
     Item.GetGameObject().SetActive(true);
-    Step(2, Dt);
+    Step(2, FlightDt);
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -87,14 +87,14 @@ TEST_F(ResourceFlightTest, AReparentingFlightIsTopLevelOnTheWayAndEndsAsAChildEx
     EXPECT_EQ(Item.GetTransform().Parent(), nullptr);
     ExpectVec(ItemPosition(), {5.0f, 0.0f, 0.0f});
 
-    Step(1, Dt); // half-way, and half-way turned toward the target's rotation
+    Step(1, FlightDt); // half-way, and half-way turned toward the target's rotation
     EXPECT_NEAR(Item.GetTransform().EulerAngles().y, 45.0f, 1e-3f);
-    Step(1, Dt);
+    Step(1, FlightDt);
     EXPECT_EQ(Item.GetTransform().Parent(), nullptr);
     const glm::vec3 endPoint = pivot.GetTransform().TransformPoint(offset);
     ExpectVec(ItemPosition(), endPoint);
 
-    Step(1, Dt);
+    Step(1, FlightDt);
     EXPECT_EQ(Item.GetTransform().Parent(), &pivot.GetTransform());
     EXPECT_EQ(Item.GetTransform().LocalPosition(), offset);
     ExpectVec(ItemPosition(), endPoint); // no jump between the last flying frame and the rest
@@ -109,13 +109,13 @@ TEST_F(ResourceFlightTest, AFlightStartedAgainGoesOnFromWhereTheItemIsAndTheFirs
     int toPile = 0;
     int toCarrier = 0;
     Item.StartMoveToTarget(&pile, true, glm::vec3(0.0f), 0.5f, {[&] { ++toPile; }});
-    Step(1, Dt);
+    Step(1, FlightDt);
     ExpectVec(ItemPosition(), {2.0f, 0.0f, 0.0f});
 
     Item.StartMoveToTarget(&carrier, true, glm::vec3(0.0f), 0.5f, {[&] { ++toCarrier; }});
-    Step(1, Dt);
+    Step(1, FlightDt);
     ExpectVec(ItemPosition(), {2.0f, 0.0f, 2.0f});
-    Step(4, Dt);
+    Step(4, FlightDt);
     EXPECT_EQ(toPile, 0);
     EXPECT_EQ(toCarrier, 1);
     EXPECT_EQ(Item.GetTransform().Parent(), &carrier);
@@ -125,14 +125,14 @@ TEST_F(ResourceFlightTest, AMovingTargetIsFollowedEveryFrame)
 {
     platform::Transform& pivot = Target("Pivot", {4.0f, 0.0f, 0.0f});
     Item.StartMoveToTarget(&pivot, false, glm::vec3(0.0f), 1.0f, {});
-    Step(1, Dt);
+    Step(1, FlightDt);
     ExpectVec(ItemPosition(), {1.0f, 0.0f, 0.0f});
 
     pivot.SetPosition({4.0f, 0.0f, 8.0f});
-    Step(1, Dt);
+    Step(1, FlightDt);
     ExpectVec(ItemPosition(), {2.0f, 0.0f, 4.0f});
     pivot.SetPosition({0.0f, 0.0f, 8.0f});
-    Step(3, Dt);
+    Step(3, FlightDt);
     EXPECT_FALSE(Item.Moving());
     ExpectVec(ItemPosition(), {0.0f, 0.0f, 8.0f});
 }
@@ -156,10 +156,10 @@ TEST_F(ResourceFlightTest, TheMovementCurveIsClampedWhileTheArcAndThePulseAreNot
         platform::Transform& target = Target("Target", {4.0f, 0.0f, 0.0f});
 
         Item.StartMoveToTarget(&target, false, glm::vec3(0.0f), 0.5f, {});
-        Step(1, Dt); // half-way
+        Step(1, FlightDt); // half-way
         ExpectVec(ItemPosition(), {c.ExpectedX, 6.0f, 0.0f});
         EXPECT_EQ(Item.GetTransform().LocalScale(), glm::vec3(4.0f));
-        Step(2, Dt);
+        Step(2, FlightDt);
         EXPECT_FALSE(Item.Moving());
     }
 }
@@ -172,9 +172,9 @@ TEST_F(ResourceFlightTest, AFinishCallbackMayStartTheItemsNextFlight)
     Item.StartMoveToTarget(&first, false, glm::vec3(0.0f), 0.5f, {[&] {
         Item.StartMoveToTarget(&second, false, glm::vec3(0.0f), 0.5f, {[&] { landed = true; }});
     }});
-    Step(3, Dt);
+    Step(3, FlightDt);
     EXPECT_TRUE(Item.Moving());
-    Step(3, Dt);
+    Step(3, FlightDt);
     EXPECT_TRUE(landed);
     ExpectVec(ItemPosition(), {4.0f, 0.0f, 4.0f});
 }
@@ -197,9 +197,9 @@ TEST_F(ResourceFlightTest, ALongCallbackListRunsWholeAndInOrderAndAMovedListRuns
     Item.StartMoveToTarget(&target, false, glm::vec3(0.0f), 0.5f, std::move(list));
     list.Run();
     EXPECT_TRUE(calls.empty());
-    Step(3, Dt);
+    Step(3, FlightDt);
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    Step(2, Dt);
+    Step(2, FlightDt);
     EXPECT_EQ(calls.size(), 6u);
 }
 
