@@ -31,6 +31,7 @@ void Camera::Reflect(FieldVisitor& v)
     Field(v, "Orthographic", Orthographic);
     Field(v, "OrthographicSize", OrthographicSize);
     Field(v, "DepthTextureMode", DepthTextureMode);
+    Field(v, "HideWorldLabels", HideWorldLabels);
 }
 
 Camera* Camera::Main()

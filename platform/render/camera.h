@@ -65,6 +65,10 @@ public:
     bool Orthographic = false;
     float OrthographicSize = 5.0f; ///< half the view height in world units, orthographic only [> 0]
     std::int32_t DepthTextureMode = DepthTextureModeFlags::None; ///< DepthTextureModeFlags bits
+    /// While this camera is active, world-space labels are not drawn: for a camera whose full-screen
+    /// pass covers the world (a screen transition), since the labels draw after every pass and
+    /// would float over the covered screen. The screen-space UI still draws.
+    bool HideWorldLabels = false;
 
     void Reflect(FieldVisitor& v) override;
 

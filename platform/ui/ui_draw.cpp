@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/render/camera.h"
 #include "platform/ui/fill_bar.h"
 #include "platform/ui/gui_pass.h"
 #include "platform/ui/image.h"
@@ -325,6 +326,9 @@ void DrawWorldTexts(ImDrawList& list, const Fonts& fonts, Scene& scene, glm::vec
         WorldTextPlacement Where;
         float Unit;
     };
+    for (const Camera* camera : scene.FindObjectsOfType<Camera>())
+        if (camera->HideWorldLabels && camera->IsActiveAndEnabled())
+            return;
     std::vector<Placed> placed;
     for (const WorldText* label : scene.FindObjectsOfType<WorldText>())
     {

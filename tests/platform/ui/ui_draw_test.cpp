@@ -1,4 +1,5 @@
 // Drawing through a real, headless ImGui context: the draw lists are read back, no GL involved.
+#include "platform/render/camera.h"
 #include "platform/ui/gui_pass.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/world_text.h"
@@ -171,6 +172,25 @@ TEST_F(UiDrawTest, WorldLabelsAreDrawnOnlyThroughACamera)
     const Box box = BoxOf(Draw(&camera), Red);
     ASSERT_GT(box.Vertices, 0);
     EXPECT_NEAR((box.Min.x + box.Max.x) * 0.5f, 270.0f, 3.0f);
+}
+
+TEST_F(UiDrawTest, WhileACameraThatHidesWorldLabelsIsActiveOnlyTheScreensUiDraws)
+{
+    auto& label = Make("Pile").AddComponent<platform::WorldText>();
+    label.Value = "FULL";
+    label.Color = {1, 0, 0, 1};
+    Rect("Money", {0, 0}, {100, 50}, {0, 0, 1, 1});
+    auto& wipe = Make("Transition").AddComponent<platform::Camera>();
+    wipe.HideWorldLabels = true;
+    const glm::mat4 camera = glm::perspective(glm::radians(90.0f), 540.0f / 960.0f, 0.5f, 100.0f) *
+                             glm::lookAt(glm::vec3(0, 0, -10), glm::vec3(0), glm::vec3(0, 1, 0));
+
+    const ImDrawList& covered = Draw(&camera);
+    EXPECT_EQ(BoxOf(covered, Red).Vertices, 0) << "the label would float over the covered screen";
+    EXPECT_GT(BoxOf(covered, Blue).Vertices, 0) << "the screen's own UI still draws";
+
+    wipe.GetGameObject().SetActive(false); // the transition over
+    EXPECT_GT(BoxOf(Draw(&camera), Red).Vertices, 0);
 }
 
 TEST_F(UiDrawTest, AWorldLabelDrawsOnAPlateAroundItsTextBeforeTheText)
