@@ -133,7 +133,7 @@ protected:
     {
         std::vector<std::string> args;
         if (window)
-            args = tidewood::test::OnPrivateX(Dir.Root());
+            args = tidewood::test::OnPrivateX();
         args.insert(args.end(),
                     {"sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", pidFile.string(), TIDEWOOD_BINARY});
         args.insert(args.end(), gameArgs.begin(), gameArgs.end());
@@ -226,8 +226,7 @@ TEST_P(QuitSignal, WhileASaveIsPendingMakesItDurableAndExitsZero)
         }
         ASSERT_EQ(::kill(game, c.Signal), 0);
 
-        const int status = Wait(run);
-        ASSERT_EQ(c.Window ? tidewood::test::ExitOnPrivateX(status, Dir.Root()) : status, 0) << Text(log);
+        ASSERT_EQ(Wait(run), 0) << Text(log);
         said = Text(log);
         quitting = said.find(std::string("Quitting on ") + c.Name);
         ASSERT_NE(quitting, std::string::npos) << said;

@@ -1,7 +1,6 @@
 #include "support/window_shot.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -13,61 +12,21 @@ bool HaveXvfb()
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
-namespace
+std::vector<std::string> OnPrivateX()
 {
-std::filesystem::path ExitFile(const std::filesystem::path& scratch)
-{
-    return scratch / "x-command-exit";
-}
-} // namespace
-
-std::vector<std::string> OnPrivateX(const std::filesystem::path& scratch)
-{
-    std::filesystem::remove(ExitFile(scratch));
-    // Only xvfb-run gets the scratch folder; the command keeps the temp folder the test was given.
-    const std::string temp = std::filesystem::temp_directory_path().string();
-    return {"env",
-            "TMPDIR=" + scratch.string(),
-            "TIDEWOOD_X_EXIT=" + ExitFile(scratch).string(),
-            "xvfb-run",
-            "-a",
-            "-s",
-            "-screen 0 1280x1024x24",
-            "env",
-            "TMPDIR=" + temp,
-            "sh",
-            "-c",
-            "\"$@\"; s=$?; echo $s > \"$TIDEWOOD_X_EXIT\"; exit $s",
-            "sh"};
-}
-
-int ExitOnPrivateX(int wrapperStatus, const std::filesystem::path& scratch)
-{
-    int status = wrapperStatus;
-    {
-        std::ifstream in(ExitFile(scratch));
-        if (int written = 0; in >> written)
-            status = written;
-    }
-    // Read once: a second run through the same folder must not find this run's status.
-    std::filesystem::remove(ExitFile(scratch));
-    return status;
+    return {TIDEWOOD_SOURCE_DIR "/scripts/on-private-x"};
 }
 
 Picture ShootWindow(const std::string& args, const std::filesystem::path& shot,
                     const std::filesystem::path& log)
 {
-    const std::filesystem::path scratch = shot.parent_path();
     // The GL driver's own allocations at exit are not the game's leaks.
-    std::string command = "ASAN_OPTIONS=detect_leaks=0";
-    for (const std::string& word : OnPrivateX(scratch))
-        command += " '" + word + "'";
-    command += std::string(" ") + TIDEWOOD_BINARY + " " + args + " --screenshot " + shot.string() + " > " +
-               log.string() + " 2>&1";
-    auto run = [&] { return ExitOnPrivateX(std::system(command.c_str()), scratch); };
-    int status = run();
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + OnPrivateX().front() + " " +
+                                TIDEWOOD_BINARY + " " + args + " --screenshot " + shot.string() + " > " +
+                                log.string() + " 2>&1";
+    int status = std::system(command.c_str());
     if (status != 0)
-        status = run();
+        status = std::system(command.c_str());
     Picture picture;
     EXPECT_EQ(status, 0) << "see " << log;
     if (status != 0)

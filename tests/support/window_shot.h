@@ -13,15 +13,10 @@ namespace tidewood::test
 /// Whether xvfb-run is installed; the window tests skip without it.
 bool HaveXvfb();
 
-/// The start of a command line that runs the words after it on a private X server of its own;
-/// `ExitOnPrivateX` then gives their exit status. xvfb-run answers with a status of its own when
-/// its housekeeping fails (5 when it cannot remove its scratch folder), which would stand in for
-/// the game's, so the command's status is written to a file in `scratch`; the server's scratch
-/// folder lives there too, away from the shared temp folder.
-std::vector<std::string> OnPrivateX(const std::filesystem::path& scratch);
-/// The status of the command run through `OnPrivateX(scratch)`, or `wrapperStatus` (xvfb-run's)
-/// when the command never ran; read once.
-int ExitOnPrivateX(int wrapperStatus, const std::filesystem::path& scratch);
+/// The start of a command line that runs the words after it on a private X server of its own
+/// and exits with their status (scripts/on-private-x): xvfb-run's own status would stand in for
+/// the game's when its housekeeping fails.
+std::vector<std::string> OnPrivateX();
 
 /// An RGB picture, row by row from the top.
 struct Picture

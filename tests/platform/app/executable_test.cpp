@@ -85,18 +85,12 @@ protected:
     Outcome GameInWindow(std::vector<std::string> args)
     {
         args.insert(args.begin(), {TIDEWOOD_BINARY, "--data-dir", PathOf("data").string()});
-        std::vector<std::string> command = tidewood::test::OnPrivateX(Dir.Root());
+        std::vector<std::string> command = tidewood::test::OnPrivateX();
         command.insert(command.end(), args.begin(), args.end());
-        auto run = [&]
-        {
-            Outcome o = Spawn(command, true);
-            o.Status = tidewood::test::ExitOnPrivateX(o.Status, Dir.Root());
-            return o;
-        };
-        Outcome o = run();
+        Outcome o = Spawn(command, true);
         // Parallel test runs can race for the same display number; one more try settles it.
         if (o.Status != 0 && o.Stderr.find("Xvfb failed to start") != std::string::npos)
-            o = run();
+            o = Spawn(command, true);
         return o;
     }
 
