@@ -126,7 +126,7 @@ struct Game
                 f->SetReceivedResourceCount(f->GetCurrentLevelData().RequiredResourceCount);
         auto* player = Locator().PlayerInstance;
         player->GetTransform().SetPosition(
-            Scene->Find("/World/Stations/Woodcutter/Pile")->GetTransform().Position());
+            Scene->Find("/World/Forest/Stations/Woodcutter/Pile")->GetTransform().Position());
         Run(1.5f);
     }
 };

@@ -8,7 +8,6 @@
 #include "platform/services/persistent_data.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 
 namespace game
 {
@@ -76,47 +75,34 @@ void SaveLoad::Start()
 
 namespace
 {
-std::string ParentName(const platform::Component& c)
+/// The object's sibling index and those of its parents, from the scene's top level down.
+std::vector<int> SiblingIndexPath(const platform::Component& c)
 {
-    const platform::Transform* parent = c.GetTransform().Parent();
-    return parent ? parent->GetGameObject().Path() : std::string("the scene's top level");
-}
-
-/// The first of the scene's `T`s, inactive ones included, whose parent is not the first one's.
-template <class T>
-platform::ContentProblem SharedParentProblem(const platform::Scene& scene, const char* field,
-                                             const char* what)
-{
-    const std::vector<T*> all = scene.FindObjectsOfType<T>(true);
-    for (const T* other : all)
-        if (other->GetTransform().Parent() != all.front()->GetTransform().Parent())
-            return {field,
-                    fmt::format("{} are matched to the save record by their index among siblings, so they "
-                                "must share one parent: {} is under {}, but {} is under {}",
-                                what, all.front()->GetGameObject().Path(), ParentName(*all.front()),
-                                other->GetGameObject().Path(), ParentName(*other))};
-    return {};
+    std::vector<int> path;
+    for (const platform::Transform* t = &c.GetTransform(); t; t = t->Parent())
+        path.push_back(t->SiblingIndex());
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 } // namespace
 
-platform::ContentProblem SaveLoad::CheckContent() const
-{
-    if (platform::ContentProblem sites =
-            SharedParentProblem<BuildingSite>(GetScene(), "BuildingSites", "Building sites"))
-        return sites;
-    return SharedParentProblem<ResourceProducer>(GetScene(), "ResourceProducers", "Stations");
-}
-
 int SaveLoad::CompareSiblingIndices(const platform::Component& first, const platform::Component& second)
 {
-    return first.GetTransform().SiblingIndex() - second.GetTransform().SiblingIndex();
+    // Children of one parent compare by their index among siblings alone. Each zone keeps its own
+    // stations and plots, so those of different parents compare by where their parents stand, which
+    // is the scene's order from top to bottom: the Forest's before the Beach's, as the record has
+    // always held them.
+    const std::vector<int> a = SiblingIndexPath(first);
+    const std::vector<int> b = SiblingIndexPath(second);
+    const auto [endA, endB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (endA != a.end() && endB != b.end())
+        return *endA - *endB;
+    return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
 void SaveLoad::FindAllBuildingSites()
 {
     BuildingSites = GetScene().FindObjectsOfType<BuildingSite>(true);
-    // Stable: sites that share an index (only under different parents, which content cannot do) keep
-    // the scene's order rather than whatever the sort makes of them.
     std::stable_sort(BuildingSites.begin(), BuildingSites.end(),
                      [](const BuildingSite* a, const BuildingSite* b)
                      { return CompareSiblingIndices(*a, *b) < 0; });

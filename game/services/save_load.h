@@ -42,8 +42,8 @@ public:
     /// Raised once, inside Start, with the record and whether a save file was read.
     static inline platform::ClassEvent<SaveData&, bool> SaveLoaded;
 
-    std::vector<BuildingSite*> BuildingSites; ///< the scene's sites in sibling order; entry i of the record
-    std::vector<ResourceProducer*> ResourceProducers; ///< the scene's producers in sibling order
+    std::vector<BuildingSite*> BuildingSites; ///< the scene's sites in scene order; entry i of the record
+    std::vector<ResourceProducer*> ResourceProducers; ///< the scene's producers in scene order
 
     SaveLoad();
     ~SaveLoad() override;
@@ -58,6 +58,8 @@ public:
     void Load();
     void FindAllBuildingSites();
     void FindAllResourceProducers();
+    /// The record's order: by index among siblings, and for different parents by the parents' places
+    /// in the scene (each zone's stations and plots stand in its own prefab).
     static int CompareSiblingIndices(const platform::Component& first, const platform::Component& second);
     [[nodiscard]] bool TryFindBuildingSiteStateFromSaveData(const BuildingSite& site,
                                                             BuildingSiteState*& value) const;
@@ -69,9 +71,6 @@ public:
     void FlushWrites();
 
     void Reflect(platform::FieldVisitor& v) override;
-    /// The record matches sites, and stations, to its entries by their index among siblings: all
-    /// sites must share one parent and all stations one parent, or the order is not one order.
-    platform::ContentProblem CheckContent() const override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

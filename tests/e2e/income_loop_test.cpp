@@ -45,10 +45,10 @@ TEST_F(IncomeLoopTest, APlayerPastTheTutorialBuildsAHouseStocksItAndCollectsItsI
 
     const game::ZoneData& forest = *game::Locator::Instance()->ForestData;
     const game::FacilityData& level0 = forest.HouseData.at(0);
-    auto* site = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    auto* site = GetScene().Find("/World/Forest/Sites/HouseSite")->GetComponent<game::BuildingSite>();
     ASSERT_NE(site, nullptr);
-    const glm::vec3 woodcutter = At("/World/Stations/Woodcutter/Pile");
-    const glm::vec3 chef = At("/World/Stations/Chef/Pile");
+    const glm::vec3 woodcutter = At("/World/Forest/Stations/Woodcutter/Pile");
+    const glm::vec3 chef = At("/World/Forest/Stations/Chef/Pile");
     const glm::vec3 plot = site->GetTransform().Position();
     const glm::vec3 lane{0.0f, 0.0f, 8.0f}; // the open path between the stations and the plots
 

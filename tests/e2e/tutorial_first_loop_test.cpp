@@ -123,7 +123,8 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     ASSERT_TRUE(Tutorial()->ArrowVisible());
     auto& stack = ThePlayer().CollectedResources;
     const auto carryLimit = static_cast<std::size_t>(ThePlayer().CarryLimit());
-    game::BuildingSite* plot = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    game::BuildingSite* plot =
+        GetScene().Find("/World/Forest/Sites/HouseSite")->GetComponent<game::BuildingSite>();
     const glm::vec2 woodcutter = ArrowTarget(); // where the first stage points
 
     // GetWood: to the woodcutter; the fifth piece moves the lesson on.
@@ -148,7 +149,7 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     game::Facility* house = Tutorial()->BuiltHouse();
     ASSERT_NE(house, nullptr);
     EXPECT_EQ(house->BuiltFrom, plot);
-    EXPECT_TRUE(GetScene().Find("/World/Stations/Chef")->ActiveSelf()) << "the stall came in";
+    EXPECT_TRUE(GetScene().Find("/World/Forest/Stations/Chef")->ActiveSelf()) << "the stall came in";
 
     // GetFood: the first burger moves on; StockUpHouse: to the house the arrow shows, onto its mat.
     ASSERT_TRUE(WalkTo(ArrowTarget()));
@@ -181,7 +182,8 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     ASSERT_TRUE(WaitUntil([&] { return money->MoneyList.empty(); }, 10.0f));
     const std::uint32_t earned = ThePlayer().Money();
     EXPECT_GT(earned, 0u);
-    for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/TableSite"})
+    for (const char* shown :
+         {"/World/Forest/Stations/Chef", "/World/Forest/Trashcan", "/World/Forest/Sites/TableSite"})
         EXPECT_TRUE(GetScene().Find(shown)->ActiveSelf()) << shown;
     EXPECT_EQ(GetScene().Find("/Tutorial/Arrow"), nullptr);
     game::Locator::Instance()->SaveLoadInstance->FlushWrites();
@@ -201,14 +203,15 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     Step(2, Dt);
     EXPECT_EQ(GetScene().Find("/Tutorial"), nullptr);
     EXPECT_EQ(ThePlayer().Money(), earned);
-    plot = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    plot = GetScene().Find("/World/Forest/Sites/HouseSite")->GetComponent<game::BuildingSite>();
     EXPECT_TRUE(plot->IsBuilt);
     const auto facilities = GetScene().FindObjectsOfType<game::Facility>();
     EXPECT_EQ(std::count_if(facilities.begin(), facilities.end(),
                             [&](const game::Facility* f) { return f->BuiltFrom == plot; }),
               1)
         << "the house stands on its plot again";
-    for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/TableSite"})
+    for (const char* shown :
+         {"/World/Forest/Stations/Chef", "/World/Forest/Trashcan", "/World/Forest/Sites/TableSite"})
         EXPECT_TRUE(GetScene().Find(shown)->ActiveSelf()) << shown;
 }
 

@@ -116,7 +116,7 @@ TEST_F(VisitorCrowdTest, GuestsWalkAroundAPlayerStandingInTheirWayAndTakeEverySe
     record.BuildingSiteStates[1] = {true, 0, 0};
     tidewood::test::WriteBytes(DataFolder() / "save.vorn", game::SerializeSaveData(record));
     ASSERT_NO_FATAL_FAILURE(LoadMainScene());
-    const auto* site = GetScene().Find("/World/Sites/TableSite")->GetComponent<game::BuildingSite>();
+    const auto* site = GetScene().Find("/World/Forest/Sites/TableSite")->GetComponent<game::BuildingSite>();
     const glm::vec3 head = Queue().PlacePosition(0);
     const glm::vec3 middle = (head + site->GetTransform().Position()) * 0.5f;
     ThePlayer().GetTransform().SetPosition({middle.x, ThePlayer().GetTransform().Position().y, middle.z});

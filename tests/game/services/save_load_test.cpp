@@ -172,18 +172,22 @@ TEST_F(SaveLoadTest, SitesTakeTheEntryOfTheirChildIndexWhateverTheOrderTheyWereM
     EXPECT_EQ(entries[2].RemainingWood, 30);
 }
 
-TEST_F(SaveLoadTest, SitesUnderDifferentParentsAreOrderedByTheirOwnIndexAmongSiblings)
+TEST_F(SaveLoadTest, SitesUnderDifferentParentsFollowTheirParentsOrderInTheScene)
 {
     MakeServices();
     platform::GameObject& forest = Make("Forest");
     platform::GameObject& beach = Make("Beach");
     Make("Fence", &forest);
-    BuildingSite& forestSite = MakeSite("ForestSite", forest, 10); // child 1, found first
-    BuildingSite& beachSite = MakeSite("BeachSite", beach, 20);    // child 0
+    BuildingSite& forestSite = MakeSite("ForestSite", forest, 10); // child 1 of the first zone
+    BuildingSite& beachSite = MakeSite("BeachSite", beach, 20);    // child 0 of the second
+    platform::GameObject& beachPlots = Make("Plots", &beach);
+    BuildingSite& deeper = MakeSite("Deeper", beachPlots, 30); // below the Beach's site, one level down
+    beachPlots.GetTransform().SetSiblingIndex(0);
 
     Step(1, 0.25f);
 
-    EXPECT_EQ(_controller->BuildingSites, (std::vector<BuildingSite*>{&beachSite, &forestSite}));
+    EXPECT_EQ(_controller->BuildingSites, (std::vector<BuildingSite*>{&forestSite, &deeper, &beachSite}));
+    EXPECT_EQ(EntryOf(forestSite)->RemainingWood, 10);
     EXPECT_EQ(EntryOf(beachSite)->RemainingWood, 20);
 }
 

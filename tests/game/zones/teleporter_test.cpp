@@ -40,8 +40,8 @@ using game::SaveData;
 using game::Teleporter;
 using Event = platform::AnalyticsCapture::Event;
 
-constexpr const char* ForestGate = "/World/Gates/ForestGate";
-constexpr const char* BeachGate = "/World/Gates/BeachGate";
+constexpr const char* ForestGate = "/World/Forest/Gate";
+constexpr const char* BeachGate = "/World/Beach/Gate";
 constexpr const char* Transition = "/Main Camera/Transition";
 constexpr glm::vec3 ForestStart{0.0f, 0.0f, -2.0f};
 constexpr glm::vec3 BeachStart{60.0f, 0.0f, -2.0f};

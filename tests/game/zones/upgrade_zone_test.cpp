@@ -458,7 +458,7 @@ TEST_F(UpgradeZoneTest, APurchaseTheWalletNoLongerCoversChangesAndSavesNothing)
 TEST_F(UpgradeZoneTest, AChefCapacityPurchaseEmptiesItsPileAndStoresTheStationsLevels)
 {
     Begin(Progress(1000));
-    game::ResourceProducer& chef = Get<game::ResourceProducer>("/World/Stations/Chef");
+    game::ResourceProducer& chef = Get<game::ResourceProducer>("/World/Forest/Stations/Chef");
     Step(40, Dt); // ten seconds: burgers pile up
     ASSERT_GT(PileOf(chef), 0);
     Open(ChefZone);
@@ -484,8 +484,8 @@ TEST_F(UpgradeZoneTest, AWoodcutterSpeedPurchaseUpgradesThatStationUnderItsKinds
     Open(WoodcutterZone);
     const std::uint32_t price = ForestTuning().WoodProductionInterval[1].Price;
     ASSERT_TRUE(TheLocator().WoodcutterSpeed->BuyButton->Click());
-    EXPECT_EQ(Get<game::ResourceProducer>("/World/Stations/Woodcutter").IntervalLevel(), 1);
-    EXPECT_EQ(Get<game::ResourceProducer>("/World/Stations/Chef").IntervalLevel(), 0);
+    EXPECT_EQ(Get<game::ResourceProducer>("/World/Forest/Stations/Woodcutter").IntervalLevel(), 1);
+    EXPECT_EQ(Get<game::ResourceProducer>("/World/Forest/Stations/Chef").IntervalLevel(), 0);
     EXPECT_EQ(ThePlayer().Money(), 1000u - price);
     EXPECT_EQ(Analytics.Events(), (std::vector<Event>{{"purchase:forestwoodcutter:speed_upgrade", 1.0f}}));
     EXPECT_EQ(SavedBytes().at(WoodcutterLevelsByte), 1);
