@@ -216,3 +216,38 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TutorialFirstLoopTest, InTheFirstStageEveryPadIsHeldBackSoWalkingOverOneOpensNoPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadMainScene());
+    Step(2, Dt);
+    ASSERT_TRUE(InStage(OnboardingStages::GetWood));
+    const std::vector<platform::GameObject*> panels = {
+        GetScene().Find("/UI/ChefUpgradePanel"), GetScene().Find("/UI/WoodcutterUpgradePanel"),
+        GetScene().Find("/UI/PlayerUpgradePanel"), GetScene().Find("/UI/ForestHelperPurchasePanel")};
+    const auto anyPanelOpen = [&]
+    {
+        return std::any_of(panels.begin(), panels.end(),
+                           [](platform::GameObject* p) { return p->ActiveSelf(); });
+    };
+    ASSERT_FALSE(anyPanelOpen());
+
+    // Where the pads stand once the lesson is over, each walked onto and stood on for a while.
+    for (const char* path : {"/World/Forest/UpgradeZones/Chef", "/World/Forest/UpgradeZones/Woodcutter",
+                             "/World/Forest/UpgradeZones/Player"})
+    {
+        SCOPED_TRACE(path);
+        const glm::vec3 pad = GetScene().Find(path)->GetTransform().Position();
+        EXPECT_FALSE(GetScene().Find(path)->ActiveInHierarchy());
+        ASSERT_TRUE(Steer({{pad.x, pad.z}}, 0.3f));
+        ASSERT_FALSE(WaitUntil(anyPanelOpen, 2.0f)) << "a panel opened for a pad the lesson has not shown";
+        // The stick still steers: back to where the player started.
+        ASSERT_TRUE(Steer({{0.0f, -2.0f}}, 0.4f));
+    }
+    EXPECT_TRUE(InStage(OnboardingStages::GetWood));
+}
+
+} // namespace
