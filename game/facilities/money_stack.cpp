@@ -1,10 +1,10 @@
 #include "game/facilities/money_stack.h"
 
+#include "game/core/game_object_pool.h"
 #include "game/player/player.h"
 #include "game/production/resource.h"
 #include "game/production/scale_animator.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"

@@ -9,7 +9,7 @@
 //   player_presentation.cpp arm IK, gaze and run smoke
 
 #include "game/data/save_data.h"
-#include "game/production/carried_stack.h"
+#include "game/facilities/carried_stack.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"

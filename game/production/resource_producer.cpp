@@ -1,9 +1,9 @@
 #include "game/production/resource_producer.h"
 
+#include "game/core/game_object_pool.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"

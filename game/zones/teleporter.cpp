@@ -1,5 +1,6 @@
 #include "game/zones/teleporter.h"
 
+#include "game/core/game_object_pool.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
@@ -7,9 +8,8 @@
 #include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/animation/particle_system.h"

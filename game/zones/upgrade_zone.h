@@ -15,10 +15,10 @@
 // Hiring and upgrading a helper writes the zone's helper fields of the save record and raises
 // HelperHiring's events (helper_hiring.h); the helper takes its state from there.
 
+#include "game/core/facility_upgrades.h"
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
-#include "game/zones/facility_upgrades.h"
 #include "game/zones/zone_timer.h"
 #include "platform/core/class_state.h"
 #include "platform/core/game_object.h"

@@ -1,6 +1,6 @@
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 #include "platform/animation/animator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"

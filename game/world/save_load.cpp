@@ -1,7 +1,7 @@
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 
 #include "game/data/save_file.h"
-#include "game/production/building_site.h"
+#include "game/facilities/building_site.h"
 #include "game/production/resource_producer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
