@@ -19,6 +19,7 @@
 #include "game/presentation/animation_random_time_on_startup.h"
 #include "game/presentation/debug_log_printer.h"
 #include "game/presentation/fps_counter.h"
+#include "game/presentation/gameplay_listeners.h"
 #include "game/presentation/haptic_toggler.h"
 #include "game/presentation/look_at.h"
 #include "game/presentation/particle_animation_event_methods.h"
@@ -34,9 +35,9 @@
 #include "game/production/resource_producer.h"
 #include "game/production/scale_animator.h"
 #include "game/tutorial/onboarding.h"
+#include "game/widgets/price_tag.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
-#include "game/zones/price_tag.h"
 #include "game/zones/teleporter.h"
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_widgets.h"
@@ -46,8 +47,16 @@
 namespace game
 {
 
+void ConnectGameplayListeners()
+{
+    // Presentation first: the balance is felt and shown before the record keeps it.
+    ListenToGameplay();
+    SaveLoad::ListenToGameplay();
+}
+
 void RegisterGameComponents(platform::ComponentRegistry& components, platform::AssetRegistry& assets)
 {
+    ConnectGameplayListeners();
     assets.Add<PlayerData>();
     assets.Add<ZoneData>();
     for (const TriggerTag& t : TriggerTags::All)

@@ -1,9 +1,8 @@
 #include "game/facilities/building_site.h"
 
 #include "game/core/game_object_pool.h"
+#include "game/core/gameplay_events.h"
 #include "game/facilities/facility.h"
-#include "game/presentation/analytics_integration.h"
-#include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
@@ -25,14 +24,6 @@ namespace game
 namespace
 {
 constexpr const char* NotInSave = "This building site is not added to the save data, could not be found";
-
-std::string LowerCase(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 } // namespace
 
 void BuildingSite::Reflect(platform::FieldVisitor& v)
@@ -236,9 +227,8 @@ void BuildingSite::Build()
     facility->BuiltFrom = this;
     IsBuilt = true;
     Level = 0;
-    PlayHaptic(platform::HapticKind::Failure);
     BuildingBuilt.Raise(GetGameObject().InstanceId(), facility);
-    AnalyticsIntegration::SendEvent("built:" + LowerCase(platform::EnumName(BuildingType)), 1.0f);
+    GameplayEvents::SiteBuilt.Raise(BuildingType);
 }
 
 void BuildingSite::PlayScaleUp()

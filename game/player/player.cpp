@@ -48,7 +48,7 @@ void Player::Reflect(platform::FieldVisitor& v)
     Operation(v, "OnHoverboardButton", [this] { OnHoverboardButton(); });
     Operation(v, "OnPurchaseHoverboardButton", [this] { OnPurchaseHoverboardButton(); });
 
-    State(v, "Money", _money);
+    State(v, "Money", _wallet.Balance());
     State(v, "HoverboardPurchased", _hoverboardPurchased);
     State(v, "HoverboardActive", _hoverboardActive);
     std::vector<ResourceTypes> carried;

@@ -8,6 +8,7 @@
 //                           builds, drops off and is thrown away
 //   player_presentation.cpp arm IK, gaze and run smoke
 
+#include "game/core/wallet.h"
 #include "game/data/save_data.h"
 #include "game/facilities/carried_stack.h"
 #include "platform/core/class_state.h"
@@ -88,14 +89,15 @@ public:
     void StartAnimationLayerBlending(std::int32_t layer, float weight, float duration);
 
     // --- Wallet ---------------------------------------------------------------------------------
-    std::uint32_t Money() const { return _money; }
-    /// Stores and shows `value`; a rise to a multiple of 4 plays a light haptic.
+    // The balance is the wallet's; its listeners show it, buzz for it and keep it in the save record.
+    std::uint32_t Money() const { return _wallet.Balance(); }
+    /// Sets the balance outright (a restored save): shown, not written to the record.
     void SetMoney(std::uint32_t value);
-    /// Adds (held at the largest amount), saves, then raises PlayerMoneyIncreased if count > 0.
+    /// Adds (held at the largest amount; the record keeps it), then raises PlayerMoneyIncreased if count > 0.
     void AddMoney(std::uint32_t count);
-    /// Takes `count` and saves, or warns "Not enough money" and changes nothing.
+    /// Takes `count` (the record keeps it), or warns "Not enough money" and changes nothing.
     void RemoveMoney(std::uint32_t count);
-    bool CanAfford(std::uint32_t amount) const { return _money >= amount; }
+    bool CanAfford(std::uint32_t amount) const { return _wallet.CanAfford(amount); }
     /// The game screen's hoverboard button: rides or stops riding, or opens the purchase panel.
     void OnHoverboardButton();
     /// The purchase panel's buy button.
@@ -166,7 +168,7 @@ private:
     float _animationLayerBlendingTargetValue = 0.0f;
 
     float _createRunSmokeElapsed = 0.0f;
-    std::uint32_t _money = 0;
+    Wallet _wallet;
     bool _hasStack = false;
     float _currentLookAtWeight = 0.0f;
     float _targetLookAtWeight = 0.0f;

@@ -1,10 +1,10 @@
+#include "game/core/gameplay_events.h"
 #include "game/data/trigger_tags.h"
 #include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player.h"
-#include "game/presentation/haptic_feedback.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/world/locator.h"
@@ -222,7 +222,7 @@ void Player::OnBuildingBuilt(std::int32_t instanceId, Facility*)
 
 void Player::OnCollectionChanged(const platform::CollectionChange&)
 {
-    PlayHaptic(platform::HapticKind::LightImpact);
+    GameplayEvents::CarriedStackChanged.Raise();
 }
 
 } // namespace game

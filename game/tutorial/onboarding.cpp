@@ -1,10 +1,10 @@
 #include "game/tutorial/onboarding.h"
 
+#include "game/core/gameplay_events.h"
 #include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
-#include "game/presentation/analytics_integration.h"
 #include "game/production/resource.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
@@ -222,7 +222,7 @@ void Onboarding::Complete()
 
     _running = false;
     DestroyTutorial();
-    AnalyticsIntegration::SendEvent(CompletedEvent, 1.0f);
+    GameplayEvents::TutorialCompleted.Raise();
 }
 
 void Onboarding::DestroyTutorial()

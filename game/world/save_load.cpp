@@ -1,5 +1,6 @@
 #include "game/world/save_load.h"
 
+#include "game/core/gameplay_events.h"
 #include "game/data/save_file.h"
 #include "game/facilities/building_site.h"
 #include "game/production/resource_producer.h"
@@ -34,6 +35,18 @@ SaveData& SaveLoad::Data()
     if (!g_data.Get())
         g_data = std::make_shared<SaveData>();
     return *g_data.Get();
+}
+
+void SaveLoad::ListenToGameplay()
+{
+    static platform::Connection money = GameplayEvents::MoneyChanged.Subscribe(
+        [](const MoneyChange& change)
+        {
+            if (change.Reason == MoneyChangeReason::Set)
+                return;
+            Data().PlayerMoney = change.Current;
+            Save();
+        });
 }
 
 void SaveLoad::Save()

@@ -53,6 +53,10 @@ public:
     /// Writes the record, unless the tutorial is not completed (then no file, and a warning the first
     /// time in the run).
     static void Save();
+    /// Keeps the record's PlayerMoney with the wallet: every balance earned or spent is copied in and
+    /// saved (a balance set back from the record is not). Connected once for the process; later calls
+    /// do nothing.
+    static void ListenToGameplay();
 
     /// Builds a new record from the file or from defaults and raises SaveLoaded. Start calls it.
     void Load();

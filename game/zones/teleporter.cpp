@@ -1,11 +1,10 @@
 #include "game/zones/teleporter.h"
 
 #include "game/core/game_object_pool.h"
+#include "game/core/gameplay_events.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/presentation/analytics_integration.h"
-#include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
 #include "game/world/locator.h"
@@ -197,7 +196,7 @@ void Teleporter::BeginTeleport()
     _teleportInitiated = true;
     _teleportDelayElapsed = 0.0f;
     _teleportDelay = TeleportDelay();
-    PlayHaptic(platform::HapticKind::LightImpact);
+    GameplayEvents::TeleportStarted.Raise();
 }
 
 void Teleporter::FinishTeleport()
@@ -279,7 +278,7 @@ void Teleporter::ReceiveMoney()
         Unlocked = true;
         TeleporterUnlocked.Raise();
         data.TeleporterUnlocked = true;
-        AnalyticsIntegration::SendEvent("purchase:teleporter", 1.0f);
+        GameplayEvents::Purchased.Raise("purchase:teleporter", 1.0f);
     }
     SaveLoad::Save();
 }
@@ -310,7 +309,7 @@ void Teleporter::OnSaveLoaded(SaveData& data, bool saveFileFound)
         {
             unlocked = true;
             data.TeleporterUnlocked = true;
-            AnalyticsIntegration::SendEvent("purchase:teleporter", 1.0f);
+            GameplayEvents::Purchased.Raise("purchase:teleporter", 1.0f);
             SaveLoad::Save(); // kept with the event, so a later start does not send it again
         }
     }

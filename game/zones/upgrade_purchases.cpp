@@ -5,6 +5,7 @@
 
 #include "game/core/facility_upgrades.h"
 #include "game/core/game_object_pool.h"
+#include "game/core/gameplay_events.h"
 #include "game/core/helper_hiring.h"
 #include "game/data/tuning.h"
 #include "game/facilities/ai_visitor.h"
@@ -13,11 +14,10 @@
 #include "game/facilities/money_stack.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/presentation/analytics_integration.h"
 #include "game/production/resource_producer.h"
+#include "game/widgets/price_tag.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
-#include "game/zones/price_tag.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/core/log.h"
@@ -229,7 +229,7 @@ void UpgradeZone::OnPurchasePlayerMovementSpeedUpgradeButton()
     SaveLoad::Data().PlayerMovementSpeedLevel = player.MovementSpeedLevel;
     SaveLoad::Save();
     InitializePlayerUpgradePanel(true);
-    AnalyticsIntegration::SendEvent("purchase:player:movement_speed_upgrade", player.MovementSpeedLevel);
+    GameplayEvents::Purchased.Raise("purchase:player:movement_speed_upgrade", player.MovementSpeedLevel);
 }
 
 void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
@@ -244,7 +244,7 @@ void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
     SaveLoad::Data().PlayerCarryCapacityLevel = player.CarryLimitLevel;
     SaveLoad::Save();
     InitializePlayerUpgradePanel(true);
-    AnalyticsIntegration::SendEvent("purchase:player:carry_limit_upgrade", player.CarryLimitLevel);
+    GameplayEvents::Purchased.Raise("purchase:player:carry_limit_upgrade", player.CarryLimitLevel);
 }
 
 void UpgradeZone::OnPurchaseChefSpeedUpgradeButton()
@@ -301,12 +301,12 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
     if (purchaseInterval)
     {
         station.SetIntervalLevel(static_cast<std::uint8_t>(station.IntervalLevel() + 1));
-        AnalyticsIntegration::SendEvent(kind + ":speed_upgrade", station.IntervalLevel());
+        GameplayEvents::Purchased.Raise(kind + ":speed_upgrade", station.IntervalLevel());
     }
     if (purchaseCapacity)
     {
         station.SetCapacityLevel(static_cast<std::uint8_t>(station.CapacityLevel() + 1));
-        AnalyticsIntegration::SendEvent(kind + ":capacity_upgrade", station.CapacityLevel());
+        GameplayEvents::Purchased.Raise(kind + ":capacity_upgrade", station.CapacityLevel());
     }
     ResourceProducerUpgradeState* state = nullptr;
     if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(station,
@@ -347,7 +347,7 @@ void UpgradeZone::OnPurchaseHelperButton()
     GiveJoystickBack();
     if (HireMeCalloutReference)
         HireMeCalloutReference->SetActive(false);
-    AnalyticsIntegration::SendEvent(std::string("purchase:helper:") + ZoneWord(HelperZone()), 1.0f);
+    GameplayEvents::Purchased.Raise(std::string("purchase:helper:") + ZoneWord(HelperZone()), 1.0f);
     SaveLoad::Save();
     HelperHiring::HelperHired.Raise(HelperZone());
 }
@@ -361,7 +361,7 @@ void UpgradeZone::OnPurchaseHelperMovementSpeedUpgradeButton()
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
     helper.MovementSpeedLevel = static_cast<std::uint8_t>(helper.MovementSpeedLevel + 1);
-    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) +
+    GameplayEvents::Purchased.Raise(std::string("purchase:") + ZoneWord(HelperZone()) +
                                         "_helper:movement_speed_upgrade",
                                     helper.MovementSpeedLevel);
     SaveLoad::Save();
@@ -377,7 +377,7 @@ void UpgradeZone::OnPurchaseHelperCarryLimitUpgradeButton()
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
     helper.CarryLimitLevel = static_cast<std::uint8_t>(helper.CarryLimitLevel + 1);
-    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) +
+    GameplayEvents::Purchased.Raise(std::string("purchase:") + ZoneWord(HelperZone()) +
                                         "_helper:carry_limit_upgrade",
                                     helper.CarryLimitLevel);
     SaveLoad::Save();
@@ -473,7 +473,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     if (_uiUpgradePanel)
         _uiUpgradePanel->SetActive(false);
     GiveJoystickBack();
-    AnalyticsIntegration::SendEvent(std::string("purchase:house_upgrade:") + ZoneWord(zone),
+    GameplayEvents::Purchased.Raise(std::string("purchase:house_upgrade:") + ZoneWord(zone),
                                     levelBeingPurchased);
 }
 

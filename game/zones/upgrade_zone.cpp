@@ -1,10 +1,10 @@
 #include "game/zones/upgrade_zone.h"
 
+#include "game/core/gameplay_events.h"
 #include "game/core/helper_hiring.h"
 #include "game/facilities/facility.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource_producer.h"
 #include "game/world/locator.h"
@@ -227,7 +227,7 @@ void UpgradeZone::BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityR
 
 void UpgradeZone::InitializeAndShowUpgradePanel()
 {
-    PlayHaptic(platform::HapticKind::Selection);
+    GameplayEvents::PanelOpened.Raise();
     const Locator& locator = *Locator::Instance();
     platform::GameObject* panel = nullptr;
     switch (Type)
