@@ -1,6 +1,7 @@
 #include "game/autoplay/autoplay.h"
 
 #include "game/agents/ai_helper.h"
+#include "game/data/money.h"
 #include "game/data/tuning.h"
 #include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
@@ -41,7 +42,6 @@ namespace
 constexpr float SampleInterval = 5.0f;      ///< game seconds between two points of the money line
 constexpr float LookInterval = 0.25f;       ///< game seconds between two looks over the whole scene
 constexpr float MemoryLogInterval = 300.0f; ///< game seconds between two lines of memory in the log
-constexpr std::uint32_t BanknoteValue = 2;
 constexpr std::size_t EnoughBanknotes = 12; ///< a pile worth a walk even with nothing to buy yet
 
 // What a stop at a goal waits for.
@@ -772,7 +772,7 @@ platform::PointerSample Bot::Decide()
     const Onboarding* tutorial = _scene.FindObjectOfType<Onboarding>();
     const bool tutorialWantsMoney = tutorial && tutorial->Stage() == OnboardingStages::GetMoney;
     if (nearestPile && (tutorialWantsMoney || banknotes >= EnoughBanknotes ||
-                        (target && player.Money() + banknotes * BanknoteValue >= target->Price)))
+                        (target && player.Money() + banknotes * BanknoteWorth >= target->Price)))
     {
         StartWalk(nearestPile->GetTransform().Position(), 0.5f, "the money", WaitMoney, nearestPile);
         return lifted;
@@ -948,7 +948,7 @@ void Bot::Observe()
         std::size_t& seen = _banknotes[stack];
         if (stack->MoneyList.size() > seen)
             _report.Income[it->second].Earned +=
-                static_cast<std::uint32_t>(stack->MoneyList.size() - seen) * BanknoteValue;
+                static_cast<std::uint32_t>(stack->MoneyList.size() - seen) * BanknoteWorth;
         seen = stack->MoneyList.size();
     }
 

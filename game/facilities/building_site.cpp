@@ -243,4 +243,16 @@ void BuildingSite::PlayScaleDown()
         ScaleAnimation->Play(ScaleDownClip->StateName());
 }
 
+void BuildingSite::OnPlayerEnter(PlayerContact& player)
+{
+    player.StartBuilding(*this);
+    PlayScaleUp();
+}
+
+void BuildingSite::OnPlayerExit(PlayerContact& player)
+{
+    // The player shrinks the site it remembers: it may have let go of this one when it was built.
+    player.StopBuilding();
+}
+
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/facilities/facility.h"
 
 #include "game/core/game_object_pool.h"
+#include "game/data/money.h"
 #include "game/facilities/ai_visitor.h"
 #include "game/facilities/building_site.h"
 #include "game/facilities/money_stack.h"
@@ -292,7 +293,7 @@ void Facility::StartEvacuatingAllVisitors()
 
 void Facility::CreateMoney()
 {
-    MoneyStackReference->AddMoneyToStack(GetCurrentLevelData().IncomePerUsage / 2);
+    MoneyStackReference->AddMoneyToStack(GetCurrentLevelData().IncomePerUsage / BanknoteWorth);
 }
 
 void Facility::PlayFacilityAddVisitorAnimation()

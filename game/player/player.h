@@ -8,6 +8,7 @@
 //                           builds, drops off and is thrown away
 //   player_presentation.cpp arm IK, gaze and run smoke
 
+#include "game/core/player_place.h"
 #include "game/core/wallet.h"
 #include "game/data/save_data.h"
 #include "game/facilities/carried_stack.h"
@@ -37,7 +38,7 @@ class Resource;
 class ResourceDropoffZone;
 class ResourceProducer;
 
-class Player final : public platform::Component
+class Player final : public platform::Component, public PlayerContact
 {
 public:
     TIDEWOOD_COMPONENT(Player)
@@ -116,6 +117,18 @@ public:
     float StackHeight() const;
     bool HasStack() const { return _hasStack; }
 
+    // --- What the places the player walks into ask of it (PlayerContact) -----------------------
+    bool IsCarrying() const override;
+    void ThrowStackAt(platform::Transform& target) override;
+    platform::Transform* MoneyTarget() const override { return ResourceStackPivot; }
+    void CollectMoney(std::uint32_t worth) override { AddMoney(worth); }
+    void StartTakingFrom(ResourceProducer& producer) override;
+    void StopTaking() override;
+    void StartBuilding(BuildingSite& site) override;
+    void StopBuilding() override;
+    void StartDelivering(ResourceDropoffZone& zone) override;
+    void StopDelivering(ResourceDropoffZone& zone) override;
+
     // --- Presentation ---------------------------------------------------------------------------
     /// The arm and gaze weights, from the animator's IK pass (through PlayerAnimatorIK).
     void ProcessAnimatorIK();
@@ -125,6 +138,7 @@ public:
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void Update() override;
+    /// Hand the player to the place the volume stands for (PlayerPlace::Of); nothing else.
     void OnTriggerEnter(platform::Collider& other) override;
     void OnTriggerExit(platform::Collider& other) override;
 

@@ -269,4 +269,14 @@ void ResourceProducer::ClearStack()
     RefreshStackCountText();
 }
 
+void ResourceProducer::OnPlayerEnter(PlayerContact& player)
+{
+    player.StartTakingFrom(*this);
+}
+
+void ResourceProducer::OnPlayerExit(PlayerContact& player)
+{
+    player.StopTaking();
+}
+
 } // namespace game

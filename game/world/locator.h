@@ -29,6 +29,7 @@ class FollowCamera;
 class GameObjectPool;
 class Joystick;
 class Player;
+class PlayerContact;
 class ResourceExpectingFacilityList;
 class SaveLoad;
 class HouseCard;
@@ -139,6 +140,8 @@ public:
     /// The objects of `zone`. For a value outside ZoneTypes: logs "Unknown zone type" and returns
     /// an empty record.
     ZoneRecord Zone(ZoneTypes zone) const;
+    /// The player, as the places it walks into see it; null while PlayerInstance is.
+    PlayerContact* PlayerAsContact() const;
 
     void Reflect(platform::FieldVisitor& v) override;
     /// Each zone the scene uses has the objects its users need, and no zone's objects are another's.

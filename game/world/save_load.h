@@ -16,6 +16,7 @@
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,8 @@ public:
     void OnDestroy() override;
 
 private:
+    /// Each site's RequiredWood, in the order of BuildingSites: the record's defaults.
+    std::vector<std::uint16_t> RequiredWoodOfSites() const;
     void WriteNow();
     void KeepNewerFileAside();
     void ReportWrites();

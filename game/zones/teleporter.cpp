@@ -322,4 +322,14 @@ void Teleporter::OnSaveLoaded(SaveData& data, bool saveFileFound)
         Toggle(false);
 }
 
+void Teleporter::OnPlayerEnter(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(true);
+}
+
+void Teleporter::OnPlayerExit(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(false);
+}
+
 } // namespace game

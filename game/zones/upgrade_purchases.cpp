@@ -7,6 +7,7 @@
 #include "game/core/game_object_pool.h"
 #include "game/core/gameplay_events.h"
 #include "game/core/helper_hiring.h"
+#include "game/data/money.h"
 #include "game/data/tuning.h"
 #include "game/facilities/ai_visitor.h"
 #include "game/facilities/building_site.h"
@@ -416,7 +417,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     auto moneyCount = oldStack ? static_cast<std::uint32_t>(oldStack->MoneyList.size()) : 0u;
     if (house->BeingUsed() || house->BeingEvacuated())
     {
-        moneyCount += house->GetCurrentLevelData().IncomePerUsage / 2;
+        moneyCount += house->GetCurrentLevelData().IncomePerUsage / BanknoteWorth;
         const bool canLeave = record.VisitorPool && record.VisitorExitPoint && house->PathfindingTarget;
         for (int i = 0; canLeave && i < house->CurrentVisitorCount; ++i)
         {

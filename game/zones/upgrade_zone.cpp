@@ -345,4 +345,14 @@ void UpgradeZone::OnSaveLoaded(SaveData& data, bool saveFileFound)
     HireMeCalloutReference->SetActive(!HelperRecord::Of(data, HelperZone()).Purchased);
 }
 
+void UpgradeZone::OnPlayerEnter(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(true);
+}
+
+void UpgradeZone::OnPlayerExit(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(false);
+}
+
 } // namespace game

@@ -16,6 +16,7 @@
 // HelperHiring's events (helper_hiring.h); the helper takes its state from there.
 
 #include "game/core/facility_upgrades.h"
+#include "game/core/player_place.h"
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
@@ -41,7 +42,7 @@ class ProgressBar;
 class ResourceProducer;
 class UpgradeRow;
 
-class UpgradeZone final : public platform::Component
+class UpgradeZone final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(UpgradeZone)
@@ -105,6 +106,9 @@ public:
     /// Replaces the house by one of `levelBeingPurchased` [1 or 2] from that level's pool.
     void OnPurchaseHouseButton(std::uint8_t levelBeingPurchased);
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
