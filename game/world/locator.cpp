@@ -78,7 +78,13 @@ ZoneRecord Locator::Zone(ZoneTypes zone) const
             .TablePool = this->*f.TablePool.Member,
             .VisitorPool = this->*f.VisitorPool.Member,
             .VisitorExitPoint = this->*f.VisitorExitPoint.Member,
-            .ExpectingList = this->*f.ExpectingList.Member};
+            .ExpectingList = this->*f.ExpectingList.Member,
+            .HouseUpgradePanel = this->*f.HouseUpgradePanel.Member,
+            .House1Card = this->*f.House1Card.Member,
+            .House2Card = this->*f.House2Card.Member,
+            .HelperPurchasePanel = this->*f.HelperPurchasePanel.Member,
+            .HelperPriceText = this->*f.HelperPriceText.Member,
+            .HelperBuyButton = this->*f.HelperBuyButton.Member};
 }
 
 } // namespace game

@@ -46,6 +46,14 @@ struct ZoneRecord
     GameObjectPool* VisitorPool = nullptr;                  ///< the zone's visitors
     platform::Transform* VisitorExitPoint = nullptr;        ///< the zone's visitors walk there to leave
     ResourceExpectingFacilityList* ExpectingList = nullptr; ///< the zone's facilities waiting for goods
+    // The zone's purchase panels: its house panel with the cards for house levels 1 and 2, and its
+    // helper's hiring panel with its price and buy button (the helper's upgrade panel is shared).
+    platform::GameObject* HouseUpgradePanel = nullptr;
+    HouseCard* House1Card = nullptr;
+    HouseCard* House2Card = nullptr;
+    platform::GameObject* HelperPurchasePanel = nullptr;
+    platform::Text* HelperPriceText = nullptr;
+    platform::Button* HelperBuyButton = nullptr;
 
     /// The level ladder of facilities of `type` (a kind of this zone); null without tuning.
     const std::vector<FacilityData>* FacilityLadder(FacilityTypes type) const;

@@ -29,6 +29,13 @@ struct ZoneFields
     ZoneField<GameObjectPool*> VisitorPool;
     ZoneField<platform::Transform*> VisitorExitPoint;
     ZoneField<ResourceExpectingFacilityList*> ExpectingList;
+    // The zone's share of the purchase panels.
+    ZoneField<platform::GameObject*> HouseUpgradePanel;
+    ZoneField<HouseCard*> House1Card;
+    ZoneField<HouseCard*> House2Card;
+    ZoneField<platform::GameObject*> HelperPurchasePanel;
+    ZoneField<platform::Text*> HelperPriceText;
+    ZoneField<platform::Button*> HelperBuyButton;
 };
 
 inline constexpr std::array<ZoneFields, 2> ZoneTable{{
@@ -38,14 +45,26 @@ inline constexpr std::array<ZoneFields, 2> ZoneTable{{
      {&Locator::PoolTableForest, "PoolTableForest"},
      {&Locator::ForestVisitorPool, "ForestVisitorPool"},
      {&Locator::ForestVisitorExitPoint, "ForestVisitorExitPoint"},
-     {&Locator::ForestResourceExpectingFacilityList, "ForestResourceExpectingFacilityList"}},
+     {&Locator::ForestResourceExpectingFacilityList, "ForestResourceExpectingFacilityList"},
+     {&Locator::UIForestHouseUpgradePanel, "UIForestHouseUpgradePanel"},
+     {&Locator::ForestHouse1Card, "ForestHouse1Card"},
+     {&Locator::ForestHouse2Card, "ForestHouse2Card"},
+     {&Locator::UIForestHelperPurchasePanel, "UIForestHelperPurchasePanel"},
+     {&Locator::ForestHelperPriceText, "ForestHelperPriceText"},
+     {&Locator::ForestHelperBuyButton, "ForestHelperBuyButton"}},
     {ZoneTypes::Beach,
      {&Locator::BeachData, "BeachData"},
      {&Locator::PoolHouseBeach, "PoolHouseBeach"},
      {&Locator::PoolTableBeach, "PoolTableBeach"},
      {&Locator::BeachVisitorPool, "BeachVisitorPool"},
      {&Locator::BeachVisitorExitPoint, "BeachVisitorExitPoint"},
-     {&Locator::BeachResourceExpectingFacilityList, "BeachResourceExpectingFacilityList"}},
+     {&Locator::BeachResourceExpectingFacilityList, "BeachResourceExpectingFacilityList"},
+     {&Locator::UIBeachHouseUpgradePanel, "UIBeachHouseUpgradePanel"},
+     {&Locator::BeachHouse1Card, "BeachHouse1Card"},
+     {&Locator::BeachHouse2Card, "BeachHouse2Card"},
+     {&Locator::UIBeachHelperPurchasePanel, "UIBeachHelperPurchasePanel"},
+     {&Locator::BeachHelperPriceText, "BeachHelperPriceText"},
+     {&Locator::BeachHelperBuyButton, "BeachHelperBuyButton"}},
 }};
 
 inline std::optional<std::size_t> RowOf(ZoneTypes zone)

@@ -19,6 +19,7 @@
 #include "game/widgets/price_tag.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
+#include "game/world/station_kinds.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/core/log.h"
@@ -74,9 +75,13 @@ void GiveJoystickBack()
         stick->Enabled = true;
 }
 
-const char* ZoneWord(ZoneTypes zone)
+/// The zone's name as the design events write it: "forest", "beach".
+std::string ZoneWord(ZoneTypes zone)
 {
-    return zone == ZoneTypes::Beach ? "beach" : "forest";
+    std::string word(platform::EnumName(zone));
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
 }
 } // namespace
 
@@ -95,9 +100,10 @@ void UpgradeZone::InitializePlayerUpgradePanel(bool interpolation)
                                        interpolation);
 }
 
-void UpgradeZone::InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capacityRow, bool interpolation)
+void UpgradeZone::InitializeStationPanel(bool interpolation)
 {
     const ResourceProducer& station = *ResourceProducerReference;
+    const Locator& locator = *Locator::Instance();
     const ZoneData& tuning = *station.ZoneDataReference;
     const std::uint32_t money = ThePlayer().Money();
     auto show = [&](UpgradeRow* row, const auto& ladder, std::uint8_t level) -> std::optional<std::uint32_t>
@@ -106,39 +112,26 @@ void UpgradeZone::InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capac
             return std::nullopt;
         return row->Show(ladder, level, money, interpolation);
     };
-    switch (station.ResourceType)
-    {
-    case ResourceTypes::Burger:
-        _intervalPrice = show(speedRow, tuning.BurgerProductionInterval, station.IntervalLevel());
-        _capacityPrice = show(capacityRow, tuning.BurgerProductionLimit, station.CapacityLevel());
-        break;
-    case ResourceTypes::Cocktail:
-        _intervalPrice = show(speedRow, tuning.CocktailProductionInterval, station.IntervalLevel());
-        _capacityPrice = show(capacityRow, tuning.CocktailProductionLimit, station.CapacityLevel());
-        break;
-    default:
-        _intervalPrice = show(speedRow, tuning.WoodProductionInterval, station.IntervalLevel());
-        _capacityPrice = show(capacityRow, tuning.WoodProductionLimit, station.CapacityLevel());
-        break;
-    }
+    // The content checks make sure the station makes what the zone upgrades, so it has a kind.
+    const StationKind& kind = *StationKindOf(station.ResourceType);
+    _intervalPrice = show(locator.*kind.SpeedRow, kind.Intervals(tuning), station.IntervalLevel());
+    _capacityPrice = show(locator.*kind.CapacityRow, kind.Limits(tuning), station.CapacityLevel());
 }
 
+// The three station panels differ only in their station's kind (station_kinds.h): its ladders and rows.
 void UpgradeZone::InitializeChefUpgradePanel(bool interpolation)
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeStationPanel(locator.ChefSpeed, locator.ChefCapacity, interpolation);
+    InitializeStationPanel(interpolation);
 }
 
 void UpgradeZone::InitializeBarristaUpgradePanel(bool interpolation)
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeStationPanel(locator.BarristaSpeed, locator.BarristaCapacity, interpolation);
+    InitializeStationPanel(interpolation);
 }
 
 void UpgradeZone::InitializeWoodcutterUpgradePanel(bool interpolation)
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeStationPanel(locator.WoodcutterSpeed, locator.WoodcutterCapacity, interpolation);
+    InitializeStationPanel(interpolation);
 }
 
 void UpgradeZone::InitializeHelperUpgradePanel(bool interpolation)
@@ -164,24 +157,28 @@ void UpgradeZone::InitializeHelperPurchasePanel(platform::Text* priceText, platf
     ShowPriceAffordability(buyButton, price, ThePlayer().Money());
 }
 
+void UpgradeZone::InitializeHelperPurchasePanel(ZoneTypes zone)
+{
+    const ZoneRecord record = Locator::Instance()->Zone(zone);
+    InitializeHelperPurchasePanel(record.HelperPriceText, record.HelperBuyButton);
+}
+
 void UpgradeZone::InitializeForestHelperPurchasePanel()
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeHelperPurchasePanel(locator.ForestHelperPriceText, locator.ForestHelperBuyButton);
+    InitializeHelperPurchasePanel(ZoneTypes::Forest);
 }
 
 void UpgradeZone::InitializeBeachHelperPurchasePanel()
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeHelperPurchasePanel(locator.BeachHelperPriceText, locator.BeachHelperBuyButton);
+    InitializeHelperPurchasePanel(ZoneTypes::Beach);
 }
 
 void UpgradeZone::InitializeHouseUpgradePanel()
 {
     const Locator& locator = *Locator::Instance();
-    const bool beach = Type == UpgradeZoneTypes::BeachHouse;
-    HouseCard* card1 = beach ? locator.BeachHouse1Card : locator.ForestHouse1Card;
-    HouseCard* card2 = beach ? locator.BeachHouse2Card : locator.ForestHouse2Card;
+    const ZoneRecord zone = locator.Zone(ZoneOf(Type));
+    HouseCard* card1 = zone.House1Card;
+    HouseCard* card2 = zone.House2Card;
     const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
     const std::uint32_t money = ThePlayer().Money();
 
@@ -335,10 +332,7 @@ void UpgradeZone::OnPurchaseHelperButton()
     if (helper.Purchased || !player.CanAfford(price))
     {
         platform::Log::Warning(helper.Purchased ? "The helper is already hired" : NotEnoughMoney);
-        if (Type == UpgradeZoneTypes::BeachHelper)
-            InitializeBeachHelperPurchasePanel();
-        else
-            InitializeForestHelperPurchasePanel();
+        InitializeHelperPurchasePanel(HelperZone());
         return;
     }
     helper.Purchased = true;
@@ -388,8 +382,7 @@ void UpgradeZone::OnPurchaseHelperCarryLimitUpgradeButton()
 
 void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
 {
-    const bool beach = Type == UpgradeZoneTypes::BeachHouse;
-    const ZoneTypes zone = beach ? ZoneTypes::Beach : ZoneTypes::Forest;
+    const ZoneTypes zone = ZoneOf(Type);
     const Locator& locator = *Locator::Instance();
     const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
     const ZoneRecord record = locator.Zone(zone);

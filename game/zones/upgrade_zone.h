@@ -122,8 +122,13 @@ private:
     void PurchaseResourceProducerUpgrade(std::uint32_t price, bool purchaseInterval, bool purchaseCapacity,
                                          void (UpgradeZone::*refill)(bool));
     /// The station's two rows into `speedRow`/`capacityRow`, remembering both prices.
-    void InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capacityRow, bool interpolation);
+    /// Fills the rows of the station's kind (StationKindOf) from its ladders and levels.
+    void InitializeStationPanel(bool interpolation);
     void InitializeHelperPurchasePanel(platform::Text* priceText, platform::Button* buyButton);
+    /// The hiring panel of `zone`'s helper, from the zone's record.
+    void InitializeHelperPurchasePanel(ZoneTypes zone);
+    /// The class-wide flag saying `zone`'s house panel texts are filled.
+    static platform::ClassValue<bool>& HouseUISetupOf(ZoneTypes zone);
     void BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityRow);
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
     /// A house card's button runs this zone's purchase of `level`, affordable by `money`.
