@@ -34,7 +34,8 @@ void BuzzForMoney(const MoneyChange& change)
 
 void ShowMoney(const MoneyChange& change)
 {
-    if (platform::Text* label = Locator::Instance()->MoneyText)
+    const Locator* locator = Locator::Instance();
+    if (platform::Text* label = locator ? locator->MoneyText : nullptr)
         label->Value = std::to_string(change.Current);
 }
 

@@ -8,11 +8,14 @@ namespace
 {
 constexpr std::array<StationKind, 3> Kinds{{
     {ResourceTypes::Wood, &ZoneData::WoodProductionInterval, &ZoneData::WoodProductionLimit,
-     &Locator::PoolWood, "PoolWood", &Locator::WoodcutterSpeed, &Locator::WoodcutterCapacity},
+     &Locator::PoolWood, "PoolWood", &Locator::UIWoodcutterUpgradePanel, &Locator::WoodcutterSpeed,
+     &Locator::WoodcutterCapacity},
     {ResourceTypes::Burger, &ZoneData::BurgerProductionInterval, &ZoneData::BurgerProductionLimit,
-     &Locator::PoolBurger, "PoolBurger", &Locator::ChefSpeed, &Locator::ChefCapacity},
+     &Locator::PoolBurger, "PoolBurger", &Locator::UIChefUpgradePanel, &Locator::ChefSpeed,
+     &Locator::ChefCapacity},
     {ResourceTypes::Cocktail, &ZoneData::CocktailProductionInterval, &ZoneData::CocktailProductionLimit,
-     &Locator::PoolCocktail, "PoolCocktail", &Locator::BarristaSpeed, &Locator::BarristaCapacity},
+     &Locator::PoolCocktail, "PoolCocktail", &Locator::UIBarristaUpgradePanel, &Locator::BarristaSpeed,
+     &Locator::BarristaCapacity},
 }};
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // What each kind of station needs, keyed by the item it makes: its two level ladders in the zone's
-// tuning, the locator's pool its items come from, and the locator's upgrade rows its panel fills.
+// tuning, the locator's pool its items come from, and the locator's upgrade panel and the rows it fills.
 // The one place that tells the station kinds apart: a station, its upgrade panel and the content
 // checks read their kind's row through `StationKindOf`. A new kind of item made at a station is a
 // new ResourceTypes value, its ladders in ZoneData, its pool and rows in the locator, and a row here.
@@ -23,6 +23,7 @@ struct StationKind
     std::vector<UpgradeData<std::int32_t>> ZoneData::*LimitLadder; ///< most items on the pile, per level
     GameObjectPool* Locator::*Pool;                                ///< where its items come from
     std::string_view PoolField;                                    ///< that field's name in the scene
+    platform::GameObject* Locator::*Panel;                         ///< its upgrade panel
     UpgradeRow* Locator::*SpeedRow;                                ///< its panel's interval row
     UpgradeRow* Locator::*CapacityRow;                             ///< its panel's capacity row
 
