@@ -186,7 +186,7 @@ void BuildingSite::AddWood()
         return;
     }
     state->RemainingWood = RemainingWood();
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 }
 
 void BuildingSite::Update()
@@ -208,7 +208,7 @@ void BuildingSite::Update()
         {
             state->Level = Level;
             state->IsBuilt = IsBuilt;
-            SaveLoad::Save();
+            SaveLoad::MarkChanged();
         }
         else
         {

@@ -60,7 +60,7 @@ void Player::OnPurchaseHoverboardButton()
     GameplayEvents::HoverboardBought.Raise();
     _hoverboardPurchased = true;
     SaveLoad::Data().HoverboardBought = true;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     locator.UIBuyHoverboardPanel->SetActive(false);
     locator.JoystickInstance->Enabled = true;
     GameplayEvents::Purchased.Raise("purchase:hoverboard", 1.0f);

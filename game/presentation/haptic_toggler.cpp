@@ -22,7 +22,7 @@ void HapticToggler::SetActive(bool value)
     OnImage->GetGameObject().SetActive(value);
     OffImage->GetGameObject().SetActive(!value);
     SaveLoad::Data().HapticEnabled = value;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 }
 
 void HapticToggler::OnEnable()

@@ -201,7 +201,7 @@ void Onboarding::SetHouseUpgradeZoneActive(bool active) const
 void Onboarding::Complete()
 {
     SaveLoad::Data().OnboardingCompleted = true;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 
     for (platform::ClipAnimation* hidden : HiddenObjects)
     {

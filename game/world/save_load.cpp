@@ -43,12 +43,29 @@ void SaveLoad::ListenToGameplay()
             if (change.Reason == MoneyChangeReason::Set)
                 return;
             Data().PlayerMoney = change.Current;
-            Save();
+            MarkChanged();
         });
+}
+
+void SaveLoad::MarkChanged()
+{
+    _changed = true;
+}
+
+void SaveLoad::HandOverIfChanged()
+{
+    if (_changed)
+        Save();
+}
+
+void SaveLoad::LateUpdate()
+{
+    HandOverIfChanged();
 }
 
 void SaveLoad::Save()
 {
+    _changed = false;
     if (!Data().OnboardingCompleted)
     {
         // Said once per run: during the tutorial every piece of wood and every banknote asks for a
@@ -220,6 +237,7 @@ void SaveLoad::ReportWrites()
 
 void SaveLoad::FlushWrites()
 {
+    HandOverIfChanged();
     if (_file)
         _file->Flush();
     ReportWrites();
@@ -230,7 +248,10 @@ void SaveLoad::OnDestroy()
     // Drop our claim on the record first, then make what is pending durable and say how it went:
     // a last write that fails must not go unnoticed.
     if (_active.Get() == this)
+    {
+        HandOverIfChanged();
         _active = nullptr;
+    }
     if (!_file)
         return;
     _file->Close();

@@ -280,7 +280,7 @@ void Teleporter::ReceiveMoney()
         data.TeleporterUnlocked = true;
         GameplayEvents::Purchased.Raise("purchase:teleporter", 1.0f);
     }
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 }
 
 void Teleporter::Toggle(bool toggle)
@@ -310,7 +310,7 @@ void Teleporter::OnSaveLoaded(SaveData& data, bool saveFileFound)
             unlocked = true;
             data.TeleporterUnlocked = true;
             GameplayEvents::Purchased.Raise("purchase:teleporter", 1.0f);
-            SaveLoad::Save(); // kept with the event, so a later start does not send it again
+            SaveLoad::MarkChanged(); // kept with the event, so a later start does not send it again
         }
     }
     SetReceivedMoney(received);

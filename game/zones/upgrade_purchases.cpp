@@ -225,7 +225,7 @@ void UpgradeZone::OnPurchasePlayerMovementSpeedUpgradeButton()
     player.RemoveMoney(*price);
     player.MovementSpeedLevel = static_cast<std::uint8_t>(player.MovementSpeedLevel + 1);
     SaveLoad::Data().PlayerMovementSpeedLevel = player.MovementSpeedLevel;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     InitializePlayerUpgradePanel(true);
     GameplayEvents::Purchased.Raise("purchase:player:movement_speed_upgrade", player.MovementSpeedLevel);
 }
@@ -240,7 +240,7 @@ void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
     player.RemoveMoney(*price);
     player.CarryLimitLevel = static_cast<std::uint8_t>(player.CarryLimitLevel + 1);
     SaveLoad::Data().PlayerCarryCapacityLevel = player.CarryLimitLevel;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     InitializePlayerUpgradePanel(true);
     GameplayEvents::Purchased.Raise("purchase:player:carry_limit_upgrade", player.CarryLimitLevel);
 }
@@ -312,7 +312,7 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
     {
         state->IntervalLevel = station.IntervalLevel();
         state->CapacityLevel = station.CapacityLevel();
-        SaveLoad::Save();
+        SaveLoad::MarkChanged();
     }
     else
     {
@@ -343,7 +343,7 @@ void UpgradeZone::OnPurchaseHelperButton()
     if (HireMeCalloutReference)
         HireMeCalloutReference->SetActive(false);
     GameplayEvents::Purchased.Raise(std::string("purchase:helper:") + ZoneWord(HelperZone()), 1.0f);
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     HelperHiring::HelperHired.Raise(HelperZone());
 }
 
@@ -359,7 +359,7 @@ void UpgradeZone::OnPurchaseHelperMovementSpeedUpgradeButton()
     GameplayEvents::Purchased.Raise(std::string("purchase:") + ZoneWord(HelperZone()) +
                                         "_helper:movement_speed_upgrade",
                                     helper.MovementSpeedLevel);
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     HelperHiring::HelperUpgraded.Raise(HelperZone());
     InitializeHelperUpgradePanel(true);
 }
@@ -375,7 +375,7 @@ void UpgradeZone::OnPurchaseHelperCarryLimitUpgradeButton()
     GameplayEvents::Purchased.Raise(std::string("purchase:") + ZoneWord(HelperZone()) +
                                         "_helper:carry_limit_upgrade",
                                     helper.CarryLimitLevel);
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     HelperHiring::HelperUpgraded.Raise(HelperZone());
     InitializeHelperUpgradePanel(true);
 }
@@ -456,7 +456,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     {
         state->Level = levelBeingPurchased;
         state->IsBuilt = true;
-        SaveLoad::Save();
+        SaveLoad::MarkChanged();
     }
     else
     {

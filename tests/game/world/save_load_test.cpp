@@ -343,6 +343,7 @@ TEST_F(SaveLoadTest, TheRefusalIsSaidOnceInARunHoweverManySavesTheTutorialAsksFo
     Step(1, 0.25f);
     sites[0]->AddWood();
     sites[0]->AddWood();
+    Step(1, 0.25f); // the frame hands the changed record over, and is refused
     EXPECT_EQ(Logs.Count(LogType::Warning, Refused), 1);
 }
 
