@@ -1,14 +1,13 @@
 #include "game/presentation/gameplay_listeners.h"
 
 #include "game/core/gameplay_events.h"
+#include "game/data/design_words.h"
 #include "game/presentation/analytics_integration.h"
 #include "game/presentation/haptic_feedback.h"
 #include "game/tutorial/onboarding.h"
 #include "game/world/locator.h"
-#include "platform/core/fields.h"
 #include "platform/ui/text.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,6 @@ namespace game
 {
 namespace
 {
-std::string LowerCase(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Money pays in banknotes of 2, so from an even balance every second one buzzes; a fall or a
 // balance set back from the save buzzes only when it rises to a multiple of 4 too.
 void BuzzForMoney(const MoneyChange& change)
@@ -64,7 +55,7 @@ void ListenToGameplay()
         [](FacilityTypes type)
         {
             PlayHaptic(platform::HapticKind::Failure);
-            AnalyticsIntegration::SendEvent("built:" + LowerCase(platform::EnumName(type)), 1.0f);
+            AnalyticsIntegration::SendEvent("built:" + DesignWord(type), 1.0f);
         }));
     held.push_back(E::Purchased.Subscribe([](std::string_view id, float value)
                                           { AnalyticsIntegration::SendEvent(id, value); }));

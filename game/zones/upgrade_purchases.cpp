@@ -7,6 +7,7 @@
 #include "game/core/game_object_pool.h"
 #include "game/core/gameplay_events.h"
 #include "game/core/helper_hiring.h"
+#include "game/data/design_words.h"
 #include "game/data/money.h"
 #include "game/data/tuning.h"
 #include "game/facilities/ai_visitor.h"
@@ -33,14 +34,6 @@ namespace game
 {
 namespace
 {
-std::string LowerCaseName(UpgradeZoneTypes type)
-{
-    std::string name(platform::EnumName(type));
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
 Player& ThePlayer()
 {
     return *Locator::Instance()->PlayerInstance;
@@ -75,14 +68,6 @@ void GiveJoystickBack()
         stick->Enabled = true;
 }
 
-/// The zone's name as the design events write it: "forest", "beach".
-std::string ZoneWord(ZoneTypes zone)
-{
-    std::string word(platform::EnumName(zone));
-    for (char& c : word)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word;
-}
 } // namespace
 
 // --- Panels ----------------------------------------------------------------------------------------
@@ -295,7 +280,7 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
 
     ResourceProducer& station = *ResourceProducerReference;
     player.RemoveMoney(price);
-    const std::string kind = "purchase:" + LowerCaseName(Type);
+    const std::string kind = "purchase:" + DesignWord(Type);
     if (purchaseInterval)
     {
         station.SetIntervalLevel(static_cast<std::uint8_t>(station.IntervalLevel() + 1));
@@ -342,7 +327,7 @@ void UpgradeZone::OnPurchaseHelperButton()
     GiveJoystickBack();
     if (HireMeCalloutReference)
         HireMeCalloutReference->SetActive(false);
-    GameplayEvents::Purchased.Raise(std::string("purchase:helper:") + ZoneWord(HelperZone()), 1.0f);
+    GameplayEvents::Purchased.Raise(std::string("purchase:helper:") + DesignWord(HelperZone()), 1.0f);
     SaveLoad::MarkChanged();
     HelperHiring::HelperHired.Raise(HelperZone());
 }
@@ -356,7 +341,7 @@ void UpgradeZone::OnPurchaseHelperMovementSpeedUpgradeButton()
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
     helper.MovementSpeedLevel = static_cast<std::uint8_t>(helper.MovementSpeedLevel + 1);
-    GameplayEvents::Purchased.Raise(std::string("purchase:") + ZoneWord(HelperZone()) +
+    GameplayEvents::Purchased.Raise(std::string("purchase:") + DesignWord(HelperZone()) +
                                         "_helper:movement_speed_upgrade",
                                     helper.MovementSpeedLevel);
     SaveLoad::MarkChanged();
@@ -372,7 +357,7 @@ void UpgradeZone::OnPurchaseHelperCarryLimitUpgradeButton()
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
     helper.CarryLimitLevel = static_cast<std::uint8_t>(helper.CarryLimitLevel + 1);
-    GameplayEvents::Purchased.Raise(std::string("purchase:") + ZoneWord(HelperZone()) +
+    GameplayEvents::Purchased.Raise(std::string("purchase:") + DesignWord(HelperZone()) +
                                         "_helper:carry_limit_upgrade",
                                     helper.CarryLimitLevel);
     SaveLoad::MarkChanged();
@@ -467,7 +452,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     if (_uiUpgradePanel)
         _uiUpgradePanel->SetActive(false);
     GiveJoystickBack();
-    GameplayEvents::Purchased.Raise(std::string("purchase:house_upgrade:") + ZoneWord(zone),
+    GameplayEvents::Purchased.Raise(std::string("purchase:house_upgrade:") + DesignWord(zone),
                                     levelBeingPurchased);
 }
 
