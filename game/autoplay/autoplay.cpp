@@ -90,9 +90,9 @@ bool Shown(const platform::GameObject* o)
     return o && o->ActiveInHierarchy();
 }
 
-const char* ZoneName(ZoneTypes zone)
+std::string_view ZoneName(ZoneTypes zone)
 {
-    return zone == ZoneTypes::Beach ? "Beach" : "Forest";
+    return platform::EnumName(zone);
 }
 
 const char* ResourceName(ResourceTypes type)
