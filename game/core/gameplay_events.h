@@ -42,7 +42,7 @@ struct GameplayEvents
     /// Something the player paid for, named by its design event id, with its value (the level
     /// bought, or 1). The hoverboard and the teleporter are purchases too.
     static inline platform::Event<std::string_view, float> Purchased;
-    /// The hoverboard was bought (after `Purchased`'s id for it is known to listeners).
+    /// The hoverboard was bought (its design event follows, as a `Purchased`).
     static inline platform::Event<> HoverboardBought;
     /// The player's carried stack changed in any way.
     static inline platform::Event<> CarriedStackChanged;
