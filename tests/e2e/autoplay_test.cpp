@@ -9,7 +9,7 @@
 #include "game/data/save_file.h"
 #include "game/player/player.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "support/dumped_state.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"

@@ -6,12 +6,12 @@
 
 #include "game/agents/ai_helper.h"
 #include "game/data/save_data.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 

@@ -5,12 +5,12 @@
 // the money kept.
 
 #include "game/data/save_data.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "game/zones/teleporter.h"
 #include "platform/services/analytics.h"
 #include "support/file_fixtures.h"

@@ -2,11 +2,11 @@
 // shoulders straight through the waiting line without ever standing inside anybody, and guests
 // walking to the table past a player who stands in their way still take their seats.
 
-#include "game/agents/ai_visitor.h"
-#include "game/agents/visitor_queue.h"
 #include "game/data/save_data.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
-#include "game/production/building_site.h"
+#include "game/facilities/visitor_queue.h"
 #include "platform/nav/navigation_system.h"
 #include "support/file_fixtures.h"
 #include "support/main_scene_record.h"

@@ -4,14 +4,14 @@
 // piles, the bin, the gate) that stands active is one the lesson has revealed by then, and at the
 // end everything is back.
 
+#include "game/core/game_object_pool.h"
 #include "game/data/trigger_tags.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
 #include "game/tutorial/onboarding.h"
+#include "game/world/locator.h"
 #include "support/game_fixture.h"
 
 #include <algorithm>

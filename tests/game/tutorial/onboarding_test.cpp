@@ -2,16 +2,16 @@
 // player's stack through its own list (the notification the tutorial listens to), sites build
 // through BuildingSite::Build, and the player is moved by placing it, so each test shows one rule.
 
+#include "game/core/game_object_pool.h"
 #include "game/data/save_data.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/math/conventions.h"
 #include "platform/services/analytics.h"

@@ -1,4 +1,4 @@
-#include "game/services/game_object_pool.h"
+#include "game/core/game_object_pool.h"
 
 #include "platform/core/random.h"
 #include "platform/core/scene.h"

@@ -16,6 +16,7 @@
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ public:
     /// Writes the record, unless the tutorial is not completed (then no file, and a warning the first
     /// time in the run).
     static void Save();
+    /// Marks the record changed: the controller hands it to the writer once, at the end of the
+    /// frame (its LateUpdate), or when it is flushed or goes. What gameplay calls after changing
+    /// the record; `Save` is for what must go at once.
+    static void MarkChanged();
+    /// Keeps the record's PlayerMoney with the wallet: every balance earned or spent is copied in and
+    /// saved (a balance set back from the record is not). Connected once for the process; later calls
+    /// do nothing.
+    static void ListenToGameplay();
 
     /// Builds a new record from the file or from defaults and raises SaveLoaded. Start calls it.
     void Load();
@@ -73,9 +82,12 @@ public:
     void Reflect(platform::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    /// Each site's RequiredWood, in the order of BuildingSites: the record's defaults.
+    std::vector<std::uint16_t> RequiredWoodOfSites() const;
     void WriteNow();
     void KeepNewerFileAside();
     void ReportWrites();
@@ -83,7 +95,10 @@ private:
     std::unique_ptr<SaveFile> _file; ///< null when the data folder cannot be used
     int _failedWrites = 0;           ///< failed durable writes since the last one that worked
     static inline platform::ClassValue<SaveLoad*> _active{nullptr}; ///< the controller that loaded the record
-    static inline platform::ClassValue<bool> _refusalReported{false}; ///< RefusedMessage was logged this run
+    static inline platform::ClassValue<bool> _refusalReported{false};
+    static inline platform::ClassValue<bool> _changed{false}; ///< marked since the last hand-over
+    /// Saves when the record was marked changed since the last hand-over.
+    static void HandOverIfChanged(); ///< RefusedMessage was logged this run
 };
 
 } // namespace game

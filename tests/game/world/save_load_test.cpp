@@ -1,8 +1,8 @@
 #include "game/data/save_data.h"
-#include "game/production/building_site.h"
+#include "game/facilities/building_site.h"
 #include "game/production/progress_bar.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/app/app_lifecycle.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/persistent_data.h"
@@ -347,6 +347,7 @@ TEST_F(SaveLoadTest, TheRefusalIsSaidOnceInARunHoweverManySavesTheTutorialAsksFo
     Step(1, 0.25f);
     sites[0]->AddWood();
     sites[0]->AddWood();
+    Step(1, 0.25f); // the frame hands the changed record over, and is refused
     EXPECT_EQ(Logs.Count(LogType::Warning, Refused), 1);
 }
 

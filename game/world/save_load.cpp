@@ -1,8 +1,7 @@
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 
+#include "game/core/gameplay_events.h"
 #include "game/data/save_file.h"
-#include "game/production/building_site.h"
-#include "game/production/resource_producer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/services/persistent_data.h"
@@ -35,8 +34,37 @@ SaveData& SaveLoad::Data()
     return *g_data.Get();
 }
 
+void SaveLoad::ListenToGameplay()
+{
+    static platform::Connection money = GameplayEvents::MoneyChanged.Subscribe(
+        [](const MoneyChange& change)
+        {
+            if (change.Reason == MoneyChangeReason::Set)
+                return;
+            Data().PlayerMoney = change.Current;
+            MarkChanged();
+        });
+}
+
+void SaveLoad::MarkChanged()
+{
+    _changed = true;
+}
+
+void SaveLoad::HandOverIfChanged()
+{
+    if (_changed)
+        Save();
+}
+
+void SaveLoad::LateUpdate()
+{
+    HandOverIfChanged();
+}
+
 void SaveLoad::Save()
 {
+    _changed = false;
     if (!Data().OnboardingCompleted)
     {
         // Said once per run: during the tutorial every piece of wood and every banknote asks for a
@@ -100,28 +128,9 @@ int SaveLoad::CompareSiblingIndices(const platform::Component& first, const plat
     return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-void SaveLoad::FindAllBuildingSites()
-{
-    BuildingSites = GetScene().FindObjectsOfType<BuildingSite>(true);
-    std::stable_sort(BuildingSites.begin(), BuildingSites.end(),
-                     [](const BuildingSite* a, const BuildingSite* b)
-                     { return CompareSiblingIndices(*a, *b) < 0; });
-}
-
-void SaveLoad::FindAllResourceProducers()
-{
-    ResourceProducers = GetScene().FindObjectsOfType<ResourceProducer>(true);
-    std::stable_sort(ResourceProducers.begin(), ResourceProducers.end(),
-                     [](const ResourceProducer* a, const ResourceProducer* b)
-                     { return CompareSiblingIndices(*a, *b) < 0; });
-}
-
 void SaveLoad::Load()
 {
-    std::vector<std::uint16_t> requiredWood;
-    requiredWood.reserve(BuildingSites.size());
-    for (const BuildingSite* site : BuildingSites)
-        requiredWood.push_back(site->RequiredWood);
+    const std::vector<std::uint16_t> requiredWood = RequiredWoodOfSites();
 
     _active = this;
     _file.reset();
@@ -249,6 +258,7 @@ void SaveLoad::ReportWrites()
 
 void SaveLoad::FlushWrites()
 {
+    HandOverIfChanged();
     if (_file)
         _file->Flush();
     ReportWrites();
@@ -259,7 +269,10 @@ void SaveLoad::OnDestroy()
     // Drop our claim on the record first, then make what is pending durable and say how it went:
     // a last write that fails must not go unnoticed.
     if (_active.Get() == this)
+    {
+        HandOverIfChanged();
         _active = nullptr;
+    }
     if (!_file)
         return;
     _file->Close();

@@ -4,6 +4,7 @@
 // comes from its pool, the site hides itself and `BuildingBuilt` tells the player and the tutorial.
 // A site saved as built puts its facility back when the record is loaded.
 
+#include "game/core/player_place.h"
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "platform/core/class_state.h"
@@ -26,7 +27,7 @@ class Facility;
 class GameObjectPool;
 class ProgressBar;
 
-class BuildingSite final : public platform::Component
+class BuildingSite final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(BuildingSite)
@@ -58,6 +59,9 @@ public:
     void PlayScaleUp();
     void PlayScaleDown();
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void OnValidate() override;

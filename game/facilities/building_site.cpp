@@ -1,12 +1,11 @@
-#include "game/production/building_site.h"
+#include "game/facilities/building_site.h"
 
+#include "game/core/game_object_pool.h"
+#include "game/core/gameplay_events.h"
 #include "game/facilities/facility.h"
-#include "game/presentation/analytics_integration.h"
-#include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/assets/prefab.h"
@@ -25,14 +24,6 @@ namespace game
 namespace
 {
 constexpr const char* NotInSave = "This building site is not added to the save data, could not be found";
-
-std::string LowerCase(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 } // namespace
 
 void BuildingSite::Reflect(platform::FieldVisitor& v)
@@ -195,7 +186,7 @@ void BuildingSite::AddWood()
         return;
     }
     state->RemainingWood = RemainingWood();
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 }
 
 void BuildingSite::Update()
@@ -217,7 +208,7 @@ void BuildingSite::Update()
         {
             state->Level = Level;
             state->IsBuilt = IsBuilt;
-            SaveLoad::Save();
+            SaveLoad::MarkChanged();
         }
         else
         {
@@ -236,9 +227,8 @@ void BuildingSite::Build()
     facility->BuiltFrom = this;
     IsBuilt = true;
     Level = 0;
-    PlayHaptic(platform::HapticKind::Failure);
     BuildingBuilt.Raise(GetGameObject().InstanceId(), facility);
-    AnalyticsIntegration::SendEvent("built:" + LowerCase(platform::EnumName(BuildingType)), 1.0f);
+    GameplayEvents::SiteBuilt.Raise(BuildingType);
 }
 
 void BuildingSite::PlayScaleUp()
@@ -251,6 +241,18 @@ void BuildingSite::PlayScaleDown()
 {
     if (ScaleAnimation && ScaleDownClip)
         ScaleAnimation->Play(ScaleDownClip->StateName());
+}
+
+void BuildingSite::OnPlayerEnter(PlayerContact& player)
+{
+    player.StartBuilding(*this);
+    PlayScaleUp();
+}
+
+void BuildingSite::OnPlayerExit(PlayerContact& player)
+{
+    // The player shrinks the site it remembers: it may have let go of this one when it was built.
+    player.StopBuilding();
 }
 
 } // namespace game

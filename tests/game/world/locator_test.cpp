@@ -1,6 +1,6 @@
+#include "game/core/game_object_pool.h"
 #include "game/facilities/resource_expecting_facility_list.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/zones/price_tag.h"
+#include "game/widgets/price_tag.h"
 
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"

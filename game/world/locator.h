@@ -29,6 +29,7 @@ class FollowCamera;
 class GameObjectPool;
 class Joystick;
 class Player;
+class PlayerContact;
 class ResourceExpectingFacilityList;
 class SaveLoad;
 class HouseCard;
@@ -45,6 +46,14 @@ struct ZoneRecord
     GameObjectPool* VisitorPool = nullptr;                  ///< the zone's visitors
     platform::Transform* VisitorExitPoint = nullptr;        ///< the zone's visitors walk there to leave
     ResourceExpectingFacilityList* ExpectingList = nullptr; ///< the zone's facilities waiting for goods
+    // The zone's purchase panels: its house panel with the cards for house levels 1 and 2, and its
+    // helper's hiring panel with its price and buy button (the helper's upgrade panel is shared).
+    platform::GameObject* HouseUpgradePanel = nullptr;
+    HouseCard* House1Card = nullptr;
+    HouseCard* House2Card = nullptr;
+    platform::GameObject* HelperPurchasePanel = nullptr;
+    platform::Text* HelperPriceText = nullptr;
+    platform::Button* HelperBuyButton = nullptr;
 
     /// The level ladder of facilities of `type` (a kind of this zone); null without tuning.
     const std::vector<FacilityData>* FacilityLadder(FacilityTypes type) const;
@@ -139,6 +148,8 @@ public:
     /// The objects of `zone`. For a value outside ZoneTypes: logs "Unknown zone type" and returns
     /// an empty record.
     ZoneRecord Zone(ZoneTypes zone) const;
+    /// The player, as the places it walks into see it; null while PlayerInstance is.
+    PlayerContact* PlayerAsContact() const;
 
     void Reflect(platform::FieldVisitor& v) override;
     /// Each zone the scene uses has the objects its users need, and no zone's objects are another's.

@@ -22,13 +22,28 @@ struct HelperRecord
     std::uint8_t& MovementSpeedLevel;
     std::uint8_t& CarryLimitLevel;
 
+    /// `zone`'s fields; the Forest's for a zone without a helper in the record.
     static HelperRecord Of(SaveData& data, ZoneTypes zone)
     {
-        if (zone == ZoneTypes::Beach)
-            return {data.BeachHelperPurchased, data.BeachHelperMovementSpeedLevel,
-                    data.BeachHelperCarryLimitLevel};
-        return {data.ForestHelperPurchased, data.ForestHelperMovementSpeedLevel,
-                data.ForestHelperCarryLimitLevel};
+        // Which fields of the record are whose helper's: one row a zone.
+        struct Row
+        {
+            ZoneTypes Zone;
+            bool SaveData::*Purchased;
+            std::uint8_t SaveData::*MovementSpeedLevel;
+            std::uint8_t SaveData::*CarryLimitLevel;
+        };
+        static constexpr Row Rows[] = {
+            {ZoneTypes::Forest, &SaveData::ForestHelperPurchased, &SaveData::ForestHelperMovementSpeedLevel,
+             &SaveData::ForestHelperCarryLimitLevel},
+            {ZoneTypes::Beach, &SaveData::BeachHelperPurchased, &SaveData::BeachHelperMovementSpeedLevel,
+             &SaveData::BeachHelperCarryLimitLevel},
+        };
+        const Row* row = &Rows[0];
+        for (const Row& r : Rows)
+            if (r.Zone == zone)
+                row = &r;
+        return {data.*row->Purchased, data.*row->MovementSpeedLevel, data.*row->CarryLimitLevel};
     }
 };
 

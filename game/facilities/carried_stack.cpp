@@ -1,7 +1,7 @@
-#include "game/production/carried_stack.h"
+#include "game/facilities/carried_stack.h"
 
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 

@@ -1,9 +1,9 @@
-#include "game/agents/ai_visitor.h"
+#include "game/facilities/ai_visitor.h"
 
+#include "game/core/facility_upgrades.h"
+#include "game/core/game_object_pool.h"
 #include "game/facilities/facility.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/zones/facility_upgrades.h"
+#include "game/world/locator.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/core/random.h"

@@ -1,81 +1,39 @@
-#include "game/services/locator.h"
+// The locator's declarations that need the complete types of gameplay (its fields, which name what
+// each referenced pool must make, and its content checks, which look for the scene's users of each
+// zone and each panel), and the player seen as a contact. Defined here, above gameplay, so that
+// locator.h, which every piece of gameplay includes, and its look-ups stay below it.
 
-#include "game/agents/ai_visitor.h"
-#include "game/agents/visitor_queue.h"
+#include "game/core/game_object_pool.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/resource_expecting_facility_list.h"
+#include "game/facilities/visitor_queue.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/player/player_smoke.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
-#include "game/production/resource_producer.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
+#include "game/world/zone_table.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
-#include "platform/assets/asset_database.h"
-#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 
 #include <array>
-#include <cassert>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace game
 {
+using zone_table::RowOf;
+using zone_table::ZoneFields;
+using zone_table::ZoneTable;
+
 namespace
 {
-template <class T> struct ZoneField
-{
-    T Locator::*Member;
-    std::string_view Name; ///< as written in the scene
-};
-
-struct ZoneFields
-{
-    ZoneTypes Zone;
-    ZoneField<const ZoneData*> Data;
-    ZoneField<std::vector<GameObjectPool*>> HousePools;
-    ZoneField<GameObjectPool*> TablePool;
-    ZoneField<GameObjectPool*> VisitorPool;
-    ZoneField<platform::Transform*> VisitorExitPoint;
-    ZoneField<ResourceExpectingFacilityList*> ExpectingList;
-};
-
-// Which locator field holds what for each zone: the only place in the game that tells the zones'
-// objects apart. A new zone is a new row here and its fields in the locator.
-constexpr std::array<ZoneFields, 2> ZoneTable{{
-    {ZoneTypes::Forest,
-     {&Locator::ForestData, "ForestData"},
-     {&Locator::PoolHouseForest, "PoolHouseForest"},
-     {&Locator::PoolTableForest, "PoolTableForest"},
-     {&Locator::ForestVisitorPool, "ForestVisitorPool"},
-     {&Locator::ForestVisitorExitPoint, "ForestVisitorExitPoint"},
-     {&Locator::ForestResourceExpectingFacilityList, "ForestResourceExpectingFacilityList"}},
-    {ZoneTypes::Beach,
-     {&Locator::BeachData, "BeachData"},
-     {&Locator::PoolHouseBeach, "PoolHouseBeach"},
-     {&Locator::PoolTableBeach, "PoolTableBeach"},
-     {&Locator::BeachVisitorPool, "BeachVisitorPool"},
-     {&Locator::BeachVisitorExitPoint, "BeachVisitorExitPoint"},
-     {&Locator::BeachResourceExpectingFacilityList, "BeachResourceExpectingFacilityList"}},
-}};
-
-std::optional<std::size_t> RowOf(ZoneTypes zone)
-{
-    for (std::size_t i = 0; i < ZoneTable.size(); ++i)
-        if (ZoneTable[i].Zone == zone)
-            return i;
-    return std::nullopt;
-}
-
 // What the scene's objects need of their zone, each need with its first user (for the message).
 struct ZoneNeeds
 {
@@ -144,72 +102,6 @@ std::vector<std::pair<const platform::GameObject*, std::string>> ObjectsOf(const
     return out;
 }
 } // namespace
-
-const std::vector<FacilityData>* ZoneRecord::FacilityLadder(FacilityTypes type) const
-{
-    if (!Data)
-        return nullptr;
-    return IsHouse(type) ? &Data->HouseData : &Data->TableData;
-}
-
-GameObjectPool* ZoneRecord::FacilityPool(FacilityTypes type, std::size_t level) const
-{
-    if (!IsHouse(type))
-        return TablePool;
-    assert(level < HousePools.size() && "a house level without its pool: the scene's locator lists too few");
-    return level < HousePools.size() ? HousePools[level] : nullptr;
-}
-
-const Locator* Locator::OfSceneBeingLoaded(const platform::Component& user)
-{
-    return user.GetScene().FindObjectOfType<Locator>(true);
-}
-
-platform::ContentProblem Locator::CheckInScene(const platform::Component& user, const Locator*& locator)
-{
-    locator = OfSceneBeingLoaded(user);
-    // A prefab is tried out on its own, in a scene of its own with nothing around it; the scenes
-    // it is used in are checked when they load.
-    if (!locator && platform::AssetDatabase::Of(user.GetScene()) != nullptr)
-        return {"", "needs a Locator in the scene (the objects it works with are found through it)"};
-    return {};
-}
-
-Locator* Locator::Instance()
-{
-    if (_instanceSet)
-        return _instance;
-    _instance =
-        platform::Scene::HasCurrent() ? platform::Scene::Current().FindObjectOfType<Locator>() : nullptr;
-    if (!_instance.Get())
-    {
-        platform::Log::Error("No instance of component `Locator` is present in the scene, it must be placed "
-                             "and set-up to be used");
-        return nullptr;
-    }
-    _instanceSet = true;
-    return _instance;
-}
-
-ZoneRecord Locator::Zone(ZoneTypes zone) const
-{
-    const std::optional<std::size_t> row = RowOf(zone);
-    if (!row)
-    {
-        platform::Log::Error("Unknown zone type");
-        ZoneRecord none;
-        none.Type = zone;
-        return none;
-    }
-    const ZoneFields& f = ZoneTable[*row];
-    return {.Type = zone,
-            .Data = this->*f.Data.Member,
-            .HousePools = this->*f.HousePools.Member,
-            .TablePool = this->*f.TablePool.Member,
-            .VisitorPool = this->*f.VisitorPool.Member,
-            .VisitorExitPoint = this->*f.VisitorExitPoint.Member,
-            .ExpectingList = this->*f.ExpectingList.Member};
-}
 
 namespace
 {
@@ -385,6 +277,11 @@ void Locator::Reflect(platform::FieldVisitor& v)
     Field(v, "ForestHouse2Card", ForestHouse2Card);
     Field(v, "BeachHouse1Card", BeachHouse1Card);
     Field(v, "BeachHouse2Card", BeachHouse2Card);
+}
+
+PlayerContact* Locator::PlayerAsContact() const
+{
+    return PlayerInstance;
 }
 
 } // namespace game

@@ -1,9 +1,9 @@
-#include "game/agents/visitor_queue.h"
+#include "game/facilities/visitor_queue.h"
 
-#include "game/agents/ai_visitor.h"
+#include "game/core/game_object_pool.h"
+#include "game/facilities/ai_visitor.h"
 #include "game/facilities/facility.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 
