@@ -25,6 +25,8 @@
 #include "game/presentation/scale_randomizer.h"
 #include "game/presentation/set_depth_texture_mode.h"
 #include "game/presentation/set_dpi_on_startup.h"
+#include "game/presentation/sound_cues.h"
+#include "game/presentation/sound_effects.h"
 #include "game/presentation/target_fps_setter.h"
 #include "game/presentation/transition_animation_methods.h"
 #include "game/production/building_site.h"
@@ -50,6 +52,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
 {
     assets.Add<PlayerData>();
     assets.Add<ZoneData>();
+    assets.Add<SoundCues>();
     for (const TriggerTag& t : TriggerTags::All)
         platform::TagRegistry::Global().Add(t.Tag, t.Component);
     components.Add<Locator>();
@@ -62,6 +65,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<FollowCamera>();
     components.Add<HapticToggler>();
     components.Add<AnalyticsIntegration>();
+    components.Add<SoundEffects>();
     components.Add<BuildingSite>();
     components.Add<ResourceProducer>();
     components.Add<Resource>();
