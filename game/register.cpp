@@ -25,6 +25,7 @@
 #include "game/presentation/scale_randomizer.h"
 #include "game/presentation/set_depth_texture_mode.h"
 #include "game/presentation/set_dpi_on_startup.h"
+#include "game/presentation/settings_panel.h"
 #include "game/presentation/sound_cues.h"
 #include "game/presentation/sound_effects.h"
 #include "game/presentation/target_fps_setter.h"
@@ -66,6 +67,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<HapticToggler>();
     components.Add<AnalyticsIntegration>();
     components.Add<SoundEffects>();
+    components.Add<SettingsPanel>();
     components.Add<BuildingSite>();
     components.Add<ResourceProducer>();
     components.Add<Resource>();

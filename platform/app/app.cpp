@@ -310,7 +310,7 @@ int Run(int argc, char** argv, const AppConfig& config)
     {
         ~AudioScope() { Audio::Close(); }
     } audioScope;
-    (void)RestartRequest::Take();
+    (void)RestartRequest::Take(nullptr);
     if (!options.AudioWavPath.empty())
         Audio::StartRecording();
     else if (options.Mode != AppMode::Headless)
@@ -346,12 +346,16 @@ int Run(int argc, char** argv, const AppConfig& config)
             status = RunWindowLoop(session);
             framesRun = runner.FramesRun();
         }
-        if (!RestartRequest::Take() || status != ExitSuccess || (frames > 0 && framesRun >= framesLeft))
+        std::function<void()> betweenScenes;
+        if (!RestartRequest::Take(&betweenScenes) || status != ExitSuccess ||
+            (frames > 0 && framesRun >= framesLeft))
             break;
         if (frames > 0)
             framesLeft -= framesRun;
         Log::Info("Starting again from the files");
         scene.reset();
+        if (betweenScenes)
+            betweenScenes();
         scene = std::make_unique<Scene>();
         scene->GetRandom().Seed(options.Seed);
         scene->GetInput().ScreenSize = glm::vec2(float(options.Width), float(options.Height));

@@ -66,6 +66,15 @@ bool Audio::OpenDevice()
         Log::Info("No audio ({}): the game plays silently", SDL_GetError());
         return false;
     }
+    // None listed means none there: opening the default anyway only makes some drivers complain
+    // on the terminal. A driver that cannot list its devices says -1, and gets its try.
+    if (SDL_GetNumAudioDevices(0) == 0)
+    {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        Log::Info("No audio device ({} lists none): the game plays silently", driver ? driver : "the driver");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_F32SYS;

@@ -10,6 +10,9 @@ namespace
 {
 constexpr float Pcm = 1.0f / 32768.0f;
 constexpr float SoftKnee = 0.75f; ///< above this the output bends towards 1 instead of clipping
+/// Headroom for everything at once: the music with the ambience and a few effects on top stays
+/// under the knee, so the bend is only ever met by a pile-up.
+constexpr float MasterGain = 0.6f;
 
 float SoftClip(float x)
 {
@@ -251,7 +254,7 @@ void Mixer::Mix(float* out, int frames)
         for (Stream& stream : layer->Streams)
             MixStream(stream, out, frames);
     for (int i = 0; i < frames * Channels; ++i)
-        out[i] = SoftClip(out[i]);
+        out[i] = SoftClip(out[i] * MasterGain);
     _frames += std::uint64_t(frames);
 }
 
