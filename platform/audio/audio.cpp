@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -31,7 +32,7 @@ struct Output
 
 Output g_output;
 std::array<float, 2> g_busVolume{1.0f, 1.0f};
-bool g_paused = false;
+std::atomic<bool> g_paused{false};
 
 void ApplySettings(Mixer& mixer)
 {
