@@ -352,6 +352,15 @@ int Run(int argc, char** argv, const AppConfig& config)
             break;
         if (frames > 0)
             framesLeft -= framesRun;
+        if (replayed)
+        {
+            // The replay goes on where it was, not from its first frame again.
+            replay.erase(replay.begin(),
+                         replay.begin() + std::min<std::ptrdiff_t>(framesRun, std::ptrdiff_t(replay.size())));
+            replayed = replay.empty() ? nullptr : &replay;
+            if (!replayed)
+                break;
+        }
         Log::Info("Starting again from the files");
         scene.reset();
         if (betweenScenes)

@@ -118,7 +118,8 @@ TEST_P(SettingsPanelDamaged, IsKeptAsideAndTheDefaultsAreUsed)
     Step(2, 1.0f / 60.0f);
     EXPECT_EQ(Panel().Settings(), PlayerSettings{});
     ASSERT_EQ(KeptDamaged().size(), 1u);
-    EXPECT_EQ(tidewood::test::ReadText(DataFolder() / KeptDamaged()[0]), GetParam().Text) << "not kept as it was";
+    EXPECT_EQ(tidewood::test::ReadText(DataFolder() / KeptDamaged()[0]), GetParam().Text)
+        << "not kept as it was";
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
     EXPECT_TRUE(Logs.Contains("The settings were damaged"));
 }
@@ -155,7 +156,10 @@ TEST_F(SettingsPanelTest, VibrationIsTheHudTogglesSetting)
     EXPECT_FALSE(game::SaveLoad::Data().HapticEnabled);
     toggle.Toggle();
     Panel().Open();
-    EXPECT_EQ(GetScene().Find("/UI/Settings/Panel/Card/VibrationToggle/State")->GetComponent<platform::Text>()->Value,
+    EXPECT_EQ(GetScene()
+                  .Find("/UI/Settings/Panel/Card/VibrationToggle/State")
+                  ->GetComponent<platform::Text>()
+                  ->Value,
               "ON");
 }
 

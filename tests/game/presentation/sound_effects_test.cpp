@@ -120,9 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Moment{"PickUp", "pick_up.sound.json",
                [](SoundEffectsTest& f) { f.ThePlayer().CollectedResources.Add(AnyWood()); }},
-        Moment{"Drop", "drop.sound.json", [](SoundEffectsTest& f) { f.ThePlayer().CollectedResources.RemoveAt(0); },
+        Moment{"Drop", "drop.sound.json",
+               [](SoundEffectsTest& f) { f.ThePlayer().CollectedResources.RemoveAt(0); },
                [](SoundEffectsTest& f) { f.ThePlayer().CollectedResources.Add(AnyWood()); }},
-        Moment{"Trash", "drop.sound.json", [](SoundEffectsTest& f) { f.ThePlayer().CollectedResources.Clear(); },
+        Moment{"Trash", "drop.sound.json",
+               [](SoundEffectsTest& f) { f.ThePlayer().CollectedResources.Clear(); },
                [](SoundEffectsTest& f) { f.ThePlayer().CollectedResources.Add(AnyWood()); }},
         Moment{"WoodInPlot", "wood_in_plot.sound.json",
                [](SoundEffectsTest&) { game::BuildingSite::WoodAdded.Raise(nullptr); }},
@@ -147,16 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                    (void)f;
                }},
         Moment{"Tap", "tap.sound.json",
-               [](SoundEffectsTest&)
-               { platform::Button::Tapped.Raise(*game::Locator::Instance()->PurchaseHoverboardButton, true); }},
+               [](SoundEffectsTest&) {
+                   platform::Button::Tapped.Raise(*game::Locator::Instance()->PurchaseHoverboardButton, true);
+               }},
         Moment{"PanelOpens", "panel_open.sound.json",
                [](SoundEffectsTest& f) { f.ThePlayer().OnHoverboardButton(); }},
         Moment{"PanelCloses", "panel_close.sound.json",
                [](SoundEffectsTest&) { game::Locator::Instance()->UIBuyHoverboardPanel->SetActive(false); },
                [](SoundEffectsTest& f) { f.ThePlayer().OnHoverboardButton(); }},
         Moment{"SettingsOpen", "panel_open.sound.json",
-               [](SoundEffectsTest& f)
-               { f.TheScene().Find("/UI/Settings/Panel")->SetActive(true); }},
+               [](SoundEffectsTest& f) { f.TheScene().Find("/UI/Settings/Panel")->SetActive(true); }},
         Moment{"GateCoin", "gate_coin.sound.json",
                [](SoundEffectsTest&) { game::Teleporter::CoinSent.Raise(10, 1500); }},
         Moment{"GateOpens", "gate_open.sound.json",
@@ -164,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         Moment{"Trip", "trip.sound.json",
                [](SoundEffectsTest&) { game::Teleporter::TeleportStarted.Raise(game::ZoneTypes::Beach); }},
         Moment{"TutorialStep", "tutorial_step.sound.json",
-               [](SoundEffectsTest&) { game::Onboarding::StageChanged.Raise(game::OnboardingStages::BuildHouse); }},
+               [](SoundEffectsTest&)
+               { game::Onboarding::StageChanged.Raise(game::OnboardingStages::BuildHouse); }},
         Moment{"TutorialDone", "tutorial_done.sound.json",
                [](SoundEffectsTest&)
                { game::AnalyticsIntegration::SendEvent(game::Onboarding::CompletedEvent, 1.0f); }},

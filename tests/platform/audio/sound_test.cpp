@@ -45,7 +45,7 @@ TEST_F(SoundTest, ALoopsNoteThatRingsPastItsEndIsHeardAtItsStart)
     bell.Release = 0.5f;
     platform::MusicLoop loop;
     loop.Tempo = 120.0f;
-    loop.Beats = 4.0f; // two seconds
+    loop.Beats = 4.0f;                                          // two seconds
     loop.Tracks.push_back({&bell, 1.0f, {{3.5f, 0.0f, 1.0f}}}); // from 1.75 s for 1 s
     const SoundClip& clip = loop.Clip();
     ASSERT_EQ(clip.Samples->size(), std::size_t(2 * SoundClip::SampleRate));
@@ -112,9 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SoundContent,
     ::testing::Values(
         BadDefinition{"UnknownWave", "audio/a.sound.json", R"({ "type": "Sound", "Wave": "Cello" })", "Wave"},
-        BadDefinition{"NoFrequency", "audio/a.sound.json", R"({ "type": "Sound", "Frequency": 0 })", "Frequency"},
-        BadDefinition{"DeepTremolo", "audio/a.sound.json", R"({ "type": "Sound", "Tremolo": [4, 2] })", "Tremolo"},
-        BadDefinition{"TooManyVoices", "audio/a.sound.json", R"({ "type": "Sound", "MaxVoices": 40 })", "MaxVoices"},
+        BadDefinition{"NoFrequency", "audio/a.sound.json", R"({ "type": "Sound", "Frequency": 0 })",
+                      "Frequency"},
+        BadDefinition{"DeepTremolo", "audio/a.sound.json", R"({ "type": "Sound", "Tremolo": [4, 2] })",
+                      "Tremolo"},
+        BadDefinition{"TooManyVoices", "audio/a.sound.json", R"({ "type": "Sound", "MaxVoices": 40 })",
+                      "MaxVoices"},
         BadDefinition{"NoteOffTheLoop", "audio/m.loop.json",
                       R"({ "type": "MusicLoop", "Beats": 4, "Tracks": [
                            { "Instrument": "audio/pluck.sound.json", "Notes": [[4, 0, 1]] } ] })",
