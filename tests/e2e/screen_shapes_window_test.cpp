@@ -1,8 +1,8 @@
 // Plays the shipped game in a real window at every screen shape a phone or a tablet has, some with
 // a notch and a gesture bar, and measures what the player would touch: the HUD, an open upgrade
-// panel, then the hoverboard's. Everything that matters lies on the screen and clear of the
-// covered edges, no two buttons overlap, and every button is at least 7 mm wide and high at the
-// device's density.
+// panel, then the hoverboard's, then the settings and their start-over question. Everything that matters lies
+// on the screen and clear of the covered edges, no two buttons overlap, and every button is at least 7 mm
+// wide and high at the device's density.
 
 #include "game/data/save_data.h"
 #include "platform/core/game_object.h"
@@ -134,13 +134,14 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
     const float scale = float(s.Width) / 540.0f;
     const glm::vec2 press = glm::vec2(150.0f, float(s.Height) - 340.0f * scale);
     const glm::vec2 held = press + glm::vec2(51.0f, 30.0f) * scale;
-    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102;
+    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102, SettingsFrame = 108,
+                  ConfirmFrame = 111;
 
-    std::vector<Widget> hud, panel, board;
-    bool panelOpen = false, boardOpen = false;
+    std::vector<Widget> hud, panel, board, settings, confirm;
+    bool panelOpen = false, boardOpen = false, settingsOpen = false, confirmOpen = false;
     const int status = tidewood::test::RunGameInWindow(
-        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(BoardFrame), "--dt", "0.03125",
-         "--width", std::to_string(s.Width), "--height", std::to_string(s.Height), "--safe-area",
+        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(ConfirmFrame), "--dt",
+         "0.03125", "--width", std::to_string(s.Width), "--height", std::to_string(s.Height), "--safe-area",
          std::to_string(s.SafeTop) + "," + std::to_string(s.SafeBottom)},
         [&](platform::Scene& scene, std::int64_t frame)
         {
@@ -174,6 +175,28 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
             {
                 boardOpen = scene.Find("/UI/HoverboardPanel")->ActiveSelf();
                 board = Under(scene, "/UI/HoverboardPanel/Card");
+                // Closed again, then the settings opened from the HUD and start over asked.
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/HoverboardPanel/Card/CloseButton"), s));
+            }
+            else if (frame == BoardFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/HoverboardPanel/Card/CloseButton"), s));
+            else if (frame == BoardFrame + 3)
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Button"), s));
+            else if (frame == BoardFrame + 4)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Button"), s));
+            else if (frame == SettingsFrame)
+            {
+                settingsOpen = scene.Find("/UI/Settings/Panel")->ActiveSelf();
+                settings = Under(scene, "/UI/Settings/Panel/Card");
+                events.push_back(
+                    Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Card/StartOverButton"), s));
+            }
+            else if (frame == SettingsFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Card/StartOverButton"), s));
+            else if (frame == ConfirmFrame)
+            {
+                confirmOpen = scene.Find("/UI/Settings/Panel/Confirm")->ActiveSelf();
+                confirm = Under(scene, "/UI/Settings/Panel/Confirm/Card");
             }
             for (SDL_Event& e : events)
                 EXPECT_GE(SDL_PushEvent(&e), 0) << SDL_GetError();
@@ -189,7 +212,7 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
     };
     {
         SCOPED_TRACE("the HUD");
-        EXPECT_GE(buttons(hud), 2) << "the haptics toggle and the hoverboard button";
+        EXPECT_GE(buttons(hud), 3) << "the settings button, the haptics toggle and the hoverboard button";
         ExpectUsable(hud, s);
     }
     {
@@ -203,6 +226,18 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
         ASSERT_TRUE(boardOpen) << "the HUD's hoverboard button opens its panel";
         EXPECT_GE(buttons(board), 2) << "the buy button and the close control";
         ExpectUsable(board, s);
+    }
+    {
+        SCOPED_TRACE("the open settings panel");
+        ASSERT_TRUE(settingsOpen) << "the HUD's settings button opens its panel";
+        EXPECT_EQ(buttons(settings), 10) << "three for each volume, vibration, frame rate, start over, close";
+        ExpectUsable(settings, s);
+    }
+    {
+        SCOPED_TRACE("the start over question");
+        ASSERT_TRUE(confirmOpen) << "start over asks once more";
+        EXPECT_EQ(buttons(confirm), 2) << "yes and no";
+        ExpectUsable(confirm, s);
     }
 }
 
