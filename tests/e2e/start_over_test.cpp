@@ -52,6 +52,15 @@ std::vector<std::string> ResetSaves(const fs::path& folder)
     return kept;
 }
 
+/// A data folder under `scratch` holding a game past its tutorial.
+fs::path FinishedGameIn(const tidewood::test::TempFolder& scratch)
+{
+    const fs::path data = scratch / "data";
+    fs::create_directories(data);
+    fs::copy_file(StartOverSave, data / game::SaveFile::FileName);
+    return data;
+}
+
 bool TutorialRunning(const fs::path& dump)
 {
     const nlohmann::json parsed = nlohmann::json::parse(tidewood::test::ReadText(dump), nullptr, false);
@@ -62,9 +71,7 @@ bool TutorialRunning(const fs::path& dump)
 TEST(StartOver, TapsLeadBackToTheTutorialWithTheOldSaveKeptAndNothingElseLost)
 {
     const tidewood::test::TempFolder scratch;
-    const fs::path data = scratch / "data";
-    fs::create_directories(data);
-    fs::copy_file(StartOverSave, data / game::SaveFile::FileName);
+    const fs::path data = FinishedGameIn(scratch);
     const std::vector<std::uint8_t> oldSave = tidewood::test::ReadBytes(data / game::SaveFile::FileName);
     std::ofstream(data / "settings.json") << R"({ "MusicOn": false })";
     std::ofstream(data / "notes.txt") << "mine";
@@ -105,9 +112,7 @@ TEST(StartOver, TapsLeadBackToTheTutorialWithTheOldSaveKeptAndNothingElseLost)
 TEST(StartOver, AnsweringNoKeepsTheGameAsItWas)
 {
     const tidewood::test::TempFolder scratch;
-    const fs::path data = scratch / "data";
-    fs::create_directories(data);
-    fs::copy_file(StartOverSave, data / game::SaveFile::FileName);
+    const fs::path data = FinishedGameIn(scratch);
     // The panel opened and the question asked, then answered NO.
     const fs::path taps = scratch / "taps.jsonl";
     WriteTaps(taps, 100, {{10, 52.5f, 57.5f}, {40, 270.0f, 650.0f}, {70, 355.0f, 565.0f}});
