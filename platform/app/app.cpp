@@ -315,6 +315,8 @@ int Run(int argc, char** argv, const AppConfig& config)
         Audio::StartRecording();
     else if (options.Mode != AppMode::Headless)
         (void)Audio::OpenDevice();
+    else
+        Log::Info("No audio headless: the game plays silently (--audio-wav records it)");
 
     InputRecorder* record = recorder.IsOpen() ? &recorder : nullptr;
     const std::vector<FrameInput>* replayed = replay.empty() ? nullptr : &replay;
