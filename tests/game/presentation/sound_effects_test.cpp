@@ -204,7 +204,7 @@ TEST_F(SoundEffectsTest, AStackSoundsHigherAsItGrows)
     ThePlayer().CollectedResources.Clear();
 }
 
-TEST_F(SoundEffectsTest, TwoThousandItemsInFlightStayWithinTheLimits)
+TEST_F(SoundEffectsTest, TwoThousandItemsLandingEachStayWithinTheLimits)
 {
     Load();
     const game::SoundCues& cues = *GetScene().Find("/Audio")->GetComponent<game::SoundEffects>()->Cues;
