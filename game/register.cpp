@@ -28,6 +28,9 @@
 #include "game/presentation/scale_randomizer.h"
 #include "game/presentation/set_depth_texture_mode.h"
 #include "game/presentation/set_dpi_on_startup.h"
+#include "game/presentation/settings_panel.h"
+#include "game/presentation/sound_cues.h"
+#include "game/presentation/sound_effects.h"
 #include "game/presentation/target_fps_setter.h"
 #include "game/presentation/transition_animation_methods.h"
 #include "game/production/progress_bar.h"
@@ -59,6 +62,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     ConnectGameplayListeners();
     assets.Add<PlayerData>();
     assets.Add<ZoneData>();
+    assets.Add<SoundCues>();
     for (const TriggerTag& t : TriggerTags::All)
         platform::TagRegistry::Global().Add(t.Tag, t.Component);
     components.Add<Locator>();
@@ -71,6 +75,8 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<FollowCamera>();
     components.Add<HapticToggler>();
     components.Add<AnalyticsIntegration>();
+    components.Add<SoundEffects>();
+    components.Add<SettingsPanel>();
     components.Add<BuildingSite>();
     components.Add<ResourceProducer>();
     components.Add<Resource>();

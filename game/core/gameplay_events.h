@@ -46,8 +46,8 @@ struct GameplayEvents
     static inline platform::Event<> HoverboardBought;
     /// The player's carried stack changed in any way.
     static inline platform::Event<> CarriedStackChanged;
-    /// A teleport started.
-    static inline platform::Event<> TeleportStarted;
+    /// A teleport started, toward this zone.
+    static inline platform::Event<ZoneTypes> TeleportStarted;
     /// The player completed a building site and its building stands (never for a restored site).
     static inline platform::Event<FacilityTypes> SiteBuilt;
     /// The tutorial ended.

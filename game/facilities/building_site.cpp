@@ -178,6 +178,7 @@ void BuildingSite::OnSaveLoaded(SaveData&, bool)
 
 void BuildingSite::AddWood()
 {
+    WoodAdded.Raise(this);
     SetRemainingWood(static_cast<std::uint16_t>(RemainingWood() - 1));
     BuildingSiteState* state = nullptr;
     if (!TryFindState(state))

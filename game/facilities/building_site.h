@@ -34,6 +34,8 @@ public:
 
     /// Raised when a site builds, with the site's object identity and the new facility.
     static inline platform::ClassEvent<std::int32_t, Facility*> BuildingBuilt;
+    /// Raised as each piece of wood lands in the plot.
+    static inline platform::ClassEvent<BuildingSite*> WoodAdded;
 
     FacilityTypes BuildingType = FacilityTypes::HouseForest; ///< what will stand here
     std::uint16_t RequiredWood = 10;                         ///< wood needed in all [>= 1]

@@ -187,6 +187,8 @@ void Facility::PlayCallout(const std::string& clipName)
 {
     if (ResourceCalloutAnimation && !clipName.empty())
         ResourceCalloutAnimation->Play(clipName);
+    if (!clipName.empty() && clipName == ResourceCalloutAppearClipName.Get())
+        CalloutAppeared.Raise(this);
 }
 
 void Facility::SetAcceptingResources(bool value)

@@ -227,6 +227,7 @@ void Player::StartAnimationLayerBlending(std::int32_t layer, float weight, float
 
 void Player::SetHoverboardMode(bool toggle)
 {
+    HoverboardModeChanged.Raise(toggle);
     SkateboardInstance->SetActive(toggle);
     const glm::vec3 p = GraphicsTransform->Position();
     GraphicsTransform->SetPosition({p.x, toggle ? HeightWhenSkating : HeightWhenRunning, p.z});

@@ -45,6 +45,8 @@ public:
 
     /// Raised after money was added (not for an addition of 0).
     static inline platform::ClassEvent<> PlayerMoneyIncreased;
+    /// Raised when the player gets on (true) or off the hoverboard.
+    static inline platform::ClassEvent<bool> HoverboardModeChanged;
 
     static constexpr float HeightWhenSkating = 1.0f;       ///< model height on the board, metres
     static constexpr float HeightWhenRunning = 0.08f;      ///< model height on foot, metres

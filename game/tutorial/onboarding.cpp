@@ -102,6 +102,7 @@ void Onboarding::SetStage(OnboardingStages stage)
 {
     const OnboardingStages previous = _stage;
     _stage = stage;
+    StageChanged.Raise(stage);
     switch (stage)
     {
     case OnboardingStages::GetWood:

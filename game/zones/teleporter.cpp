@@ -196,7 +196,7 @@ void Teleporter::BeginTeleport()
     _teleportInitiated = true;
     _teleportDelayElapsed = 0.0f;
     _teleportDelay = TeleportDelay();
-    GameplayEvents::TeleportStarted.Raise();
+    GameplayEvents::TeleportStarted.Raise(TeleportToZone);
 }
 
 void Teleporter::FinishTeleport()
@@ -235,6 +235,7 @@ void Teleporter::SendCoin()
     // Written before the wallet saves its lower balance: the coin is paid once it has left.
     SaveLoad::Data().TeleporterReceivedMoney = _sentMoney;
     player.RemoveMoney(1);
+    CoinSent.Raise(_sentMoney, Price);
     _addingMoneyElapsed = 0.0f;
     const float t = std::clamp((_elapsedSincePlayerInside - _timer.Elapsed()) * 0.5f, 0.0f, 1.0f);
     _addingMoneyInterval = DropMoneyMaxInterval + (DropMoneyMinInterval - DropMoneyMaxInterval) * t;

@@ -55,6 +55,8 @@ public:
 
     /// Raised when the price has been paid, and by a restored unlocked save; every gate re-dresses.
     static inline platform::ClassEvent<> TeleporterUnlocked;
+    /// Raised as each coin leaves the wallet for the gate: coins sent so far, and the price.
+    static inline platform::ClassEvent<std::uint32_t, std::uint32_t> CoinSent;
     /// One payment unlocks every gate.
     static inline platform::ClassValue<bool> Unlocked{false};
     static inline platform::ClassValue<int> SaturationPropertyId{0}; ///< "_Saturation", set at start

@@ -10,6 +10,8 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_format.h"
 #include "platform/assets/registry.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/register.h"
 #include "platform/core/frame_rate.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -18,6 +20,7 @@
 #include "platform/physics/register.h"
 #include "platform/render/register.h"
 #include "platform/services/persistent_data.h"
+#include "platform/services/restart_request.h"
 #include "platform/ui/register.h"
 
 #include <SDL.h>
@@ -120,6 +123,7 @@ void RegisterPlatformComponents()
     ComponentRegistry& registry = ComponentRegistry::Global();
     RegisterAnimationComponents(registry);
     RegisterAnimationAssets(AssetRegistry::Global());
+    RegisterAudioAssets(AssetRegistry::Global());
     RegisterNavComponents(registry);
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
@@ -280,6 +284,7 @@ int Run(int argc, char** argv, const AppConfig& config)
         Log::Warning("--debug-overlays: {} has no object tagged '{}' to show", scenePath, DebugOverlayTag);
 
     std::unique_ptr<FrameDriver> driver;
+    FrameDriverOptions driverOptions;
     if (options.Autoplay)
     {
         if (!config.MakeAutoplay)
@@ -287,7 +292,6 @@ int Run(int argc, char** argv, const AppConfig& config)
             Log::Error("--autoplay: this build has no autoplay");
             return ExitBadInput;
         }
-        FrameDriverOptions driverOptions;
         driverOptions.Minutes =
             options.AutoplayMinutes > 0.0f ? options.AutoplayMinutes : AppOptions::DefaultAutoplayMinutes;
         driverOptions.Dt = options.FixedDt > 0.0f ? options.FixedDt : AppOptions::DefaultAutoplayDt;
@@ -300,29 +304,92 @@ int Run(int argc, char** argv, const AppConfig& config)
         driver = config.MakeAutoplay(*scene, driverOptions);
     }
 
+    // The sound's output: a recording when a WAV is asked for (by frame time, so headless runs
+    // are heard too), else the device in a window; headless without one is silent.
+    struct AudioScope
+    {
+        ~AudioScope() { Audio::Close(); }
+    } audioScope;
+    (void)RestartRequest::Take(nullptr);
+    if (!options.AudioWavPath.empty())
+        Audio::StartRecording();
+    else if (options.Mode != AppMode::Headless)
+        (void)Audio::OpenDevice();
+    else
+        Log::Info("No audio headless: the game plays silently (--audio-wav records it)");
+
     InputRecorder* record = recorder.IsOpen() ? &recorder : nullptr;
     const std::vector<FrameInput>* replayed = replay.empty() ? nullptr : &replay;
     int status = ExitSuccess;
-    if (options.Mode == AppMode::Headless)
+    // A restart ("start over") loads the same scene afresh and plays the frames that are left.
+    for (std::int64_t framesLeft = frames;;)
     {
-        FrameRunner runner(*scene, nullptr, record);
-        FrameSession session{runner, options, replayed, frames, nullptr, {}, driver.get()};
-        status = RunHeadlessLoop(session);
+        std::int64_t framesRun = 0;
+        if (options.Mode == AppMode::Headless)
+        {
+            FrameRunner runner(*scene, nullptr, record);
+            FrameSession session{runner, options, replayed, framesLeft, nullptr, {}, driver.get()};
+            status = RunHeadlessLoop(session);
+            framesRun = runner.FramesRun();
+        }
+        else
+        {
+            if (!windowOpened)
+                return ExitFailure;
+            FrameRunner runner(*scene, &window, record);
+            if (!runner.Ready())
+                return ExitFailure;
+            window.Show();
+            if (!options.ScreenshotPath.empty())
+                runner.RequestScreenshot(options.ScreenshotPath, framesLeft);
+            FrameSession session{runner, options, replayed, framesLeft, &window, {}};
+            if (config.BeforeWindowFrame)
+                session.BeforeFrame = [&](std::int64_t frame) { config.BeforeWindowFrame(*scene, frame); };
+            status = RunWindowLoop(session);
+            framesRun = runner.FramesRun();
+        }
+        std::function<void()> betweenScenes;
+        if (!RestartRequest::Take(&betweenScenes) || status != ExitSuccess ||
+            (frames > 0 && framesRun >= framesLeft))
+            break;
+        if (frames > 0)
+            framesLeft -= framesRun;
+        if (replayed)
+        {
+            // The replay goes on where it was, not from its first frame again.
+            replay.erase(replay.begin(),
+                         replay.begin() + std::min<std::ptrdiff_t>(framesRun, std::ptrdiff_t(replay.size())));
+            replayed = replay.empty() ? nullptr : &replay;
+            if (!replayed)
+                break;
+        }
+        Log::Info("Starting again from the files");
+        scene.reset();
+        if (betweenScenes)
+            betweenScenes();
+        scene = std::make_unique<Scene>();
+        scene->GetRandom().Seed(options.Seed);
+        scene->GetInput().ScreenSize = glm::vec2(float(options.Width), float(options.Height));
+        scene->GetInput().SafeAreaInsets =
+            glm::vec2(float(options.SafeAreaTop), float(options.SafeAreaBottom));
+        load();
+        if (!loaded.Ok())
+        {
+            Log::Error("Cannot load the scene: {}", loaded.Message());
+            return ExitBadInput;
+        }
+        if (driver)
+            driver = config.MakeAutoplay(*scene, driverOptions);
     }
-    else
+    if (!options.AudioWavPath.empty())
     {
-        if (!windowOpened)
-            return ExitFailure;
-        FrameRunner runner(*scene, &window, record);
-        if (!runner.Ready())
-            return ExitFailure;
-        window.Show();
-        if (!options.ScreenshotPath.empty())
-            runner.RequestScreenshot(options.ScreenshotPath, frames);
-        FrameSession session{runner, options, replayed, frames, &window, {}};
-        if (config.BeforeWindowFrame)
-            session.BeforeFrame = [&](std::int64_t frame) { config.BeforeWindowFrame(*scene, frame); };
-        status = RunWindowLoop(session);
+        if (Audio::WriteRecording(options.AudioWavPath))
+            Log::Info("Wrote the sound of the run to {}", options.AudioWavPath.string());
+        else
+        {
+            Log::Error("{}: cannot write the sound of the run", options.AudioWavPath.string());
+            status = ExitFailure;
+        }
     }
 
     if (recorder.IsOpen() && !recorder.Close())

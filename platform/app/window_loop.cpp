@@ -9,8 +9,10 @@
 #include "platform/app/frame_runner.h"
 #include "platform/app/pointer_tracker.h"
 #include "platform/app/quit_signals.h"
+#include "platform/audio/audio.h"
 #include "platform/core/frame_rate.h"
 #include "platform/core/log.h"
+#include "platform/services/restart_request.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -137,6 +139,7 @@ int RunWindowLoop(FrameSession& session)
                 awaySince = start;
                 Log::Info("The app is {}: no frames until it is back",
                           appInBackground ? "in the background" : "off screen");
+                Audio::SetPaused(true);
             }
             // Sleeps until SDL has an event (left in the queue for the poll above) or the timeout.
             (void)SDL_WaitEventTimeout(nullptr, BackgroundPollMs);
@@ -145,6 +148,7 @@ int RunWindowLoop(FrameSession& session)
         if (awaySince != 0)
         {
             Log::Info("The app is back after {:.1f} s away", Seconds(start - awaySince));
+            Audio::SetPaused(false);
             awaySince = 0;
             resumed = true;
         }
@@ -178,12 +182,16 @@ int RunWindowLoop(FrameSession& session)
             Log::Info("First frame on screen {:.0f} ms after start",
                       MillisecondsSinceStart() - runner.ScreenshotMilliseconds());
 
+        if (RestartRequest::Asked())
+            break;
+
         const double wait = pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()));
         if (wait > 0.0)
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 
-    if (!options.ScreenshotPath.empty() && !runner.ScreenshotWritten() && status == ExitSuccess)
+    if (!options.ScreenshotPath.empty() && !runner.ScreenshotWritten() && status == ExitSuccess &&
+        !RestartRequest::Asked())
     {
         Log::Error("No screenshot: the window was closed after {} of {} frames", frame, session.Frames);
         status = ExitFailure;

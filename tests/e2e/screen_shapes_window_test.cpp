@@ -1,9 +1,9 @@
 // Plays the shipped game in a real window at every screen shape a phone or a tablet has, some with
 // a notch and a gesture bar, and measures what the player would touch: the HUD, an open upgrade
-// panel, the hoverboard's, then the helper's hire panel. Everything that matters lies on the screen
-// and clear of the covered edges, no two buttons overlap, every button is at least 7 mm wide and
-// high at the device's density, and the hire panel's labels, drawn in the window's own fonts, stay
-// in their boxes and clear of its buy button.
+// panel, the hoverboard's, the settings and their start-over question, then the helper's hire
+// panel. Everything that matters lies on the screen and clear of the covered edges, no two buttons
+// overlap, every button is at least 7 mm wide and high at the device's density, and the hire
+// panel's labels, drawn in the window's own fonts, stay in their boxes and clear of its buy button.
 
 #include "game/data/save_data.h"
 #include "platform/core/game_object.h"
@@ -171,13 +171,16 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
     const float scale = float(s.Width) / 540.0f;
     const glm::vec2 press = glm::vec2(150.0f, float(s.Height) - 340.0f * scale);
     const glm::vec2 held = press + glm::vec2(51.0f, 30.0f) * scale;
-    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102, LastFrame = 320;
-    // Then to the helper's pad, steered frame by frame as a finger follows the player.
-    constexpr int HireWalkFrame = BoardFrame + 4;
+    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102, SettingsFrame = 108,
+                  ConfirmFrame = 111, LastFrame = 340;
+    // Then, the question answered no and the settings closed, to the helper's pad, steered frame by
+    // frame as a finger follows the player.
+    constexpr int HireWalkFrame = ConfirmFrame + 8;
     const glm::vec2 helperPad{8.4f, -0.8f};
 
-    std::vector<Widget> hud, panel, board, hire;
-    bool panelOpen = false, boardOpen = false, hireOpen = false, walking = false;
+    std::vector<Widget> hud, panel, board, settings, confirm, hire;
+    bool panelOpen = false, boardOpen = false, settingsOpen = false, confirmOpen = false, hireOpen = false,
+         walking = false;
     const int status = tidewood::test::RunGameInWindow(
         {"--data-dir", (folder / "data").string(), "--frames", std::to_string(LastFrame), "--dt", "0.03125",
          "--width", std::to_string(s.Width), "--height", std::to_string(s.Height), "--safe-area",
@@ -214,10 +217,36 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
             {
                 boardOpen = scene.Find("/UI/HoverboardPanel")->ActiveSelf();
                 board = Under(scene, "/UI/HoverboardPanel/Card");
+                // Closed again, then the settings opened from the HUD and start over asked.
                 events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/HoverboardPanel/Card/CloseButton"), s));
             }
             else if (frame == BoardFrame + 1)
                 events.push_back(Finger(SDL_FINGERUP, centre("/UI/HoverboardPanel/Card/CloseButton"), s));
+            else if (frame == BoardFrame + 3)
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Button"), s));
+            else if (frame == BoardFrame + 4)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Button"), s));
+            else if (frame == SettingsFrame)
+            {
+                settingsOpen = scene.Find("/UI/Settings/Panel")->ActiveSelf();
+                settings = Under(scene, "/UI/Settings/Panel/Card");
+                events.push_back(
+                    Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Card/StartOverButton"), s));
+            }
+            else if (frame == SettingsFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Card/StartOverButton"), s));
+            else if (frame == ConfirmFrame)
+            {
+                confirmOpen = scene.Find("/UI/Settings/Panel/Confirm")->ActiveSelf();
+                confirm = Under(scene, "/UI/Settings/Panel/Confirm/Card");
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Confirm/Card/NoButton"), s));
+            }
+            else if (frame == ConfirmFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Confirm/Card/NoButton"), s));
+            else if (frame == ConfirmFrame + 3)
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Card/CloseButton"), s));
+            else if (frame == ConfirmFrame + 4)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Card/CloseButton"), s));
             else if (frame == HireWalkFrame)
             {
                 events.push_back(Finger(SDL_FINGERDOWN, press, s));
@@ -260,7 +289,7 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
     };
     {
         SCOPED_TRACE("the HUD");
-        EXPECT_GE(buttons(hud), 2) << "the haptics toggle and the hoverboard button";
+        EXPECT_GE(buttons(hud), 3) << "the settings button, the haptics toggle and the hoverboard button";
         ExpectUsable(hud, s);
     }
     {
@@ -274,6 +303,18 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
         ASSERT_TRUE(boardOpen) << "the HUD's hoverboard button opens its panel";
         EXPECT_GE(buttons(board), 2) << "the buy button and the close control";
         ExpectUsable(board, s);
+    }
+    {
+        SCOPED_TRACE("the open settings panel");
+        ASSERT_TRUE(settingsOpen) << "the HUD's settings button opens its panel";
+        EXPECT_EQ(buttons(settings), 10) << "three for each volume, vibration, frame rate, start over, close";
+        ExpectUsable(settings, s);
+    }
+    {
+        SCOPED_TRACE("the start over question");
+        ASSERT_TRUE(confirmOpen) << "start over asks once more";
+        EXPECT_EQ(buttons(confirm), 2) << "yes and no";
+        ExpectUsable(confirm, s);
     }
     {
         SCOPED_TRACE("the open hire panel");
