@@ -35,6 +35,7 @@
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
+#include "game/services/side_state.h"
 #include "game/tutorial/onboarding.h"
 #include "game/zones/price_tag.h"
 #include "game/zones/teleporter.h"
@@ -55,6 +56,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<Locator>();
     components.Add<GameObjectPool>();
     components.Add<SaveLoad>();
+    components.Add<SideState>();
     components.Add<Joystick>();
     components.Add<Player>();
     components.Add<PlayerSmoke>();

@@ -614,7 +614,7 @@ bool Bot::WorkElsewhere() const
     for (Facility* f : _scene.FindObjectsOfType<Facility>())
         if (elsewhere(*f) &&
             ((f->AcceptingResources() && f->NeedsMoreResources()) ||
-             (f->MoneyStackReference && f->MoneyStackReference->MoneyList.size() >= EnoughBanknotes)))
+             (f->MoneyStackReference && f->MoneyStackReference->BanknoteCount() >= EnoughBanknotes)))
             return true;
     return false;
 }
@@ -762,9 +762,9 @@ platform::PointerSample Bot::Decide()
     const MoneyStack* nearestPile = nullptr;
     std::size_t banknotes = 0;
     for (const MoneyStack* s : stacks)
-        if (!s->MoneyList.empty())
+        if (s->BanknoteCount() > 0)
         {
-            banknotes += s->MoneyList.size();
+            banknotes += s->BanknoteCount();
             if (!nearestPile ||
                 Flat(s->GetTransform().Position(), at) < Flat(nearestPile->GetTransform().Position(), at))
                 nearestPile = s;
@@ -946,10 +946,10 @@ void Bot::Observe()
         if (added)
             _report.Income.push_back({name, _time, 0, 0.0f});
         std::size_t& seen = _banknotes[stack];
-        if (stack->MoneyList.size() > seen)
+        if (stack->BanknoteCount() > seen)
             _report.Income[it->second].Earned +=
-                static_cast<std::uint32_t>(stack->MoneyList.size() - seen) * BanknoteValue;
-        seen = stack->MoneyList.size();
+                static_cast<std::uint32_t>(stack->BanknoteCount() - seen) * BanknoteValue;
+        seen = stack->BanknoteCount();
     }
 
     // Idle time: a station with a full pile, a hired helper with nothing to carry.
