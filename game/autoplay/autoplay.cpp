@@ -1,5 +1,8 @@
 #include "game/autoplay/autoplay.h"
 
+#include "game/autoplay/idle_night.h"
+#include "game/autoplay/process_memory.h"
+
 #include "game/agents/ai_helper.h"
 #include "game/data/tuning.h"
 #include "game/facilities/facility.h"
@@ -29,9 +32,6 @@
 #include <glm/geometric.hpp>
 #include <iterator>
 #include <limits>
-#if defined(__linux__)
-#include <unistd.h>
-#endif
 
 namespace game::autoplay
 {
@@ -58,21 +58,6 @@ enum WaitKind : int
     WaitGatePaid, ///< in a locked gate: until it is paid or the wallet is empty
     WaitTrip,     ///< in an open gate: until the player stands on the other ground
 };
-
-/// Resident memory of this process in KiB, 0 where the system does not say (read for the log only:
-/// it is no part of the report, whose bytes must not depend on the machine).
-long ResidentKiB()
-{
-#if defined(__linux__)
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    if (!(statm >> pages >> resident))
-        return 0;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-#else
-    return 0;
-#endif
-}
 
 float Flat(glm::vec3 a, glm::vec3 b)
 {
@@ -1081,6 +1066,8 @@ int Bot::Finish()
 std::unique_ptr<platform::FrameDriver> MakeAutoplay(platform::Scene& scene,
                                                     const platform::FrameDriverOptions& options)
 {
+    if (options.Idle)
+        return std::make_unique<IdleNight>(scene, options);
     return std::make_unique<Bot>(scene, options);
 }
 
