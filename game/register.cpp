@@ -42,6 +42,7 @@
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
+#include "game/zones/zone_money_indicator.h"
 #include "platform/assets/registry.h"
 
 namespace game
@@ -57,6 +58,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<GameObjectPool>();
     components.Add<SaveLoad>();
     components.Add<SideState>();
+    components.Add<ZoneMoneyIndicator>();
     components.Add<Joystick>();
     components.Add<Player>();
     components.Add<PlayerSmoke>();

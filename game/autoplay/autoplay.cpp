@@ -1,9 +1,8 @@
 #include "game/autoplay/autoplay.h"
 
+#include "game/agents/ai_helper.h"
 #include "game/autoplay/idle_night.h"
 #include "game/autoplay/process_memory.h"
-
-#include "game/agents/ai_helper.h"
 #include "game/data/tuning.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"

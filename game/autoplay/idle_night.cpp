@@ -31,7 +31,8 @@ bool IdleNight::NextFrame(platform::FrameInput& input)
 
 void IdleNight::FrameDone()
 {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _frameStart).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _frameStart).count();
     _hourSeconds += seconds;
     _hourSlowest = std::max(_hourSlowest, seconds);
     ++_hourFrames;

@@ -36,7 +36,7 @@ private:
 
     platform::Scene& _scene;
     platform::FrameDriverOptions _options;
-    double _time = 0.0;   ///< game seconds played
+    double _time = 0.0; ///< game seconds played
     double _nextReading = 0.0;
     std::chrono::steady_clock::time_point _frameStart;
     double _hourSeconds = 0.0; ///< wall seconds of this reading's frames

@@ -15,6 +15,10 @@
 #include "game/services/save_load.h"
 #include "game/services/side_state.h"
 #include "game/zones/teleporter.h"
+#include "game/zones/zone_money_indicator.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/world_text.h"
 #include "support/file_fixtures.h"
 #include "support/main_scene_record.h"
 #include "support/stick_walk.h"
@@ -144,6 +148,47 @@ TEST_F(SideStateRestartTest, ASideRecordWithoutItsSaveIsNotUsed)
     EXPECT_LT(ThePlayer().GetTransform().Position().x, 20.0f);
     EXPECT_TRUE(GetScene().FindObjectsOfType<game::MoneyStack>().empty() ||
                 GetScene().FindObjectsOfType<game::MoneyStack>().front()->BanknoteCount() == 0);
+}
+
+TEST_F(SideStateRestartTest, OnTheBeachTheHudAndTheGateSayHowMuchWaitsInTheForest)
+{
+    WriteSave();
+    StartGame();
+    platform::GameObject& hud = *GetScene().Find("/UI/ZoneMoneyIndicator/Display");
+    platform::GameObject& gateSign = *GetScene().Find("/World/Gates/BeachGate/MoneyWaiting/Label");
+    PileOn(HouseSite).AddMoneyToStack(150); // above the grid: 300 money
+    Step(1, Dt);
+    EXPECT_FALSE(hud.ActiveSelf()) << "in the Forest, the Beach has nothing waiting";
+
+    ASSERT_TRUE(WalkTo({At(ForestGate) + glm::vec3(0.0f, 0.0f, -0.5f)}));
+    const glm::vec3 beachStart = Locator::Instance()->BeachData->StartPosition;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return FlatDistance(ThePlayer().GetTransform().Position(), beachStart) < 0.5f; }, 6.0f));
+    Step(1, Dt);
+    ASSERT_TRUE(hud.ActiveInHierarchy());
+    EXPECT_EQ(GetScene().Find("/UI/ZoneMoneyIndicator/Display/Zone")->GetComponent<platform::Text>()->Value,
+              "FOREST");
+    EXPECT_EQ(GetScene().Find("/UI/ZoneMoneyIndicator/Display/Amount")->GetComponent<platform::Text>()->Value,
+              "300");
+    ASSERT_TRUE(gateSign.ActiveInHierarchy());
+    EXPECT_EQ(gateSign.GetComponent<platform::WorldText>()->Value, "$300");
+
+    // Under the money panel, which keeps clear of a notch (both follow the safe area).
+    const platform::UiBounds box = hud.GetComponent<platform::UiRect>()->ScreenRect();
+    const platform::UiBounds panel =
+        GetScene().Find("/UI/MoneyPanel")->GetComponent<platform::UiRect>()->ScreenRect();
+    EXPECT_GE(box.Min.y, panel.Max.y) << "below the money panel, never over it";
+
+    // More money in the Forest shows at once; collected (here: the pile emptied), the word goes.
+    PileOn(HouseSite).AddMoneyToStack(10);
+    Step(1, Dt);
+    EXPECT_EQ(GetScene().Find("/UI/ZoneMoneyIndicator/Display/Amount")->GetComponent<platform::Text>()->Value,
+              "320");
+    PileOn(HouseSite).EmptyStack();
+    for (int i = 0; i < 20; ++i)
+        Step(1, Dt);
+    EXPECT_FALSE(hud.ActiveSelf());
+    EXPECT_FALSE(gateSign.ActiveSelf());
 }
 
 } // namespace
