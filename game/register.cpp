@@ -27,6 +27,7 @@
 #include "game/presentation/set_dpi_on_startup.h"
 #include "game/presentation/target_fps_setter.h"
 #include "game/presentation/transition_animation_methods.h"
+#include "game/presentation/welcome_back_panel.h"
 #include "game/production/building_site.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
@@ -59,6 +60,7 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<SaveLoad>();
     components.Add<SideState>();
     components.Add<ZoneMoneyIndicator>();
+    components.Add<WelcomeBackPanel>();
     components.Add<Joystick>();
     components.Add<Player>();
     components.Add<PlayerSmoke>();

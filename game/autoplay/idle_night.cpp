@@ -40,7 +40,7 @@ void IdleNight::FrameDone()
     if (_time >= _nextReading)
     {
         Reading("at");
-        _nextReading += ReadingInterval;
+        _nextReading += ReadingInterval(_options.Minutes);
     }
 }
 

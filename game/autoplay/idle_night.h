@@ -23,7 +23,8 @@ namespace game::autoplay
 class IdleNight final : public platform::FrameDriver
 {
 public:
-    static constexpr float ReadingInterval = 3600.0f; ///< game seconds between two lines in the log
+    /// Game seconds between two lines in the log: an hour, or ten minutes in a run of an hour or less.
+    static double ReadingInterval(float minutes) { return minutes <= 60.0f ? 600.0 : 3600.0; }
 
     IdleNight(platform::Scene& scene, const platform::FrameDriverOptions& options);
 

@@ -1,12 +1,15 @@
 #include "game/services/side_state.h"
 
 #include "game/data/side_record_file.h"
+#include "game/data/tuning.h"
+#include "game/data/wall_clock.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/follow_camera.h"
 #include "game/player/player.h"
 #include "game/production/building_site.h"
 #include "game/production/resource.h"
+#include "game/services/away_earnings.h"
 #include "game/services/game_object_pool.h"
 #include "game/services/locator.h"
 #include "game/services/save_load.h"
@@ -17,7 +20,9 @@
 #include "platform/services/persistent_data.h"
 
 #include <algorithm>
+#include <functional>
 #include <glm/geometric.hpp>
+#include <vector>
 
 namespace game
 {
@@ -53,6 +58,7 @@ void SideState::Reflect(platform::FieldVisitor& v)
     State(v, "Keeping", _keeping);
     State(v, "ForestMoneyWaiting", _waitingForest.Get());
     State(v, "BeachMoneyWaiting", _waitingBeach.Get());
+    State(v, "OfflineMoneyWaiting", _offlineWaiting);
 }
 
 void SideState::OnEnable()
@@ -169,11 +175,66 @@ void SideState::GiveBack()
         }
     }
 
+    _offlineWaiting = _restored.OfflineMoney;
+    _lastFrameWall = WallClock::NowUnixSeconds();
+    if (_keeping)
+        CountTimeAway(_restored.LastPlayedUnixSeconds, _lastFrameWall);
+
     TakePicture();
     // From here on what was given back lives in the scene: written at once, so that a crash now
     // finds it still there next time.
     if (_file && _keeping)
         _file->Write();
+}
+
+double SideState::OfflineRatePerMinute(ZoneTypes zone) const
+{
+    const SaveData& data = SaveLoad::Data();
+    if (!(zone == ZoneTypes::Beach ? data.BeachHelperPurchased : data.ForestHelperPurchased))
+        return 0.0;
+    std::vector<double> rates;
+    for (Facility* facility : GetScene().FindObjectsOfType<Facility>())
+        if (facility->BuiltFrom && facility->GetZoneType() == zone)
+            rates.push_back(double(facility->GetCurrentLevelData().OfflineIncomePerMinute));
+    // One helper serves them all: the best facility earns its rate, each other half of its own (a
+    // helper serving several spends part of every trip between them). Measured, this stays under
+    // what the zone earns with its helper at level 0 in every combination (docs/game.md).
+    std::sort(rates.begin(), rates.end(), std::greater<>());
+    double rate = 0.0;
+    for (std::size_t i = 0; i < rates.size(); ++i)
+        rate += i == 0 ? rates[i] : 0.5 * rates[i];
+    return rate;
+}
+
+void SideState::CountTimeAway(std::int64_t lastPlayed, std::int64_t now)
+{
+    const PlayerData* tuning = Locator::Instance()->PlayerDataInstance;
+    const std::int64_t seconds =
+        AwayEarnings::CountedSeconds(lastPlayed, now, tuning ? tuning->OfflineEarningHours : 0.0f);
+    if (seconds <= 0)
+        return;
+    std::uint32_t earned = 0;
+    for (ZoneTypes zone : {ZoneTypes::Forest, ZoneTypes::Beach})
+        earned = Add(earned, AwayEarnings::Money(OfflineRatePerMinute(zone), seconds));
+    platform::Log::Info("Away for {} s (counted up to the cap): the helpers earned {}", seconds, earned);
+    if (earned == 0)
+        return;
+    _offlineWaiting = Add(_offlineWaiting, earned);
+    _lastAwaySeconds = seconds;
+}
+
+std::uint32_t SideState::TakeOfflineMoney()
+{
+    const std::uint32_t money = _offlineWaiting;
+    _offlineWaiting = 0;
+    _offlineInFlight = Add(_offlineInFlight, money);
+    return money;
+}
+
+void SideState::OfflineMoneyLanded(std::uint32_t money)
+{
+    _offlineInFlight -= std::min(money, _offlineInFlight);
+    _offlineCollected = _offlineCollected.Get() + money;
 }
 
 void SideState::PictureThePlayer(SideRecord& picture)
@@ -220,6 +281,7 @@ void SideState::TakePicture()
 {
     _sinceRefresh = 0.0f;
     _picture = Picture();
+    _picture.OfflineMoney = Add(_offlineWaiting, _offlineInFlight);
     const SideRecord& picture = _picture;
     std::uint32_t forest = 0;
     std::uint32_t beach = 0;
@@ -257,6 +319,22 @@ void SideState::LateUpdate()
 {
     if (_giveBack)
         return;
+    // No frame runs in the background: two frames more than a minute apart by the wall clock are
+    // time away. A clock set back only moves the mark.
+    const std::int64_t now = WallClock::NowUnixSeconds();
+    if (_keeping && _lastFrameWall > 0 && now > _lastFrameWall && now - _lastFrameWall > 60)
+        CountTimeAway(_lastFrameWall, now);
+    _lastFrameWall = now;
+    // A run that never saves (nobody collects all night) still moves its time last played on, so a
+    // crash is not later taken for time away with the piles full as well.
+    _sinceStamp += platform::Time::UnscaledDeltaTime();
+    if (_keeping && _file && _sinceStamp > StampInterval)
+    {
+        _sinceStamp = 0.0f;
+        TakePicture();
+        _file->Write();
+    }
+    _picture.OfflineMoney = Add(_offlineWaiting, _offlineInFlight);
     // The piles change only with events that take a picture, bar a facility going back to its
     // pool; where the player is and what they carry changes every frame, and costs nothing to look at.
     _sinceRefresh += platform::Time::UnscaledDeltaTime();
