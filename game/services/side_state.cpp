@@ -162,6 +162,10 @@ void SideState::GiveBack()
     }
     if (player && player->ResourceStackPivot)
     {
+        // Giving the stack back is not the player picking anything up: no buzz for each item.
+        SaveData& data = SaveLoad::Data();
+        const bool haptics = data.HapticEnabled;
+        data.HapticEnabled = false;
         CarriedStack stack(player->CollectedResources, player->ResourceStackPivot);
         const auto limit = static_cast<std::size_t>(std::max(0, player->CarryLimit()));
         for (ResourceTypes kind : _restored.Carried)
@@ -173,6 +177,7 @@ void SideState::GiveBack()
             item->Pool = pool;
             stack.Receive(*item);
         }
+        data.HapticEnabled = haptics;
     }
 
     _offlineWaiting = _restored.OfflineMoney;
