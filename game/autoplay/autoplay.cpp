@@ -2,6 +2,9 @@
 
 #include "game/agents/ai_helper.h"
 #include "game/autoplay/idle_night.h"
+#include "game/data/wall_clock.h"
+#include "game/presentation/welcome_back_panel.h"
+#include "game/services/side_state.h"
 #include "game/autoplay/process_memory.h"
 #include "game/data/tuning.h"
 #include "game/facilities/facility.h"
@@ -185,6 +188,9 @@ Bot::Bot(platform::Scene& scene, const platform::FrameDriverOptions& options)
     : _scene(scene), _options(options), _steering(options.ScreenSize)
 {
     _report.Label = options.Label.empty() ? std::string("shipped") : options.Label;
+    // The game's wall clock stands still while the bot plays (its frames take no fixed real time),
+    // and moves only by the breaks between sessions: the report stays the same bytes run after run.
+    WallClock::Pin(WallClock::NowUnixSeconds());
     _report.Seed = options.Seed;
     _report.Dt = options.Dt;
     for (const char* name : {"first wood", "first house", "first money", "tutorial done"})
@@ -383,12 +389,33 @@ std::vector<Offer> Bot::GatherOffers() const
     return out;
 }
 
+Bot::~Bot()
+{
+    WallClock::Unpin();
+}
+
 bool Bot::NextFrame(platform::FrameInput& input)
 {
-    if (_badCompare || _stalled || _finished || _time >= _options.Minutes * 60.0f)
+    const int sessions = std::max(1, _options.Sessions);
+    const float sessionSeconds = _options.Minutes * 60.0f;
+    if (_badCompare || _stalled || _finished || _time >= sessionSeconds * float(sessions))
         return false;
     input.Dt = _options.Dt;
     input.ScreenSize = _options.ScreenSize;
+    if (_session < sessions && _time >= sessionSeconds * float(_session))
+    {
+        // A break: the phone goes in a pocket with the game in the background (no frame runs) and
+        // comes out B minutes later by the game's wall clock; the game counts that as time away.
+        CloseBreak();
+        _report.Offline.push_back({_time, _options.BreakMinutes, 0});
+        WallClock::Advance(static_cast<std::int64_t>(_options.BreakMinutes * 60.0f));
+        ++_session;
+        _steering.Released();
+        _steering.Clear();
+        _phase = Phase::Decide;
+        input.Pointer = {false, _steering.PressPoint()};
+        return true;
+    }
     _steered = false;
     input.Pointer = Act();
     if (!_steered)
@@ -417,6 +444,14 @@ void Bot::StartWalk(glm::vec3 goal, float radius, std::string intent, int waitKi
     _phase = Phase::Walk;
 }
 
+void Bot::CloseBreak()
+{
+    const std::uint64_t collected = SideState::OfflineMoneyCollected();
+    if (!_report.Offline.empty())
+        _report.Offline.back().Earned = static_cast<std::uint32_t>(collected - _collectedAtBreak);
+    _collectedAtBreak = collected;
+}
+
 bool Bot::HandleOpenPanel(platform::PointerSample& pointer)
 {
     if (_phase == Phase::Tap)
@@ -424,6 +459,18 @@ bool Bot::HandleOpenPanel(platform::PointerSample& pointer)
     const Locator* locator = Locator::Instance();
     if (!locator)
         return false;
+    // Back from a break: collect what the helpers earned.
+    if (const WelcomeBackPanel* welcome = _scene.FindObjectOfType<WelcomeBackPanel>(); welcome && welcome->IsOpen())
+    {
+        std::vector<platform::Button*> buttons;
+        welcome->Panel->GetComponentsInChildren<platform::Button>(buttons, false);
+        if (!buttons.empty())
+        {
+            StartTap(buttons.front()->GetGameObject(), "");
+            pointer = {false, _steering.PressPoint()};
+            return true;
+        }
+    }
     platform::GameObject* open = nullptr;
     for (platform::GameObject* panel :
          {locator->UIBuyHoverboardPanel, locator->UIPlayerUpgradePanel, locator->UIChefUpgradePanel,
@@ -442,19 +489,26 @@ bool Bot::HandleOpenPanel(platform::PointerSample& pointer)
         if (offer.Panel == open && offer.Price <= money && offer.Button->Interactable() &&
             offer.Button->GetGameObject().ActiveInHierarchy() && (!best || offer.Price < best->Price))
             best = &offer;
-    if (best)
-    {
-        _moneyBeforeTap = money;
-        _tapPrice = best->Price;
-        StartTap(best->Button->GetGameObject(), best->What);
-    }
-    else if (platform::Button* close = FindClose(*open))
+    // A panel that goes (closed, or a hire that closes it) leaves the player in its zone, which
+    // opens it again only after the player stepped out.
+    auto markZoneUnderfoot = [&]
     {
         const glm::vec3 at = locator->PlayerInstance->GetTransform().Position();
         _leaveZone = nullptr;
         for (const UpgradeZone* zone : _scene.FindObjectsOfType<UpgradeZone>())
             if (Flat(zone->GetTransform().Position(), at) < 2.0f)
                 _leaveZone = zone;
+    };
+    if (best)
+    {
+        _moneyBeforeTap = money;
+        _tapPrice = best->Price;
+        markZoneUnderfoot();
+        StartTap(best->Button->GetGameObject(), best->What);
+    }
+    else if (platform::Button* close = FindClose(*open))
+    {
+        markZoneUnderfoot();
         StartTap(close->GetGameObject(), "");
     }
     else
@@ -1003,6 +1057,9 @@ int Bot::Finish()
         platform::Log::Info("Autoplay memory at the end ({:.0f} min): {} KiB resident", _time / 60.0f, kib);
     _report.PlayedSeconds = _time;
     _report.FinalMoney = _lastMoney;
+    CloseBreak();
+    _report.Sessions = std::max(1, _options.Sessions);
+    _report.OfflineIncome = static_cast<std::uint32_t>(std::min<std::uint64_t>(SideState::OfflineMoneyCollected(), UINT32_MAX));
     _report.Money.push_back({_time, _lastMoney});
     for (FacilityIncome& income : _report.Income)
     {

@@ -8,7 +8,7 @@
 #include "game/services/locator.h"
 #include "game/services/side_state.h"
 #include "game/tutorial/onboarding.h"
-#include "platform/core/random.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/text.h"
 
@@ -71,6 +71,7 @@ void WelcomeBackPanel::Open(std::uint32_t money)
     AwayText->Value = fmt::format("You were away for {}", DurationText(_side->LastAwaySeconds()));
     AmountText->Value = std::to_string(money);
     Panel->SetActive(true);
+    platform::Log::Info("Welcome back: {} earned while away", money);
     if (Joystick* stick = Locator::Instance()->JoystickInstance)
         stick->Enabled = false;
 }
