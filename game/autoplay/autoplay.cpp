@@ -2,19 +2,19 @@
 
 #include "game/agents/ai_helper.h"
 #include "game/autoplay/idle_night.h"
-#include "game/data/wall_clock.h"
-#include "game/presentation/welcome_back_panel.h"
-#include "game/services/side_state.h"
 #include "game/autoplay/process_memory.h"
 #include "game/data/tuning.h"
+#include "game/data/wall_clock.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player.h"
+#include "game/presentation/welcome_back_panel.h"
 #include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/services/locator.h"
+#include "game/services/side_state.h"
 #include "game/tutorial/onboarding.h"
 #include "game/zones/teleporter.h"
 #include "game/zones/trashcan.h"
@@ -460,7 +460,8 @@ bool Bot::HandleOpenPanel(platform::PointerSample& pointer)
     if (!locator)
         return false;
     // Back from a break: collect what the helpers earned.
-    if (const WelcomeBackPanel* welcome = _scene.FindObjectOfType<WelcomeBackPanel>(); welcome && welcome->IsOpen())
+    if (const WelcomeBackPanel* welcome = _scene.FindObjectOfType<WelcomeBackPanel>();
+        welcome && welcome->IsOpen())
     {
         std::vector<platform::Button*> buttons;
         welcome->Panel->GetComponentsInChildren<platform::Button>(buttons, false);
@@ -1059,7 +1060,8 @@ int Bot::Finish()
     _report.FinalMoney = _lastMoney;
     CloseBreak();
     _report.Sessions = std::max(1, _options.Sessions);
-    _report.OfflineIncome = static_cast<std::uint32_t>(std::min<std::uint64_t>(SideState::OfflineMoneyCollected(), UINT32_MAX));
+    _report.OfflineIncome =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(SideState::OfflineMoneyCollected(), UINT32_MAX));
     _report.Money.push_back({_time, _lastMoney});
     for (FacilityIncome& income : _report.Income)
     {

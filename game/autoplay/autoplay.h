@@ -148,7 +148,7 @@ private:
     std::uint32_t _lastMoney = 0;
     float _nextSample = 0.0f;
     float _nextMemoryLog = 0.0f;
-    int _session = 1;                   ///< the sitting being played, from 1 (--sessions)
+    int _session = 1;                    ///< the sitting being played, from 1 (--sessions)
     std::uint64_t _collectedAtBreak = 0; ///< offline money collected when the last break began
     std::map<std::string, std::size_t> _milestoneIndex;
     std::map<const void*, std::size_t> _banknotes;   ///< banknotes last seen per money stack

@@ -172,7 +172,8 @@ std::string ReportJson(const RunReport& r)
     j["offlineIncome"] = r.OfflineIncome;
     ordered_json& offline = j["offline"] = ordered_json::array();
     for (const OfflineRecord& o : r.Offline)
-        offline.push_back({{"seconds", Round(o.Time)}, {"awayMinutes", Round(o.AwayMinutes)}, {"earned", o.Earned}});
+        offline.push_back(
+            {{"seconds", Round(o.Time)}, {"awayMinutes", Round(o.AwayMinutes)}, {"earned", o.Earned}});
     return j.dump(2) + "\n";
 }
 
@@ -345,13 +346,15 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
         html += "</table>\n";
         if (r.Sessions > 1)
         {
-            html += fmt::format("<h2 style=\"color:{}\">Away between {} sessions: {}</h2>\n<table><tr><th>after"
-                                "</th><th>away</th><th>the helpers earned</th></tr>\n",
-                                RunColours[i % 4], r.Sessions, Escape(r.Label));
+            html +=
+                fmt::format("<h2 style=\"color:{}\">Away between {} sessions: {}</h2>\n<table><tr><th>after"
+                            "</th><th>away</th><th>the helpers earned</th></tr>\n",
+                            RunColours[i % 4], r.Sessions, Escape(r.Label));
             for (const OfflineRecord& o : r.Offline)
-                html += fmt::format("<tr><td class=\"n\">{}</td><td class=\"n\">{:.0f} min</td><td class=\"n\">{}"
-                                    "</td></tr>\n",
-                                    Clock(o.Time), o.AwayMinutes, o.Earned);
+                html +=
+                    fmt::format("<tr><td class=\"n\">{}</td><td class=\"n\">{:.0f} min</td><td class=\"n\">{}"
+                                "</td></tr>\n",
+                                Clock(o.Time), o.AwayMinutes, o.Earned);
             html += fmt::format("<tr><td colspan=\"2\">in all</td><td class=\"n\">{}</td></tr></table>\n",
                                 r.OfflineIncome);
         }

@@ -53,9 +53,9 @@ struct IdleRecord
 /// One break between two sessions (--sessions) and what the helpers earned in it.
 struct OfflineRecord
 {
-    float Time = 0.0f;         ///< game seconds played when the break began
-    float AwayMinutes = 0.0f;  ///< the break, wall-clock minutes
-    std::uint32_t Earned = 0;  ///< collected from the welcome back after it
+    float Time = 0.0f;        ///< game seconds played when the break began
+    float AwayMinutes = 0.0f; ///< the break, wall-clock minutes
+    std::uint32_t Earned = 0; ///< collected from the welcome back after it
 };
 
 struct RunReport

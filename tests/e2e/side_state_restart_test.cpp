@@ -26,6 +26,8 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+namespace side_state_restart_test
+{
 namespace
 {
 using game::Facility;
@@ -192,3 +194,4 @@ TEST_F(SideStateRestartTest, OnTheBeachTheHudAndTheGateSayHowMuchWaitsInTheFores
 }
 
 } // namespace
+} // namespace side_state_restart_test

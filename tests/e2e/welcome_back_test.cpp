@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace welcome_back_test
+{
 namespace
 {
 using game::Locator;
@@ -226,3 +228,4 @@ TEST_F(WelcomeBackTest, ANewPlayerInTheTutorialNeverSeesIt)
 }
 
 } // namespace
+} // namespace welcome_back_test
