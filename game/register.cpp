@@ -33,12 +33,15 @@
 #include "game/presentation/sound_effects.h"
 #include "game/presentation/target_fps_setter.h"
 #include "game/presentation/transition_animation_methods.h"
+#include "game/presentation/welcome_back_panel.h"
+#include "game/presentation/zone_money_indicator.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/production/scale_animator.h"
 #include "game/tutorial/onboarding.h"
 #include "game/widgets/price_tag.h"
+#include "game/wiring/side_state.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
 #include "game/zones/teleporter.h"
@@ -68,6 +71,9 @@ void RegisterGameComponents(platform::ComponentRegistry& components, platform::A
     components.Add<Locator>();
     components.Add<GameObjectPool>();
     components.Add<SaveLoad>();
+    components.Add<SideState>();
+    components.Add<ZoneMoneyIndicator>();
+    components.Add<WelcomeBackPanel>();
     components.Add<Joystick>();
     components.Add<Player>();
     components.Add<PlayerSmoke>();

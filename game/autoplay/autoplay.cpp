@@ -1,16 +1,21 @@
 #include "game/autoplay/autoplay.h"
 
 #include "game/agents/ai_helper.h"
+#include "game/autoplay/idle_night.h"
+#include "game/autoplay/process_memory.h"
 #include "game/data/money.h"
 #include "game/data/tuning.h"
+#include "game/data/wall_clock.h"
 #include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player.h"
+#include "game/presentation/welcome_back_panel.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/tutorial/onboarding.h"
+#include "game/wiring/side_state.h"
 #include "game/world/locator.h"
 #include "game/world/station_kinds.h"
 #include "game/zones/teleporter.h"
@@ -31,9 +36,6 @@
 #include <glm/geometric.hpp>
 #include <iterator>
 #include <limits>
-#if defined(__linux__)
-#include <unistd.h>
-#endif
 
 namespace game::autoplay
 {
@@ -59,21 +61,6 @@ enum WaitKind : int
     WaitGatePaid, ///< in a locked gate: until it is paid or the wallet is empty
     WaitTrip,     ///< in an open gate: until the player stands on the other ground
 };
-
-/// Resident memory of this process in KiB, 0 where the system does not say (read for the log only:
-/// it is no part of the report, whose bytes must not depend on the machine).
-long ResidentKiB()
-{
-#if defined(__linux__)
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    if (!(statm >> pages >> resident))
-        return 0;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-#else
-    return 0;
-#endif
-}
 
 float Flat(glm::vec3 a, glm::vec3 b)
 {
@@ -202,6 +189,9 @@ Bot::Bot(platform::Scene& scene, const platform::FrameDriverOptions& options)
     : _scene(scene), _options(options), _steering(options.ScreenSize)
 {
     _report.Label = options.Label.empty() ? std::string("shipped") : options.Label;
+    // The game's wall clock stands still while the bot plays (its frames take no fixed real time),
+    // and moves only by the breaks between sessions: the report stays the same bytes run after run.
+    WallClock::Pin(WallClock::NowUnixSeconds());
     _report.Seed = options.Seed;
     _report.Dt = options.Dt;
     for (const char* name : {"first wood", "first house", "first money", "tutorial done"})
@@ -378,12 +368,33 @@ std::vector<Offer> Bot::GatherOffers() const
     return out;
 }
 
+Bot::~Bot()
+{
+    WallClock::Unpin();
+}
+
 bool Bot::NextFrame(platform::FrameInput& input)
 {
-    if (_badCompare || _stalled || _finished || _time >= _options.Minutes * 60.0f)
+    const int sessions = std::max(1, _options.Sessions);
+    const float sessionSeconds = _options.Minutes * 60.0f;
+    if (_badCompare || _stalled || _finished || _time >= sessionSeconds * float(sessions))
         return false;
     input.Dt = _options.Dt;
     input.ScreenSize = _options.ScreenSize;
+    if (_session < sessions && _time >= sessionSeconds * float(_session))
+    {
+        // A break: the phone goes in a pocket with the game in the background (no frame runs) and
+        // comes out B minutes later by the game's wall clock; the game counts that as time away.
+        CloseBreak();
+        _report.Offline.push_back({_time, _options.BreakMinutes, 0});
+        WallClock::Advance(static_cast<std::int64_t>(_options.BreakMinutes * 60.0f));
+        ++_session;
+        _steering.Released();
+        _steering.Clear();
+        _phase = Phase::Decide;
+        input.Pointer = {false, _steering.PressPoint()};
+        return true;
+    }
     _steered = false;
     input.Pointer = Act();
     if (!_steered)
@@ -412,6 +423,14 @@ void Bot::StartWalk(glm::vec3 goal, float radius, std::string intent, int waitKi
     _phase = Phase::Walk;
 }
 
+void Bot::CloseBreak()
+{
+    const std::uint64_t collected = SideState::OfflineMoneyCollected();
+    if (!_report.Offline.empty())
+        _report.Offline.back().Earned = static_cast<std::uint32_t>(collected - _collectedAtBreak);
+    _collectedAtBreak = collected;
+}
+
 bool Bot::HandleOpenPanel(platform::PointerSample& pointer)
 {
     if (_phase == Phase::Tap)
@@ -419,6 +438,19 @@ bool Bot::HandleOpenPanel(platform::PointerSample& pointer)
     const Locator* locator = Locator::Instance();
     if (!locator)
         return false;
+    // Back from a break: collect what the helpers earned.
+    if (const WelcomeBackPanel* welcome = _scene.FindObjectOfType<WelcomeBackPanel>();
+        welcome && welcome->IsOpen())
+    {
+        std::vector<platform::Button*> buttons;
+        welcome->Panel->GetComponentsInChildren<platform::Button>(buttons, false);
+        if (!buttons.empty())
+        {
+            StartTap(buttons.front()->GetGameObject(), "");
+            pointer = {false, _steering.PressPoint()};
+            return true;
+        }
+    }
     platform::GameObject* open = nullptr;
     for (platform::GameObject* panel :
          {locator->UIBuyHoverboardPanel, locator->UIPlayerUpgradePanel, locator->UIChefUpgradePanel,
@@ -437,19 +469,26 @@ bool Bot::HandleOpenPanel(platform::PointerSample& pointer)
         if (offer.Panel == open && offer.Price <= money && offer.Button->Interactable() &&
             offer.Button->GetGameObject().ActiveInHierarchy() && (!best || offer.Price < best->Price))
             best = &offer;
-    if (best)
-    {
-        _moneyBeforeTap = money;
-        _tapPrice = best->Price;
-        StartTap(best->Button->GetGameObject(), best->What);
-    }
-    else if (platform::Button* close = FindClose(*open))
+    // A panel that goes (closed, or a hire that closes it) leaves the player in its zone, which
+    // opens it again only after the player stepped out.
+    auto markZoneUnderfoot = [&]
     {
         const glm::vec3 at = locator->PlayerInstance->GetTransform().Position();
         _leaveZone = nullptr;
         for (const UpgradeZone* zone : _scene.FindObjectsOfType<UpgradeZone>())
             if (Flat(zone->GetTransform().Position(), at) < 2.0f)
                 _leaveZone = zone;
+    };
+    if (best)
+    {
+        _moneyBeforeTap = money;
+        _tapPrice = best->Price;
+        markZoneUnderfoot();
+        StartTap(best->Button->GetGameObject(), best->What);
+    }
+    else if (platform::Button* close = FindClose(*open))
+    {
+        markZoneUnderfoot();
         StartTap(close->GetGameObject(), "");
     }
     else
@@ -593,7 +632,7 @@ bool Bot::WorkElsewhere() const
     for (Facility* f : _scene.FindObjectsOfType<Facility>())
         if (elsewhere(*f) &&
             ((f->AcceptingResources() && f->NeedsMoreResources()) ||
-             (f->MoneyStackReference && f->MoneyStackReference->MoneyList.size() >= EnoughBanknotes)))
+             (f->MoneyStackReference && f->MoneyStackReference->BanknoteCount() >= EnoughBanknotes)))
             return true;
     return false;
 }
@@ -741,9 +780,9 @@ platform::PointerSample Bot::Decide()
     const MoneyStack* nearestPile = nullptr;
     std::size_t banknotes = 0;
     for (const MoneyStack* s : stacks)
-        if (!s->MoneyList.empty())
+        if (s->BanknoteCount() > 0)
         {
-            banknotes += s->MoneyList.size();
+            banknotes += s->BanknoteCount();
             if (!nearestPile ||
                 Flat(s->GetTransform().Position(), at) < Flat(nearestPile->GetTransform().Position(), at))
                 nearestPile = s;
@@ -925,10 +964,10 @@ void Bot::Observe()
         if (added)
             _report.Income.push_back({name, _time, 0, 0.0f});
         std::size_t& seen = _banknotes[stack];
-        if (stack->MoneyList.size() > seen)
+        if (stack->BanknoteCount() > seen)
             _report.Income[it->second].Earned +=
-                static_cast<std::uint32_t>(stack->MoneyList.size() - seen) * BanknoteWorth;
-        seen = stack->MoneyList.size();
+                static_cast<std::uint32_t>(stack->BanknoteCount() - seen) * BanknoteWorth;
+        seen = stack->BanknoteCount();
     }
 
     // Idle time: a station with a full pile, a hired helper with nothing to carry.
@@ -998,6 +1037,10 @@ int Bot::Finish()
         platform::Log::Info("Autoplay memory at the end ({:.0f} min): {} KiB resident", _time / 60.0f, kib);
     _report.PlayedSeconds = _time;
     _report.FinalMoney = _lastMoney;
+    CloseBreak();
+    _report.Sessions = std::max(1, _options.Sessions);
+    _report.OfflineIncome =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(SideState::OfflineMoneyCollected(), UINT32_MAX));
     _report.Money.push_back({_time, _lastMoney});
     for (FacilityIncome& income : _report.Income)
     {
@@ -1060,6 +1103,8 @@ int Bot::Finish()
 std::unique_ptr<platform::FrameDriver> MakeAutoplay(platform::Scene& scene,
                                                     const platform::FrameDriverOptions& options)
 {
+    if (options.Idle)
+        return std::make_unique<IdleNight>(scene, options);
     return std::make_unique<Bot>(scene, options);
 }
 

@@ -58,6 +58,7 @@ class Bot final : public platform::FrameDriver
 {
 public:
     Bot(platform::Scene& scene, const platform::FrameDriverOptions& options);
+    ~Bot() override; ///< gives the game back the system's wall clock
 
     bool NextFrame(platform::FrameInput& input) override;
     void FrameDone() override;
@@ -88,6 +89,8 @@ private:
 
     platform::PointerSample Decide();
     platform::PointerSample Act();
+    /// The money the helpers earned in the last break, now that the next one begins or the run ends.
+    void CloseBreak();
     bool HandleOpenPanel(platform::PointerSample& pointer);
     void StartTap(const platform::GameObject& widget, std::string what);
     void StartWalk(glm::vec3 goal, float radius, std::string intent, int waitKind, const void* subject);
@@ -145,6 +148,8 @@ private:
     std::uint32_t _lastMoney = 0;
     float _nextSample = 0.0f;
     float _nextMemoryLog = 0.0f;
+    int _session = 1;                    ///< the sitting being played, from 1 (--sessions)
+    std::uint64_t _collectedAtBreak = 0; ///< offline money collected when the last break began
     std::map<std::string, std::size_t> _milestoneIndex;
     std::map<const void*, std::size_t> _banknotes;   ///< banknotes last seen per money stack
     std::map<std::string, std::size_t> _incomeIndex; ///< by plot and kind

@@ -168,6 +168,12 @@ std::string ReportJson(const RunReport& r)
     for (const IdleRecord& i : r.Idle)
         idle.push_back(
             {{"name", i.Name}, {"observedSeconds", Round(i.Observed)}, {"idleSeconds", Round(i.Idle)}});
+    j["sessions"] = r.Sessions;
+    j["offlineIncome"] = r.OfflineIncome;
+    ordered_json& offline = j["offline"] = ordered_json::array();
+    for (const OfflineRecord& o : r.Offline)
+        offline.push_back(
+            {{"seconds", Round(o.Time)}, {"awayMinutes", Round(o.AwayMinutes)}, {"earned", o.Earned}});
     return j.dump(2) + "\n";
 }
 
@@ -204,6 +210,13 @@ bool ParseReportJson(const std::string& text, RunReport& out, std::string& error
         for (const auto& i : j.at("idle"))
             out.Idle.push_back({i.at("name").get<std::string>(), i.at("observedSeconds").get<float>(),
                                 i.at("idleSeconds").get<float>()});
+        // Reports written before sessions were played have none of these: one sitting, nothing away.
+        out.Sessions = j.value("sessions", 1);
+        out.OfflineIncome = j.value("offlineIncome", 0u);
+        if (j.contains("offline"))
+            for (const auto& o : j.at("offline"))
+                out.Offline.push_back({o.at("seconds").get<float>(), o.at("awayMinutes").get<float>(),
+                                       o.at("earned").get<std::uint32_t>()});
         return true;
     }
     catch (const nlohmann::json::exception& e)
@@ -330,7 +343,22 @@ std::string ReportHtml(const std::vector<RunReport>& runs)
                                 Escape(idle.Name), Clock(idle.Observed), Clock(idle.Idle),
                                 Percent(idle.Idle, idle.Observed), 120.0f * share);
         }
-        html += "</table></div>\n";
+        html += "</table>\n";
+        if (r.Sessions > 1)
+        {
+            html +=
+                fmt::format("<h2 style=\"color:{}\">Away between {} sessions: {}</h2>\n<table><tr><th>after"
+                            "</th><th>away</th><th>the helpers earned</th></tr>\n",
+                            RunColours[i % 4], r.Sessions, Escape(r.Label));
+            for (const OfflineRecord& o : r.Offline)
+                html +=
+                    fmt::format("<tr><td class=\"n\">{}</td><td class=\"n\">{:.0f} min</td><td class=\"n\">{}"
+                                "</td></tr>\n",
+                                Clock(o.Time), o.AwayMinutes, o.Earned);
+            html += fmt::format("<tr><td colspan=\"2\">in all</td><td class=\"n\">{}</td></tr></table>\n",
+                                r.OfflineIncome);
+        }
+        html += "</div>\n";
     }
     html += "</div>\n<p class=\"missing\">Idle: a station whose pile is full, a hired helper waiting for "
             "something to carry. Income: banknotes laid on the facility's pile.</p>\n</body></html>\n";

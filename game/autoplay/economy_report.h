@@ -50,6 +50,14 @@ struct IdleRecord
     float Idle = 0.0f;     ///< of those, seconds with nothing to do (a full pile, a helper waiting)
 };
 
+/// One break between two sessions (--sessions) and what the helpers earned in it.
+struct OfflineRecord
+{
+    float Time = 0.0f;        ///< game seconds played when the break began
+    float AwayMinutes = 0.0f; ///< the break, wall-clock minutes
+    std::uint32_t Earned = 0; ///< collected from the welcome back after it
+};
+
 struct RunReport
 {
     std::string Label; ///< what was played: the content folder, or "shipped"
@@ -64,6 +72,9 @@ struct RunReport
     std::vector<MoneySample> Money;
     std::vector<FacilityIncome> Income;
     std::vector<IdleRecord> Idle;
+    int Sessions = 1;                   ///< sessions played (1: one sitting)
+    std::uint32_t OfflineIncome = 0;    ///< collected from time away, over the whole run
+    std::vector<OfflineRecord> Offline; ///< one per break
 
     const MilestoneRecord* FindMilestone(const std::string& name) const;
 };

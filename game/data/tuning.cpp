@@ -17,6 +17,7 @@ void PlayerData::Reflect(platform::FieldVisitor& v)
     Field(v, "SkateExtraSpeed", SkateExtraSpeed);
     LadderField(v, "CarryLimit", CarryLimit, platform::AtLeast(0));
     Field(v, "HoverboardPrice", HoverboardPrice);
+    Field(v, "OfflineEarningHours", OfflineEarningHours, platform::Between(0, 8760));
 }
 
 platform::ContentProblem PlayerData::CheckContent() const

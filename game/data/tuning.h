@@ -81,6 +81,10 @@ struct FacilityData
     std::uint32_t IncomePerUsage = 0; ///< money per use; IncomePerUsage / 2 banknotes worth 2 each
     ResourceTypes RequiredResourceType = ResourceTypes::Burger; ///< goods needed before serving
     std::uint8_t RequiredResourceCount = 1;                     ///< goods per filling
+    /// Money a minute this facility earns while the game is closed, once its zone's helper is hired
+    /// [>= 0]: measured headless with the zone's helper at its first level carrying alone (see
+    /// docs/game.md). 0 earns nothing.
+    float OfflineIncomePerMinute = 0.0f;
 
     void Reflect(platform::FieldVisitor& v)
     {
@@ -90,6 +94,7 @@ struct FacilityData
         Field(v, "IncomePerUsage", IncomePerUsage);
         Field(v, "RequiredResourceType", RequiredResourceType);
         Field(v, "RequiredResourceCount", RequiredResourceCount);
+        Field(v, "OfflineIncomePerMinute", OfflineIncomePerMinute, platform::AtLeast(0));
     }
 };
 
@@ -102,6 +107,9 @@ public:
     float SkateExtraSpeed = 0.0f;                      ///< units per second added while riding
     std::vector<UpgradeData<std::int32_t>> CarryLimit; ///< most items carried, per level
     std::uint32_t HoverboardPrice = 0;                 ///< price of the hoverboard
+    /// Hours away that the helpers earn for at most; more time away earns nothing more; 0 turns
+    /// earnings while away off [0, 8760].
+    float OfflineEarningHours = 0.0f;
 
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;

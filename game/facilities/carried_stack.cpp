@@ -56,6 +56,14 @@ bool CarriedStack::TryTakeFrom(ResourceProducer& station)
     return true;
 }
 
+void CarriedStack::Receive(Resource& item)
+{
+    assert(_pivot && "a carried stack takes items only once its carrier's pivot is set");
+    item.GetTransform().SetPosition(_pivot->Position());
+    item.StartMoveToTarget(_pivot, true, Up * Height(), FlightDuration, {});
+    _items.Add(&item);
+}
+
 std::optional<std::size_t> CarriedStack::FindTopmost(ResourceTypes kind) const
 {
     for (std::size_t i = _items.Count(); i-- > 0;)

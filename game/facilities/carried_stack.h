@@ -55,6 +55,10 @@ public:
     /// carried now and becomes the pivot's child. False when the pile is empty.
     [[nodiscard]] bool TryTakeFrom(ResourceProducer& station);
 
+    /// Puts `item` (just out of its pool) on top of the stack: it rises from the pivot to its resting
+    /// place and becomes the pivot's child. For a stack given back at start.
+    void Receive(Resource& item);
+
     /// The index of the top-most item of `kind`, searching down from the top.
     std::optional<std::size_t> FindTopmost(ResourceTypes kind) const;
     /// Sends item `index` to `site`: counted in the site's added wood at once; on landing the site

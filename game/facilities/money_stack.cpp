@@ -13,7 +13,9 @@
 #include "platform/render/mesh_renderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace game
 {
@@ -30,9 +32,11 @@ void MoneyStack::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "XCount", XCount, platform::AtLeast(1)); // the grid divides by both counts
     Field(v, "ZCount", ZCount, platform::AtLeast(1));
+    Field(v, "MaxLayers", MaxLayers, platform::AtLeast(1));
     Field(v, "GlowRenderer", GlowRenderer);
 
-    State(v, "MoneyCount", static_cast<std::uint32_t>(MoneyList.size()));
+    State(v, "MoneyCount", _banknotes);
+    State(v, "LaidCount", static_cast<std::uint32_t>(MoneyList.size()));
     State(v, "BeingCollected", _moneyIsBeingCollected);
     State(v, "CollectionElapsed", _moneyCollectionElapsed);
 }
@@ -72,28 +76,45 @@ void MoneyStack::InitializeIfNotInitialized()
     _initialized = true;
 }
 
+std::size_t MoneyStack::GridCapacity() const
+{
+    return std::size_t(XCount) * ZCount * MaxLayers;
+}
+
+void MoneyStack::LayBanknote()
+{
+    GameObjectPool* pool = Locator::Instance()->PoolMoney;
+    const std::size_t k = MoneyList.size();
+    platform::GameObject* banknote = pool->EnableOrCreateObject();
+    platform::Transform& t = banknote->GetTransform();
+    t.SetRotation(platform::EulerToQuat({0.0f, platform::Random::Range(-20.0f, 20.0f), 0.0f}));
+    banknote->GetComponent<Resource>()->Pool = pool;
+    const glm::vec3 e = HalfExtentsOf(*banknote);
+    const glm::ivec3 cell = GridCell(k, XCount, ZCount);
+    t.SetPosition(GetTransform().Position() +
+                  glm::vec3(2.0f * e.x * static_cast<float>(cell.x) - _stackAreaOffset.x,
+                            2.0f * e.y * static_cast<float>(cell.z) - _stackAreaOffset.y,
+                            2.0f * e.z * static_cast<float>(cell.y) - _stackAreaOffset.z));
+    MoneyList.push_back(banknote);
+}
+
 void MoneyStack::AddMoneyToStack(std::uint32_t count)
 {
     if (count == 0)
         return;
     InitializeIfNotInitialized();
-    GameObjectPool* pool = Locator::Instance()->PoolMoney;
-    for (std::uint32_t i = 0; i < count; ++i)
+    // Never wraps: a pile that reached the top keeps it, as the wallet does.
+    _banknotes = count > UINT32_MAX - _banknotes ? UINT32_MAX : _banknotes + count;
+    const std::size_t laid = std::min<std::size_t>(_banknotes, GridCapacity());
+    bool announced = false;
+    while (MoneyList.size() < laid)
     {
-        const std::size_t k = MoneyList.size();
-        platform::GameObject* banknote = pool->EnableOrCreateObject();
-        platform::Transform& t = banknote->GetTransform();
-        t.SetRotation(platform::EulerToQuat({0.0f, platform::Random::Range(-20.0f, 20.0f), 0.0f}));
-        banknote->GetComponent<Resource>()->Pool = pool;
-        const glm::vec3 e = HalfExtentsOf(*banknote);
-        const glm::ivec3 cell = GridCell(k, XCount, ZCount);
-        t.SetPosition(GetTransform().Position() +
-                      glm::vec3(2.0f * e.x * static_cast<float>(cell.x) - _stackAreaOffset.x,
-                                2.0f * e.y * static_cast<float>(cell.z) - _stackAreaOffset.y,
-                                2.0f * e.z * static_cast<float>(cell.y) - _stackAreaOffset.z));
-        MoneyList.push_back(banknote);
+        LayBanknote();
         MoneyAdded.Raise();
+        announced = true;
     }
+    if (!announced)
+        MoneyAdded.Raise();
     for (platform::GameObject* banknote : MoneyList)
         if (ScaleAnimator* punch = banknote->GetComponent<Resource>()->ScaleAnimatorInstance)
             punch->PlayScaleAnimation();
@@ -109,15 +130,41 @@ void MoneyStack::Update()
         _moneyCollectionElapsed += dt;
         if (_moneyCollectionElapsed > MoneyCollectionInterval)
         {
+            // A pile fuller than its grid sends its value in at most a grid's worth of flights.
+            // The share only grows while the player stays, so the pile as it was when they came
+            // empties in at most a grid's worth of flights.
+            const auto capacity = static_cast<std::uint32_t>(GridCapacity());
+            _share = std::max(_share, _banknotes / capacity + (_banknotes % capacity != 0 ? 1u : 0u));
+            const std::uint32_t share = std::min(_share, _banknotes);
             platform::GameObject* banknote = MoneyList.back();
             MoneyList.pop_back();
+            _banknotes -= std::min(share, _banknotes);
+            _banknotesInFlight += share;
             Resource* resource = banknote->GetComponent<Resource>();
             PlayerContact* player = Locator::Instance()->PlayerAsContact();
-            resource->StartMoveToTarget(
-                player->MoneyTarget(), false, glm::vec3(0.0f), 0.25f,
-                {[resource] { resource->Recycle(); }, [player] { player->CollectMoney(BanknoteWorth); }});
+            resource->StartMoveToTarget(player->MoneyTarget(), false, glm::vec3(0.0f), 0.25f,
+                                        {[resource] { resource->Recycle(); },
+                                         [this, player, share]
+                                         {
+                                             _banknotesInFlight -= std::min(share, _banknotesInFlight);
+                                             player->CollectMoney(share > UINT32_MAX / BanknoteWorth
+                                                                      ? UINT32_MAX
+                                                                      : BanknoteWorth * share);
+                                         }});
+            // The grid stays full while the value under it lasts, and shows no more than is left.
+            const std::size_t shown = std::min<std::size_t>(_banknotes, capacity);
+            if (MoneyList.size() < shown)
+                LayBanknote();
+            while (MoneyList.size() > shown)
+            {
+                Locator::Instance()->PoolMoney->DisableObject(MoneyList.back());
+                MoneyList.pop_back();
+            }
             if (MoneyList.empty())
+            {
                 LerpGlowAlpha(0.0f);
+                _share = 1;
+            }
             _moneyCollectionElapsed = 0.0f;
         }
     }
@@ -160,6 +207,8 @@ void MoneyStack::EmptyStack()
         pool->DisableObject(MoneyList[i]);
     LerpGlowAlpha(0.0f);
     MoneyList.clear();
+    _banknotes = 0;
+    _share = 1;
 }
 
 void MoneyStack::StartGettingMoneyFromStack()
@@ -174,6 +223,7 @@ void MoneyStack::StopGettingMoneyFromStack()
     InitializeIfNotInitialized();
     _moneyIsBeingCollected = false;
     _moneyCollectionElapsed = 0.0f;
+    _share = 1;
 }
 
 void MoneyStack::OnPlayerEnter(PlayerContact&)

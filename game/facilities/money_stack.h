@@ -2,6 +2,12 @@
 // The pile of banknotes that belongs to a facility: laid in a grid of XCount by ZCount per layer,
 // layer on layer; glows while it holds money; pays the player one banknote per interval while the
 // player stands in its volume, 2 money for each banknote that arrives.
+//
+// The pile holds its value as a number (`BanknoteCount`); only the first MaxLayers layers are laid
+// as banknote objects, so a pile nobody collects all night costs no more than a full grid. What lies
+// above the grid still counts: while the pile is fuller than its grid each banknote that flies
+// carries an equal share of it (so a grid's worth of flights, under two seconds, empties the pile as
+// it was when the player came), and the grid stays full until the value under it runs out.
 
 #include "game/core/player_place.h"
 #include "platform/core/class_state.h"
@@ -35,11 +41,19 @@ public:
 
     std::uint8_t XCount = 3;                      ///< banknotes per row (world x) [>= 1]
     std::uint8_t ZCount = 2;                      ///< rows per layer (world z) [>= 1, XCount x ZCount <= 255]
-    std::vector<platform::GameObject*> MoneyList; ///< the pile as laid, last on top
+    std::uint8_t MaxLayers = 12;                  ///< layers laid as objects; more value is a number [>= 1]
+    std::vector<platform::GameObject*> MoneyList; ///< the banknotes laid (at most the grid), last on top
     platform::MeshRenderer* GlowRenderer = nullptr; ///< the pile's glow; its object is shown and hidden
 
-    /// Lays `count` banknotes (0 changes nothing).
+    /// Adds `count` banknotes (0 changes nothing): laid while the grid has room, counted above it.
+    /// `MoneyAdded` is raised once per banknote laid, and once for a call that lays none.
     void AddMoneyToStack(std::uint32_t count);
+    /// Banknotes the pile holds, laid or above its grid; 2 money each.
+    std::uint32_t BanknoteCount() const { return _banknotes; }
+    /// Banknotes that left this pile for the player and have not paid yet.
+    std::uint32_t BanknotesInFlight() const { return _banknotesInFlight; }
+    /// Banknotes laid as objects at most: XCount x ZCount x MaxLayers.
+    std::size_t GridCapacity() const;
     /// Every banknote back to the pool at once, without paying.
     void EmptyStack();
     void StartGettingMoneyFromStack();
@@ -58,6 +72,11 @@ public:
     void Update() override;
 
 private:
+    void LayBanknote();
+
+    std::uint32_t _banknotes = 0;         ///< the pile's value in banknotes, laid or not
+    std::uint32_t _banknotesInFlight = 0; ///< sent to the player, not landed
+    std::uint32_t _share = 1;             ///< banknotes each flight carries; grows with a big pile
     glm::vec3 _stackAreaOffset{0.0f};
     bool _moneyIsBeingCollected = false;
     float _moneyCollectionElapsed = 0.0f;

@@ -50,7 +50,8 @@ void ListenToGameplay()
     held.push_back(E::PanelOpened.Subscribe([] { PlayHaptic(platform::HapticKind::Selection); }));
     held.push_back(E::HoverboardBought.Subscribe([] { PlayHaptic(platform::HapticKind::HeavyImpact); }));
     held.push_back(E::CarriedStackChanged.Subscribe([] { PlayHaptic(platform::HapticKind::LightImpact); }));
-    held.push_back(E::TeleportStarted.Subscribe([](ZoneTypes) { PlayHaptic(platform::HapticKind::LightImpact); }));
+    held.push_back(
+        E::TeleportStarted.Subscribe([](ZoneTypes) { PlayHaptic(platform::HapticKind::LightImpact); }));
     held.push_back(E::SiteBuilt.Subscribe(
         [](FacilityTypes type)
         {

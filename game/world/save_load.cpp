@@ -85,6 +85,7 @@ void SaveLoad::Save()
         return;
     }
     controller->WriteNow();
+    Saving.Raise();
     // "Game saved" follows once the writer has the record on disk (see ReportWrites).
     platform::Log::Info(SavingMessage);
 }

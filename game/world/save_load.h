@@ -42,6 +42,9 @@ public:
 
     /// Raised once, inside Start, with the record and whether a save file was read.
     static inline platform::ClassEvent<SaveData&, bool> SaveLoaded;
+    /// Raised by every Save handed to the writer, right after: what is kept beside the record (the
+    /// side record) is written with it.
+    static inline platform::ClassEvent<> Saving;
 
     std::vector<BuildingSite*> BuildingSites; ///< the scene's sites in scene order; entry i of the record
     std::vector<ResourceProducer*> ResourceProducers; ///< the scene's producers in scene order

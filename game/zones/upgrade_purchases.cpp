@@ -392,7 +392,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     const glm::vec3 position = house->GetTransform().Position();
     const glm::quat rotation = house->GetTransform().Rotation();
     MoneyStack* oldStack = house->MoneyStackReference;
-    auto moneyCount = oldStack ? static_cast<std::uint32_t>(oldStack->MoneyList.size()) : 0u;
+    std::uint32_t moneyCount = oldStack ? oldStack->BanknoteCount() : 0u;
     if (house->BeingUsed() || house->BeingEvacuated())
     {
         moneyCount += house->GetCurrentLevelData().IncomePerUsage / BanknoteWorth;

@@ -299,6 +299,9 @@ int Run(int argc, char** argv, const AppConfig& config)
         driverOptions.Seed = options.Seed;
         driverOptions.Reports = options.Reports;
         driverOptions.CompareWith = options.CompareWith;
+        driverOptions.Idle = options.AutoplayIdle;
+        driverOptions.Sessions = options.AutoplaySessions;
+        driverOptions.BreakMinutes = options.AutoplayBreakMinutes;
         driverOptions.Label =
             options.ContentDir.empty() ? std::string("shipped") : options.ContentDir.string();
         driver = config.MakeAutoplay(*scene, driverOptions);

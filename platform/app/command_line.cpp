@@ -195,6 +195,27 @@ const std::vector<Switch>& Switches()
                                     v);
              return std::string();
          }},
+        {"--idle", false,
+         [](std::string_view, AppOptions& o)
+         {
+             o.AutoplayIdle = true;
+             return std::string();
+         }},
+        {"--sessions", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             if (!ParseWhole(v, o.AutoplaySessions) || o.AutoplaySessions < 1 || o.AutoplaySessions > 1000)
+                 return fmt::format("--sessions needs a whole number from 1 to 1000, got '{}'", v);
+             return std::string();
+         }},
+        {"--break", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             if (!ParseSeconds(v, o.AutoplayBreakMinutes) || o.AutoplayBreakMinutes < 0.0f ||
+                 o.AutoplayBreakMinutes > 525600.0f)
+                 return fmt::format("--break needs minutes from 0 to 525600 (a year), got '{}'", v);
+             return std::string();
+         }},
         {"--report", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -313,6 +334,12 @@ ParseStatus ParseCommandLine(std::span<const std::string> args, AppOptions& out)
         return {"--minutes needs --autoplay"};
     if (!out.Autoplay && !out.Reports.empty())
         return {"--report needs --autoplay"};
+    if (!out.Autoplay && (out.AutoplayIdle || out.AutoplaySessions > 0 || out.AutoplayBreakMinutes > 0.0f))
+        return {"--idle, --sessions and --break need --autoplay"};
+    if (out.AutoplayIdle && out.AutoplaySessions > 0)
+        return {"--idle cannot be combined with --sessions: nobody plays an idle run"};
+    if (out.AutoplayBreakMinutes > 0.0f && out.AutoplaySessions < 2)
+        return {"--break needs --sessions N with N of at least 2: it is the time between sessions"};
     if (!out.CompareWith.empty() &&
         std::none_of(out.Reports.begin(), out.Reports.end(),
                      [](const std::filesystem::path& p) { return LowerExtension(p) == ".html"; }))
@@ -359,7 +386,14 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "                         frames as it holds unless --frames asks for fewer\n"
         "  --autoplay             the game plays itself from the data folder's state (needs --headless);\n"
         "                         default frame time 1/30 s; exit 3 when it stalls\n"
-        "  --minutes M            autoplay plays at most M game minutes (default {8})\n"
+        "  --minutes M            autoplay plays at most M game minutes (default {8}); with\n"
+        "                         --sessions, each session's\n"
+        "  --idle                 with --autoplay: nobody plays (a phone left on the table); resident\n"
+        "                         memory and frame time are printed every game hour\n"
+        "  --sessions N           with --autoplay: play N sessions of --minutes each, as if the\n"
+        "                         phone went to the background in between\n"
+        "  --break B              minutes away between two sessions, passed on the game's wall\n"
+        "                         clock (default 0)\n"
         "  --report FILE          autoplay's economy report: FILE.html (a page) or FILE.json (the\n"
         "                         figures); may be given once for each\n"
         "  --compare FILE.json    the --report page shows this earlier run beside the new one\n"

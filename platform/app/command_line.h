@@ -76,6 +76,9 @@ struct AppOptions
     static constexpr float DefaultAutoplayDt = 1.0f / 30.0f;
     bool Autoplay = false;                      ///< the game plays itself (headless only)
     float AutoplayMinutes = 0.0f;               ///< --minutes: game minutes at most; 0: the default
+    bool AutoplayIdle = false;                  ///< --idle: nobody plays; the run is watched (a night)
+    int AutoplaySessions = 0;                   ///< --sessions: played in N sessions of --minutes each
+    float AutoplayBreakMinutes = 0.0f;          ///< --break: wall-clock minutes away between sessions
     std::vector<std::filesystem::path> Reports; ///< --report: .html or .json, at most one of each
     std::filesystem::path CompareWith;          ///< --compare: an earlier run's .json report, shown beside
 };

@@ -42,6 +42,9 @@ struct FrameDriverOptions
     std::string Label;                          ///< what is played, for the outputs: the content folder
     std::vector<std::filesystem::path> Reports; ///< files to write at the end (.html, .json)
     std::filesystem::path CompareWith;          ///< an earlier run's .json report for the page, or empty
+    bool Idle = false;                          ///< nobody plays: the driver only watches
+    int Sessions = 0;                           ///< sessions of `Minutes` each; 0 or 1: one run
+    float BreakMinutes = 0.0f;                  ///< wall-clock minutes away between two sessions
 };
 
 using FrameDriverFactory = std::function<std::unique_ptr<FrameDriver>(Scene&, const FrameDriverOptions&)>;

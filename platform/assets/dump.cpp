@@ -9,6 +9,34 @@ namespace platform
 {
 using nlohmann::json;
 
+namespace
+{
+/// `t`'s name, with its index among the siblings of the same name when it shares it ("Visitor[3]"),
+/// so that every object of a dump has its own path: a pool's copies share their template's name.
+std::string UniqueName(const Transform& t, const std::vector<Transform*>& siblings)
+{
+    const std::string& name = t.GetGameObject().Name();
+    int index = -1;
+    int same = 0;
+    for (const Transform* s : siblings)
+    {
+        if (s == &t)
+            index = same;
+        if (s->GetGameObject().Name() == name)
+            ++same;
+    }
+    return same > 1 && index >= 0 ? name + "[" + std::to_string(index) + "]" : name;
+}
+
+std::string UniquePath(const Scene& scene, const GameObject& go)
+{
+    std::string path;
+    for (const Transform* t = &go.GetTransform(); t; t = t->Parent())
+        path.insert(0, "/" + UniqueName(*t, t->Parent() ? t->Parent()->Children() : scene.Roots()));
+    return path;
+}
+} // namespace
+
 std::string DumpToString(const Scene& scene)
 {
     json objects = json::array();
@@ -16,7 +44,7 @@ std::string DumpToString(const Scene& scene)
         [&](GameObject& go)
         {
             json o;
-            o["path"] = go.Path();
+            o["path"] = UniquePath(scene, go);
             o["active"] = go.ActiveInHierarchy();
             o["activeSelf"] = go.ActiveSelf();
             o["position"] = content::JsonFieldWriter::Vec3(go.GetTransform().Position());

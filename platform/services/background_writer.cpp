@@ -41,6 +41,13 @@ std::size_t BackgroundWriter::FlushAll()
     std::size_t busy = 0;
     for (BackgroundWriter* writer : open.Writers)
     {
+        std::function<void()> hook;
+        {
+            std::lock_guard writerLock(writer->_mutex);
+            hook = writer->_beforeFlushAll;
+        }
+        if (hook)
+            hook(); // outside the writer's lock: the hook submits
         {
             std::lock_guard writerLock(writer->_mutex);
             if (!writer->Busy())
@@ -50,6 +57,12 @@ std::size_t BackgroundWriter::FlushAll()
         writer->Flush();
     }
     return busy;
+}
+
+void BackgroundWriter::SetBeforeFlushAll(std::function<void()> hook)
+{
+    std::lock_guard lock(_mutex);
+    _beforeFlushAll = std::move(hook);
 }
 
 void BackgroundWriter::Unlist()

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,6 +72,12 @@ public:
     /// them had bytes waiting or a write in progress. A writer being closed meanwhile waits for it.
     static std::size_t FlushAll();
 
+    /// Run by FlushAll on its own thread just before it looks at this writer, so an owner that keeps
+    /// its newest content outside the writer (stamped with the moment the app goes away) can
+    /// `Submit` it at the last moment. It must be thread-safe and touch no scene state. Null clears
+    /// it; set or clear it from the owner's thread while the writer lives.
+    void SetBeforeFlushAll(std::function<void()> hook);
+
     /// Outcomes of the writes finished since the last call, oldest first. At most `MaxQueuedReports`
     /// are kept (the oldest go first).
     std::vector<Report> TakeReports();
@@ -110,6 +117,7 @@ private:
     std::uint64_t _inFlightTicket = 0; ///< OldestPendingTicket of the write in progress, 0 when idle
     std::uint64_t _writeCount = 0;
     std::vector<Report> _reports;
+    std::function<void()> _beforeFlushAll;
     bool _stopping = false;
     std::thread _thread; ///< last: starts after every other member is ready
 };

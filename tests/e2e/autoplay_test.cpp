@@ -225,6 +225,39 @@ TEST(AutoplayGate, WithTheForestsHelperHiredItPaysTheGateCrossesToTheBeachAndBui
     EXPECT_GT(*beachHouse->Time, *report.FindMilestone("gate")->Time);
 }
 
+TEST(AutoplaySessions, BreaksBetweenSessionsAreTimeAwayAndTheReportShowsWhatTheHelpersEarnedInThem)
+{
+    TempFolder folder;
+    game::SaveData record = tidewood::test::MainSceneDefaultRecord();
+    record.OnboardingCompleted = true;
+    record.ForestHelperPurchased = true;
+    record.BuildingSiteStates[0] = {true, 0, 0}; // the Forest's house, for the helper to stock
+    fs::create_directories(folder / "data");
+    tidewood::test::WriteBytes(folder / "data" / "save.vorn", game::SerializeSaveData(record));
+
+    // Three sessions of two minutes, an hour away after each of the first two.
+    const GameRun run =
+        Autoplay(folder, "data",
+                 {"--sessions", "3", "--minutes", "2", "--break", "60", "--dt", "0.0666667", "--report",
+                  (folder / "r.json").string(), "--report", (folder / "r.html").string()});
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    const RunReport report = ReadReport(folder / "r.json");
+    EXPECT_EQ(report.Sessions, 3);
+    EXPECT_NEAR(report.PlayedSeconds, 360.0f, 1.0f) << "three sessions of two minutes";
+    ASSERT_EQ(report.Offline.size(), 2u);
+    std::uint32_t sum = 0;
+    for (const game::autoplay::OfflineRecord& away : report.Offline)
+    {
+        EXPECT_FLOAT_EQ(away.AwayMinutes, 60.0f);
+        EXPECT_GT(away.Earned, 0u) << "the Forest's helper and house earn while away";
+        sum += away.Earned;
+    }
+    EXPECT_NEAR(report.Offline[0].Time, 120.0f, 1.0f);
+    EXPECT_EQ(report.OfflineIncome, sum);
+    const std::string page = ReadText(folder / "r.html");
+    EXPECT_NE(page.find("Away between 3 sessions"), std::string::npos);
+}
+
 TEST(AutoplayWholeGame, TheShippedGameIsPlayedToItsEndWithEveryMilestoneWithinItsBudget)
 {
     TempFolder folder;

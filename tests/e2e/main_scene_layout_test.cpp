@@ -30,6 +30,27 @@ json ReadJson(const std::filesystem::path& path)
     return json::parse(s.str(), nullptr, true, /*ignore_comments=*/true);
 }
 
+/// A dump's path without the indices that tell copies of one name apart ("/Pool/Visitor[2]/Body"
+/// is "/Pool/Visitor/Body"): the rename map names objects as the scene does.
+std::string WithoutIndices(const std::string& path)
+{
+    std::string out;
+    for (std::size_t i = 0; i < path.size(); ++i)
+    {
+        if (path[i] == '[')
+        {
+            const std::size_t close = path.find(']', i);
+            if (close != std::string::npos && (close + 1 == path.size() || path[close + 1] == '/'))
+            {
+                i = close;
+                continue;
+            }
+        }
+        out.push_back(path[i]);
+    }
+    return out;
+}
+
 /// Old paths to new ones; renaming an object renames the objects below it.
 class RenameMap
 {
@@ -76,7 +97,7 @@ public:
     /// The components of `object` (a dump entry) less those the new layout added to it.
     json KeptComponents(const json& object) const
     {
-        const auto found = _addedComponents.find(object["path"].get<std::string>());
+        const auto found = _addedComponents.find(WithoutIndices(object["path"].get<std::string>()));
         if (found == _addedComponents.end())
             return object["components"];
         json kept = json::array();
@@ -96,9 +117,10 @@ public:
         return path;
     }
 
-    bool Added(const std::string& path) const
+    bool Added(const std::string& numbered) const
     {
-        // An added object brings its children with it, as a renamed one does.
+        // An added object brings its children with it, as a renamed one does; every copy of a pool.
+        const std::string path = WithoutIndices(numbered);
         for (const std::string& added : _added)
             if (path == added ||
                 (path.size() > added.size() && path.starts_with(added) && path[added.size()] == '/'))
@@ -113,6 +135,42 @@ private:
     std::vector<std::pair<std::string, std::string>> _filledFields;   ///< component type, field
     std::map<std::string, std::vector<std::string>> _addedComponents; ///< new path -> component types
 };
+
+/// The kept dump's paths, renamed, and numbered as a dump numbers them now: it was taken when a
+/// pool's copies shared one path. Objects are in hierarchy order (depth first), so an object's
+/// parent is the latest object before it with the parent's path.
+std::vector<std::string> NumberedPaths(const json& objects, const RenameMap& renames)
+{
+    struct Node
+    {
+        int Parent = -1;
+        std::string Name;
+    };
+    std::vector<Node> nodes;
+    std::map<std::string, int> latest; // renamed path -> the latest node with it
+    for (const json& o : objects)
+    {
+        const std::string path = renames.Apply(o["path"].get<std::string>());
+        const std::size_t slash = path.rfind('/');
+        const auto parent = latest.find(path.substr(0, slash));
+        nodes.push_back({slash == 0 || parent == latest.end() ? -1 : parent->second, path.substr(slash + 1)});
+        latest[path] = static_cast<int>(nodes.size()) - 1;
+    }
+    std::map<std::pair<int, std::string>, int> count;
+    for (const Node& n : nodes)
+        ++count[{n.Parent, n.Name}];
+    std::map<std::pair<int, std::string>, int> seen;
+    std::vector<std::string> paths;
+    for (const Node& n : nodes)
+    {
+        const int index = seen[{n.Parent, n.Name}]++;
+        std::string name =
+            count[{n.Parent, n.Name}] > 1 ? n.Name + "[" + std::to_string(index) + "]" : n.Name;
+        paths.push_back((n.Parent < 0 ? std::string() : paths[static_cast<std::size_t>(n.Parent)]) + "/" +
+                        name);
+    }
+    return paths;
+}
 
 bool Near(float a, float b)
 {
@@ -192,22 +250,26 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
     const json now = ReadJson(folder / "now.json");
     const RenameMap renames(ReadJson(Fixtures / "main_scene_frame1.renames.json"));
 
-    // Objects by path, in dump order: pooled copies share their path and are taken in turn.
-    std::map<std::string, std::vector<const json*>> nowByPath;
+    // Every object has its own path in a dump, a pool's copies numbered ("Visitor[3]").
+    std::map<std::string, const json*> nowByPath;
     for (const json& o : now["objects"])
-        nowByPath[o["path"].get<std::string>()].push_back(&o);
+        EXPECT_TRUE(nowByPath.emplace(o["path"].get<std::string>(), &o).second)
+            << o["path"] << ": two objects share the path";
+    const std::vector<std::string> keptPaths = NumberedPaths(before["objects"], renames);
     std::map<std::string, std::size_t> taken;
-    for (const json& old : before["objects"])
+    for (std::size_t k = 0; k < keptPaths.size(); ++k)
     {
-        const std::string path = renames.Apply(old["path"].get<std::string>());
+        const json& old = before["objects"][k];
+        const std::string& path = keptPaths[k];
         std::size_t& index = taken[path];
         auto found = nowByPath.find(path);
-        if (found == nowByPath.end() || index >= found->second.size())
+        if (found == nowByPath.end() || index >= 1)
         {
             ADD_FAILURE() << old["path"].get<std::string>() << " (now " << path << "): missing";
             continue;
         }
-        const json& o = *found->second[index++];
+        ++index;
+        const json& o = *found->second;
         const std::string where = path;
         EXPECT_EQ(old["active"], o["active"]) << where;
         EXPECT_EQ(old["activeSelf"], o["activeSelf"]) << where;
@@ -224,8 +286,8 @@ TEST(MainSceneLayout, TheReorganisedSceneBuildsTheSameWorldAsTheOneKeptFromBefor
                       "");
         }
     }
-    for (const auto& [path, objects] : nowByPath)
-        if (objects.size() > taken[path] && !renames.Added(path))
+    for (const auto& [path, object] : nowByPath)
+        if (taken[path] == 0 && !renames.Added(path))
             ADD_FAILURE() << path << ": new in the scene, and not listed as added in the rename map";
 
     // The save record's entries follow the sites' and the stations' order among their siblings,

@@ -8,6 +8,7 @@
 #include "support/file_fixtures.h"
 #include "support/main_scene_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -271,4 +272,42 @@ TEST_F(PlayStateDump, AContentFileThatSetsPlayStateStopsTheGameWithStatusTwo)
         << err;
 }
 
+} // namespace
+
+namespace
+{
+TEST(DumpPaths, BothBeachHutsAndEveryPooledCopyHaveTheirOwnPathRunAfterRun)
+{
+    tidewood::test::TempFolder folder;
+    game::SaveData record = tidewood::test::MainSceneDefaultRecord();
+    record.OnboardingCompleted = true;
+    record.TeleporterUnlocked = true;
+    record.TeleporterReceivedMoney = 800;
+    for (std::size_t hut : {2u, 3u}) // the Beach's two huts, after the Forest's house and table
+        record.BuildingSiteStates.at(hut) = {true, 0, 0};
+    std::vector<std::vector<std::string>> runs;
+    for (const char* name : {"first", "second"})
+    {
+        const std::filesystem::path data = folder / (std::string(name) + "_data");
+        std::filesystem::create_directories(data);
+        tidewood::test::WriteBytes(data / "save.vorn", game::SerializeSaveData(record));
+        const std::filesystem::path dump = folder / (std::string(name) + ".json");
+        const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 5 --seed 1 --dump " +
+                                    dump.string() + " --data-dir " + data.string() + " 2> " +
+                                    (folder / "err.txt").string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << Read(folder / "err.txt");
+        std::vector<std::string> paths;
+        const json doc = json::parse(Read(dump));
+        for (const json& o : doc["objects"])
+            paths.push_back(o["path"].get<std::string>());
+        runs.push_back(paths);
+    }
+    ASSERT_GT(runs[0].size(), 100u);
+    std::vector<std::string> sorted = runs[0];
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a path named twice";
+    EXPECT_EQ(std::count(sorted.begin(), sorted.end(), "/HouseBeach0_objects/HouseBeach0[0]"), 1);
+    EXPECT_EQ(std::count(sorted.begin(), sorted.end(), "/HouseBeach0_objects/HouseBeach0[1]"), 1);
+    EXPECT_EQ(runs[0], runs[1]) << "the same content and seed give the same paths";
+}
 } // namespace

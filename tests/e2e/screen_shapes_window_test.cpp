@@ -6,6 +6,9 @@
 // panel's labels, drawn in the window's own fonts, stay in their boxes and clear of its buy button.
 
 #include "game/data/save_data.h"
+#include "game/data/side_record.h"
+#include "game/player/player.h"
+#include "game/world/locator.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
@@ -17,6 +20,8 @@
 #include "support/window_game.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -239,7 +244,8 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
             {
                 confirmOpen = scene.Find("/UI/Settings/Panel/Confirm")->ActiveSelf();
                 confirm = Under(scene, "/UI/Settings/Panel/Confirm/Card");
-                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Confirm/Card/NoButton"), s));
+                events.push_back(
+                    Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Confirm/Card/NoButton"), s));
             }
             else if (frame == ConfirmFrame + 1)
                 events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Confirm/Card/NoButton"), s));
@@ -323,6 +329,65 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
         ExpectUsable(hire, s);
         ExpectLabelsClear(hire);
     }
+}
+
+TEST_P(ScreenShape, TheWelcomeBackPanelFitsClearOfTheCoveredEdgesAndItsButtonCollectsByTouch)
+{
+    const Shape& s = GetParam();
+    tidewood::test::TempFolder folder;
+    std::filesystem::create_directories(folder / "data");
+    // Back an hour after the last run, with the Forest's helper hired and its house built.
+    game::SaveData save = game::MakeDefaultSaveData(2, std::vector<std::uint16_t>{18, 8});
+    save.OnboardingCompleted = true;
+    save.PlayerMoney = 10;
+    save.ForestHelperPurchased = true;
+    save.BuildingSiteStates[0] = {true, 0, 0};
+    tidewood::test::WriteBytes(folder / "data" / "save.vorn", game::SerializeSaveData(save));
+    game::SideRecord side;
+    side.LastPlayedUnixSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        3600;
+    tidewood::test::WriteBytes(folder / "data" / "side_record.vorn", game::SerializeSideRecord(side));
+
+    constexpr int PanelFrame = 4, LastFrame = 30;
+    std::vector<Widget> card;
+    bool open = false, closed = false;
+    std::uint32_t money = 0;
+    const int status = tidewood::test::RunGameInWindow(
+        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(LastFrame), "--dt", "0.03125",
+         "--width", std::to_string(s.Width), "--height", std::to_string(s.Height), "--safe-area",
+         std::to_string(s.SafeTop) + "," + std::to_string(s.SafeBottom)},
+        [&](platform::Scene& scene, std::int64_t frame)
+        {
+            const glm::vec2 button = scene.Find("/UI/WelcomeBack/Panel/Card/CollectButton")
+                                         ->GetComponent<platform::UiRect>()
+                                         ->ScreenRect()
+                                         .Center();
+            std::vector<SDL_Event> events;
+            if (frame == PanelFrame)
+            {
+                open = scene.Find("/UI/WelcomeBack/Panel")->ActiveSelf();
+                card = Under(scene, "/UI/WelcomeBack/Panel/Card");
+                events.push_back(Finger(SDL_FINGERDOWN, button, s));
+            }
+            else if (frame == PanelFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, button, s));
+            else if (frame == LastFrame)
+            {
+                closed = !scene.Find("/UI/WelcomeBack/Panel")->ActiveSelf();
+                money = game::Locator::Instance()->PlayerInstance->Money();
+            }
+            for (SDL_Event& e : events)
+                EXPECT_GE(SDL_PushEvent(&e), 0) << SDL_GetError();
+        });
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(open) << "an hour away with a helper hired opens the welcome back";
+    EXPECT_EQ(std::count_if(card.begin(), card.end(), [](const Widget& w) { return w.IsButton; }), 1)
+        << "one button: collect";
+    ExpectUsable(card, s);
+    EXPECT_TRUE(closed) << "a touch on collect closes it";
+    EXPECT_GT(money, 10u) << "and the money is in the wallet";
 }
 
 // Densities: the device each shape stands for, its real width in pixels and its density.

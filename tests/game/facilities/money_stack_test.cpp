@@ -230,3 +230,59 @@ TEST_F(MoneyStackTest, EmptyingGivesEveryBanknoteBackUnpaidAndFadesTheGlowOut)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(MoneyStackTest, APileHoldsItsValueAsANumberAndLaysNoMoreThanItsGrid)
+{
+    MoneyStack& pile = ThePile();
+    const std::size_t grid = pile.GridCapacity();
+    ASSERT_EQ(grid, 3u * 2u * pile.MaxLayers);
+    int announced = 0;
+    auto counting = MoneyStack::MoneyAdded.Subscribe([&] { ++announced; });
+
+    for (int use = 0; use < 2000; ++use)
+        pile.AddMoneyToStack(21); // a night of uses nobody collects
+    EXPECT_EQ(pile.BanknoteCount(), 42'000u);
+    EXPECT_EQ(pile.MoneyList.size(), grid) << "the grid fills and stays";
+    EXPECT_EQ(Services().PoolMoney->EnabledList.size(), grid) << "no banknote objects beyond the grid";
+    const int usesThatLaid = static_cast<int>((grid + 20) / 21);
+    EXPECT_EQ(announced, static_cast<int>(grid) + 2000 - usesThatLaid)
+        << "once per banknote laid, once for each use laid above the grid";
+
+    // Collected at the designed pace, each flight carrying an equal share of what is above the grid;
+    // at most a grid's worth of flights, and never more banknotes in the air than one interval a
+    // flight allows.
+    pile.StartGettingMoneyFromStack();
+    std::size_t mostFlying = 0;
+    int frames = 0;
+    while (pile.BanknoteCount() > 0 && frames < 10'000)
+    {
+        Step(1, 1.0f / 32.0f);
+        ++frames;
+        mostFlying = std::max(mostFlying, Services().PoolMoney->EnabledList.size() - pile.MoneyList.size());
+        EXPECT_LE(Services().PoolMoney->EnabledList.size(), grid + 9);
+    }
+    Step(20, 1.0f / 32.0f);
+    EXPECT_EQ(ThePlayer().Money(), 84'000u) << "every banknote paid, those above the grid included";
+    EXPECT_TRUE(pile.MoneyList.empty());
+    EXPECT_EQ(pile.BanknotesInFlight(), 0u);
+    EXPECT_LE(frames, static_cast<int>(grid) + 1) << "a big pile pays faster, not for ever";
+    EXPECT_LE(mostFlying, 9u) << "0.25 s flights, one leaving per 1/32 s frame";
+}
+
+TEST_F(MoneyStackTest, APileWithinItsGridPaysOneBanknoteAtATimeAsDesigned)
+{
+    ThePile().AddMoneyToStack(5);
+    ThePile().StartGettingMoneyFromStack();
+    Step(1, 1.0f / 32.0f);
+    EXPECT_EQ(ThePile().BanknoteCount(), 4u);
+    EXPECT_EQ(ThePile().BanknotesInFlight(), 1u);
+    EXPECT_EQ(ThePile().MoneyList.size(), 4u);
+    Step(4, 1.0f / 32.0f);
+    EXPECT_EQ(ThePile().BanknotesInFlight(), 5u) << "one a frame, each flying 0.25 s";
+    Step(8, 1.0f / 32.0f);
+    EXPECT_EQ(ThePlayer().Money(), 10u) << "all five landed, 2 each";
+    EXPECT_EQ(ThePile().BanknotesInFlight(), 0u);
+}
+} // namespace

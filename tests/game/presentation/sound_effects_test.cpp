@@ -3,7 +3,9 @@
 // limits; a muted bus plays nothing; what the save's restore raises is not heard; the trip changes
 // the music and the ambience.
 
+#include "game/core/game_object_pool.h"
 #include "game/core/gameplay_events.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
@@ -11,11 +13,9 @@
 #include "game/presentation/player_settings.h"
 #include "game/presentation/sound_cues.h"
 #include "game/presentation/sound_effects.h"
-#include "game/facilities/building_site.h"
 #include "game/production/resource.h"
-#include "game/core/game_object_pool.h"
-#include "game/world/locator.h"
 #include "game/tutorial/onboarding.h"
+#include "game/world/locator.h"
 #include "game/zones/teleporter.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/button.h"
@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         Moment{"GateOpens", "gate_open.sound.json",
                [](SoundEffectsTest&) { game::Teleporter::TeleporterUnlocked.Raise(); }},
         Moment{"Trip", "trip.sound.json",
-               [](SoundEffectsTest&) { game::GameplayEvents::TeleportStarted.Raise(game::ZoneTypes::Beach); }},
+               [](SoundEffectsTest&)
+               { game::GameplayEvents::TeleportStarted.Raise(game::ZoneTypes::Beach); }},
         Moment{"TutorialStep", "tutorial_step.sound.json",
                [](SoundEffectsTest&)
                { game::Onboarding::StageChanged.Raise(game::OnboardingStages::BuildHouse); }},

@@ -91,6 +91,15 @@ TEST(CommandLine, EverySwitchLandsInItsOption)
     EXPECT_EQ(o.Reports[1], "r.HTML");
     EXPECT_EQ(o.CompareWith, "old.json");
     EXPECT_EQ(o.ContentDir, "/tmp/tuning");
+
+    platform::AppOptions sessions;
+    ASSERT_TRUE(
+        platform::ParseCommandLine(Split("--headless --autoplay --sessions 4 --break 90.5"), sessions).Ok());
+    EXPECT_EQ(sessions.AutoplaySessions, 4);
+    EXPECT_EQ(sessions.AutoplayBreakMinutes, 90.5f);
+    platform::AppOptions idle;
+    ASSERT_TRUE(platform::ParseCommandLine(Split("--headless --autoplay --idle --minutes 480"), idle).Ok());
+    EXPECT_TRUE(idle.AutoplayIdle);
 }
 
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse)
@@ -176,6 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--headless --frames 3 --minutes 5", "--minutes needs --autoplay"},
         BadCase{"--headless --autoplay --minutes 0", "--minutes needs game minutes"},
         BadCase{"--headless --frames 3 --report r.json", "--report needs --autoplay"},
+        BadCase{"--headless --frames 3 --idle", "--idle, --sessions and --break need --autoplay"},
+        BadCase{"--headless --autoplay --sessions 0", "--sessions needs a whole number from 1 to 1000"},
+        BadCase{"--headless --autoplay --break 30", "--break needs --sessions N with N of at least 2"},
+        BadCase{"--headless --autoplay --sessions 3 --break -1", "--break needs minutes from 0"},
+        BadCase{"--headless --autoplay --idle --sessions 2", "--idle cannot be combined with --sessions"},
         BadCase{"--headless --autoplay --report r.txt", "writes .html or .json"},
         BadCase{"--headless --autoplay --report a.json --report b.json", "given twice for .json"},
         BadCase{"--headless --autoplay --report r.json --compare a.json",
