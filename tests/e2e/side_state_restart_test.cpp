@@ -33,9 +33,9 @@ namespace
 using game::Facility;
 using game::Locator;
 
-constexpr const char* ForestGate = "/World/Gates/ForestGate";
-constexpr const char* HouseSite = "/World/Sites/HouseSite";
-constexpr const char* BeachHouseSite = "/World/Sites/BeachHouseSite1";
+constexpr const char* ForestGate = "/World/Forest/Gate";
+constexpr const char* HouseSite = "/World/Forest/Sites/HouseSite";
+constexpr const char* BeachHouseSite = "/World/Beach/Sites/BeachHouseSite1";
 constexpr std::size_t ForestHouseEntry = 0;
 constexpr std::size_t BeachHouseEntry = 2;
 
@@ -91,7 +91,7 @@ TEST_F(SideStateRestartTest, PileMoneyTheZoneAndTheCarriedStackComeBackAfterAQui
     ASSERT_EQ(PileOn(HouseSite).MoneyList.size(), PileOn(HouseSite).GridCapacity());
 
     // Take wood, then go through the gate to the Beach and quit there.
-    ASSERT_TRUE(WalkTo({At("/World/Stations/Woodcutter/Pile")}));
+    ASSERT_TRUE(WalkTo({At("/World/Forest/Stations/Woodcutter/Pile")}));
     ASSERT_TRUE(WaitUntil([&] { return ThePlayer().CollectedResources.Count() >= 4; }, 20.0f));
     ASSERT_TRUE(WalkTo({At(ForestGate) + glm::vec3(0.0f, 0.0f, -0.5f)}));
     const glm::vec3 beachStart = Locator::Instance()->BeachData->StartPosition;
@@ -157,7 +157,7 @@ TEST_F(SideStateRestartTest, OnTheBeachTheHudAndTheGateSayHowMuchWaitsInTheFores
     WriteSave();
     StartGame();
     platform::GameObject& hud = *GetScene().Find("/UI/ZoneMoneyIndicator/Display");
-    platform::GameObject& gateSign = *GetScene().Find("/World/Gates/BeachGate/MoneyWaiting/Label");
+    platform::GameObject& gateSign = *GetScene().Find("/World/Beach/Gate/MoneyWaiting/Label");
     PileOn(HouseSite).AddMoneyToStack(150); // above the grid: 300 money
     Step(1, Dt);
     EXPECT_FALSE(hud.ActiveSelf()) << "in the Forest, the Beach has nothing waiting";
