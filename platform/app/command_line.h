@@ -77,6 +77,7 @@ struct AppOptions
     float AutoplayMinutes = 0.0f;               ///< --minutes: game minutes at most; 0: the default
     std::vector<std::filesystem::path> Reports; ///< --report: .html or .json, at most one of each
     std::filesystem::path CompareWith;          ///< --compare: an earlier run's .json report, shown beside
+    std::string AnalyticsEndpoint; ///< --analytics-endpoint: replaces the content's; empty: the content's
 };
 
 struct [[nodiscard]] ParseStatus

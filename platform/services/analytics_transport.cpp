@@ -1,0 +1,351 @@
+#include "platform/services/analytics_transport.h"
+
+#include "platform/core/log.h"
+#include "platform/services/durable_file.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <fmt/format.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/// Bytes of a queue file read at most: far above a full queue (about 250 bytes an event).
+constexpr std::size_t MaxQueueFileBytes = 64u << 20;
+
+double Seconds(Clock::time_point t)
+{
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+Clock::time_point TimePoint(double seconds)
+{
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+}
+
+bool IsInstallId(const std::string& text)
+{
+    return text.size() == 32 &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+AnalyticsOrigin LoadOrMakeAnalyticsInstall(const std::filesystem::path& file)
+{
+    ReadFileResult read = ReadWholeFile(file, 256);
+    if (read.Outcome == ReadFileOutcome::Read)
+    {
+        const nlohmann::json install =
+            nlohmann::json::parse(read.Bytes.begin(), read.Bytes.end(), nullptr, false);
+        if (install.is_object() && install.contains("install_id") && install["install_id"].is_string() &&
+            IsInstallId(install["install_id"].get<std::string>()) && install.contains("installed") &&
+            install["installed"].is_number())
+        {
+            AnalyticsOrigin origin;
+            origin.InstallId = install["install_id"].get<std::string>();
+            origin.InstalledAt = install["installed"].get<double>();
+            return origin;
+        }
+        Log::Warning("Analytics: {} holds no install id; this install starts a new one", file.string());
+    }
+    else if (read.Outcome == ReadFileOutcome::Failed)
+        Log::Warning("Analytics: {}; this install starts a new id", read.Message);
+    AnalyticsOrigin origin;
+    origin.InstallId = NewAnalyticsId();
+    origin.InstalledAt =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const nlohmann::json install{{"install_id", origin.InstallId}, {"installed", origin.InstalledAt}};
+    if (FileStatus written = WriteFileDurably(file, Bytes(install.dump() + "\n")); !written)
+        Log::Warning("Analytics: {}; the install id lasts for this run only", written.Message);
+    return origin;
+}
+
+namespace
+{
+class TransportSink final : public AnalyticsSink
+{
+public:
+    TransportSink(AnalyticsTransportOptions options, std::unique_ptr<AnalyticsPoster> poster)
+        : _options(std::move(options)), _poster(std::move(poster))
+    {
+        _keeper = std::thread([this] { Keep(); });
+        _sender = std::thread([this] { Send(); });
+    }
+
+    ~TransportSink() override
+    {
+        {
+            std::unique_lock lock(_mutex);
+            _closing = true;
+            _senderWake.notify_one();
+            // The service gets a moment to take what is left; then a post under way is cut short.
+            _done.wait_for(lock, _options.DrainSeconds, [&] { return _senderFinished; });
+        }
+        _cancel = true;
+        _senderWake.notify_one();
+        _sender.join();
+        {
+            std::lock_guard lock(_mutex);
+            _keeperStop = true;
+        }
+        _keeperWake.notify_one();
+        _keeper.join();
+    }
+
+    void DesignEvent(std::string_view id, float value) override
+    {
+        const double time = AnalyticsEventTime();
+        {
+            std::lock_guard lock(_mutex);
+            _incoming.push_back({std::string(id), value, time});
+            ++_handedOver;
+        }
+        _keeperWake.notify_one();
+    }
+
+    void Flush() override
+    {
+        std::unique_lock lock(_mutex);
+        const std::uint64_t target = _handedOver;
+        _done.wait(lock, [&] { return _persisted >= target; });
+    }
+
+private:
+    struct Incoming
+    {
+        std::string Id;
+        float Value;
+        double Time;
+    };
+
+    std::filesystem::path QueueFile() const { return _options.DataFolder / AnalyticsQueueFile; }
+
+    /// Reads the install id and the last run's queue; on the keeper's thread, before anything else.
+    void Open()
+    {
+        const std::filesystem::path folder = _options.DataFolder;
+        AnalyticsOrigin origin = LoadOrMakeAnalyticsInstall(folder / AnalyticsInstallFile);
+        origin.Version = _options.Version;
+        origin.Platform = _options.Platform;
+        _queue = std::make_unique<AnalyticsQueue>(std::move(origin), _options.Capacity, _options.BatchSize);
+        const std::filesystem::path file = QueueFile();
+        (void)RemoveStaleTemporaryFiles(file);
+        ReadFileResult read = ReadWholeFile(file, MaxQueueFileBytes);
+        std::string problem;
+        if (read.Outcome == ReadFileOutcome::NotFound)
+            return;
+        if (read.Outcome == ReadFileOutcome::Failed)
+            problem = read.Message;
+        else if (read.FileSize > MaxQueueFileBytes)
+            problem = fmt::format("it is {} bytes, more than a queue ever holds", read.FileSize);
+        else if (_queue->Restore(
+                     std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()),
+                     problem))
+        {
+            if (_queue->Size() > 0)
+                Log::Info("Analytics: {} design events from an earlier run wait to be sent", _queue->Size());
+            return;
+        }
+        std::filesystem::path kept;
+        if (KeepFileAside(file, "damaged", &kept))
+            Log::Warning("Analytics: the queue file {} cannot be used ({}); kept as {}, a new queue starts",
+                         file.string(), problem, kept.string());
+        else
+            Log::Warning("Analytics: the queue file {} cannot be used ({}); a new queue starts",
+                         file.string(), problem);
+    }
+
+    /// The one writer of the queue file: adds what the frame handed over and writes the queue
+    /// whenever it changed. Never waits for the network, so `Flush` never does.
+    void Keep()
+    {
+        Open();
+        std::unique_lock lock(_mutex);
+        _sendableSeq = _queue->NextSeq();
+        _opened = true;
+        _senderWake.notify_one();
+        for (;;)
+        {
+            _keeperWake.wait(lock, [&] { return !_incoming.empty() || _dirty || _keeperStop; });
+            if (_incoming.empty() && !_dirty)
+                break;
+            std::vector<Incoming> incoming;
+            incoming.swap(_incoming);
+            const std::uint64_t handedOver = _handedOver;
+            _dirty = false;
+            lock.unlock();
+
+            std::string bytes;
+            std::uint64_t nextSeq = 0;
+            {
+                std::lock_guard queueLock(_queueMutex);
+                for (const Incoming& event : incoming)
+                    _queue->Add(event.Id, event.Value, event.Time);
+                bytes = _queue->Serialize();
+                nextSeq = _queue->NextSeq();
+            }
+            const FileStatus written = WriteFileDurably(QueueFile(), Bytes(bytes));
+            if (!written && !_persistReported)
+                Log::Warning("Analytics: {}; events not yet sent may be lost if the game stops",
+                             written.Message);
+            _persistReported = !written;
+
+            lock.lock();
+            _persisted = handedOver;
+            _sendableSeq = nextSeq;
+            if (!incoming.empty())
+                _lastAdded = Clock::now();
+            _done.notify_all();
+            _senderWake.notify_one();
+        }
+    }
+
+    /// Posts the oldest events that are on disk, one batch at a time, and hands the outcome back
+    /// to the keeper.
+    void Send()
+    {
+        std::unique_lock lock(_mutex);
+        _senderWake.wait(lock, [&] { return _opened || _cancel; });
+        for (;;)
+        {
+            std::size_t waiting = 0;
+            double retryAt = 0.0;
+            {
+                std::lock_guard queueLock(_queueMutex);
+                waiting = _queue->Size();
+                retryAt = _queue->RetryAt();
+            }
+            if (_cancel || (_closing && (waiting == 0 || retryAt > 0.0)))
+                break; // sent, or the service is away: the rest waits on disk for the next start
+            // A batch goes once it has lingered for company (at once when full or closing) and the
+            // back-off after a failure is over.
+            Clock::time_point due = Clock::now() + std::chrono::hours(1);
+            if (waiting > 0)
+            {
+                due = TimePoint(retryAt);
+                if (!_closing && waiting < _options.BatchSize)
+                    due = std::max(due, _lastAdded + _options.Linger);
+            }
+            const bool woken = _senderWake.wait_until(
+                lock, due, [&] { return _cancel || (_closing && !_closeSeen) || _sendableSeq != _seenSeq; });
+            _closeSeen = _closing;
+            _seenSeq = _sendableSeq;
+            if (woken)
+                continue; // something changed: weigh it again
+            const std::uint64_t sendableSeq = _sendableSeq;
+            lock.unlock();
+
+            std::optional<AnalyticsQueue::Batch> batch;
+            {
+                std::lock_guard queueLock(_queueMutex);
+                batch = _queue->NextBatch(Seconds(Clock::now()), sendableSeq);
+            }
+            const bool removed = batch && Post(*batch);
+            lock.lock();
+            if (removed)
+            {
+                _dirty = true;
+                _keeperWake.notify_one();
+            }
+            else if (!batch)
+            {
+                // The oldest events are not on disk yet: the keeper says when they are.
+                _senderWake.wait_for(lock, std::chrono::milliseconds(50),
+                                     [&] { return _cancel || _sendableSeq != _seenSeq; });
+                _seenSeq = _sendableSeq;
+            }
+        }
+        _senderFinished = true;
+        _done.notify_all();
+    }
+
+    /// On the sender's thread, with no lock held. True when events left the queue.
+    bool Post(const AnalyticsQueue::Batch& batch)
+    {
+        const AnalyticsPostResult result = _poster->Post(batch.Body, _cancel);
+        std::lock_guard queueLock(_queueMutex);
+        switch (result.Result)
+        {
+        case AnalyticsPostResult::Outcome::Stored:
+            _queue->Acknowledge();
+            if (_failing)
+                Log::Info("Analytics: the service takes events again");
+            _failing = false;
+            return true;
+        case AnalyticsPostResult::Outcome::Refused:
+            Log::Error("Analytics: the service refused {} design events as malformed ({}); they are dropped",
+                       batch.Count, result.Message);
+            _queue->Refuse();
+            return true;
+        case AnalyticsPostResult::Outcome::Failed:
+            _queue->Fail(Seconds(Clock::now()));
+            if (!_failing && !_cancel)
+                Log::Warning(
+                    "Analytics: {} design events not sent ({}); they wait on disk and are tried again",
+                    _queue->Size(), result.Message);
+            _failing = true;
+            break;
+        }
+        return false;
+    }
+
+    const AnalyticsTransportOptions _options;
+    const std::unique_ptr<AnalyticsPoster> _poster;
+
+    std::mutex _queueMutex; ///< taken after `_mutex` when both are held, never before
+    std::unique_ptr<AnalyticsQueue> _queue;
+
+    std::mutex _mutex; ///< everything below, between the frame, the keeper and the sender
+    std::condition_variable _keeperWake;
+    std::condition_variable _senderWake;
+    std::condition_variable _done; ///< Flush and the drain wait here
+    std::vector<Incoming> _incoming;
+    std::uint64_t _handedOver = 0;  ///< events given by DesignEvent so far
+    std::uint64_t _persisted = 0;   ///< of those, how many the keeper has written (or failed to)
+    std::uint64_t _sendableSeq = 0; ///< events below this place in the order are on disk
+    std::uint64_t _seenSeq = 0;     ///< the sender's last look at `_sendableSeq`
+    Clock::time_point _lastAdded = Clock::now();
+    bool _opened = false;
+    bool _dirty = false; ///< events left the queue: the keeper writes it again
+    bool _closing = false;
+    bool _closeSeen = false;
+    bool _senderFinished = false;
+    bool _keeperStop = false;
+    std::atomic<bool> _cancel = false;
+    bool _failing = false;         ///< sender only: the last post failed; said once per outage
+    bool _persistReported = false; ///< keeper only: a failed write of the queue file was said
+    std::thread _keeper;           ///< last: the threads start after every other member is ready
+    std::thread _sender;
+};
+} // namespace
+
+AnalyticsPostResult::Outcome OutcomeOfStatus(long status)
+{
+    if (status >= 200 && status < 300)
+        return AnalyticsPostResult::Outcome::Stored;
+    if (status == 400 || status == 413 || status == 422)
+        return AnalyticsPostResult::Outcome::Refused;
+    return AnalyticsPostResult::Outcome::Failed;
+}
+
+std::unique_ptr<AnalyticsSink> MakeAnalyticsTransportSink(AnalyticsTransportOptions options,
+                                                          std::unique_ptr<AnalyticsPoster> poster)
+{
+    return std::make_unique<TransportSink>(std::move(options), std::move(poster));
+}
+
+} // namespace platform
