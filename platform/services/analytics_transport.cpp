@@ -229,7 +229,9 @@ private:
                 waiting = _queue->Size();
                 retryAt = _queue->RetryAt();
             }
-            if (_cancel || (_closing && (waiting == 0 || retryAt > 0.0)))
+            // Closing waits for the keeper to queue what was handed over last.
+            const bool allQueued = _persisted == _handedOver;
+            if (_cancel || (_closing && allQueued && (waiting == 0 || retryAt > 0.0)))
                 break; // sent, or the service is away: the rest waits on disk for the next start
             // A batch goes once it has lingered for company (at once when full or closing) and the
             // back-off after a failure is over.

@@ -3,10 +3,12 @@
 #include "support/file_fixtures.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -115,6 +117,58 @@ TEST(AnalyticsFileSink, AnUnwritableFileIsReportedOnceAndFlushStillReturns)
             entry.Type == platform::LogType::Warning && entry.Message.find("Analytics: cannot write") == 0;
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+TEST(AnalyticsFileSink, WhatIsNotARegularFileOfOursIsNeverWrittenAndTheEventsGoToTheLog)
+{
+    const struct
+    {
+        const char* What;
+        void (*Make)(const std::filesystem::path& file, const std::filesystem::path& elsewhere);
+    } cases[] = {
+        {"a link to a file",
+         [](const auto& file, const auto& elsewhere)
+         {
+             std::ofstream(elsewhere) << "someone else's\n";
+             std::filesystem::create_symlink(elsewhere, file);
+         }},
+        {"a dangling link",
+         [](const auto& file, const auto& elsewhere) { std::filesystem::create_symlink(elsewhere, file); }},
+        {"a FIFO", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+        {"a folder", [](const auto& file, const auto&) { std::filesystem::create_directory(file); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        platform::LogCapture logs;
+        TempFolder folder;
+        const std::filesystem::path file = folder / "analytics.jsonl";
+        const std::filesystem::path elsewhere = folder / "elsewhere.txt";
+        c.Make(file, elsewhere);
+        {
+            auto sink = platform::MakeFileAnalyticsSink(file);
+            sink->DesignEvent("purchase:hoverboard", 1.0f);
+            sink->Flush();
+            sink->DesignEvent("purchase:teleporter", 1.0f);
+        }
+        std::error_code ec;
+        if (std::filesystem::exists(elsewhere, ec))
+            EXPECT_EQ(tidewood::test::ReadBytes(elsewhere).size(), std::string("someone else's\n").size());
+        else
+            EXPECT_FALSE(std::filesystem::exists(elsewhere, ec)) << "nothing made through the link";
+        int warnings = 0;
+        int events = 0;
+        for (const auto& entry : logs.Entries())
+        {
+            warnings += entry.Type == platform::LogType::Warning &&
+                        entry.Message.find("is not a regular file of the game's") != std::string::npos;
+            events += entry.Message.starts_with("Analytics event: {") &&
+                      (entry.Message.find("purchase:hoverboard") != std::string::npos ||
+                       entry.Message.find("purchase:teleporter") != std::string::npos);
+        }
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(events, 2);
+    }
 }
 
 TEST(Analytics, EventsBeforeInitialiseGoNowhereAndInitialiseWritesIntoTheDataFolder)
