@@ -171,6 +171,70 @@ TEST(AnalyticsFileSink, WhatIsNotARegularFileOfOursIsNeverWrittenAndTheEventsGoT
     }
 }
 
+TEST(AnalyticsSettings, TheContentSettingNamesTheEndpointAndEveryFaultIsLocated)
+{
+    const struct
+    {
+        const char* What;
+        const char* Text; ///< null: no file at all
+        const char* Endpoint;
+        const char* Error; ///< a piece of the message; null when the file is good
+    } cases[] = {
+        {"no file", nullptr, "", nullptr},
+        {"the shipped form", "// where events go\n{ \"Endpoint\": \"\" }\n", "", nullptr},
+        {"an endpoint", R"({ "Endpoint": "https://collector.example/events" })",
+         "https://collector.example/events", nullptr},
+        {"not JSON", "{ Endpoint: }", "", "data/analytics.json: not a JSON object"},
+        {"a list", "[]", "", "data/analytics.json: not a JSON object"},
+        {"no endpoint", "{}", "", "data/analytics.json: Endpoint: missing"},
+        {"a number", R"({ "Endpoint": 8123 })", "", "data/analytics.json: Endpoint: needs a text, got 8123"},
+        {"another scheme", R"({ "Endpoint": "file:///etc/passwd" })", "",
+         "data/analytics.json: Endpoint: an http:// or https:// address"},
+        {"a password", R"({ "Endpoint": "http://admin:pw@127.0.0.1/" })", "",
+         "data/analytics.json: Endpoint: an address without a user or password"},
+        {"an unknown field", R"({ "Endpoint": "", "Password": "x" })", "",
+         "data/analytics.json: Password: not a field of the analytics settings"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        TempFolder folder;
+        const std::filesystem::path file = folder / "analytics.json";
+        if (c.Text)
+            std::ofstream(file) << c.Text;
+        platform::AnalyticsSettings settings;
+        const platform::AnalyticsSettingsStatus status =
+            platform::LoadAnalyticsSettings(file, "data/analytics.json", settings);
+        if (!c.Error)
+        {
+            EXPECT_TRUE(status.Ok()) << status.Error;
+            EXPECT_EQ(settings.Endpoint, c.Endpoint);
+            continue;
+        }
+        EXPECT_FALSE(status.Ok());
+        EXPECT_NE(status.Error.find(c.Error), std::string::npos) << status.Error;
+        EXPECT_EQ(status.Error.find("pw@"), std::string::npos) << "a password is never repeated";
+    }
+}
+
+TEST(AnalyticsSettings, ASettingsFileThatIsALinkOrAFifoIsRefusedWithoutBeingRead)
+{
+    TempFolder folder;
+    std::ofstream(folder / "real.json") << R"({ "Endpoint": "http://127.0.0.1/" })";
+    std::filesystem::create_symlink(folder / "real.json", folder / "link.json");
+    ASSERT_EQ(::mkfifo((folder / "fifo.json").c_str(), 0644), 0);
+    for (const char* name : {"link.json", "fifo.json"})
+    {
+        SCOPED_TRACE(name);
+        platform::AnalyticsSettings settings;
+        const platform::AnalyticsSettingsStatus status =
+            platform::LoadAnalyticsSettings(folder / name, "data/analytics.json", settings);
+        EXPECT_FALSE(status.Ok());
+        EXPECT_TRUE(status.Error.starts_with("data/analytics.json: ")) << status.Error;
+        EXPECT_TRUE(settings.Endpoint.empty());
+    }
+}
+
 TEST(Analytics, EventsBeforeInitialiseGoNowhereAndInitialiseWritesIntoTheDataFolder)
 {
     TempFolder folder;
