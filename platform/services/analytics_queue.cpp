@@ -30,7 +30,7 @@ AnalyticsQueue::AnalyticsQueue(AnalyticsOrigin origin, std::size_t capacity, std
 
 bool AnalyticsQueue::Restore(std::string_view bytes, std::string& problem)
 {
-    std::deque<nlohmann::json> events;
+    std::deque<Entry> events;
     std::uint64_t nextSeq = 0;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
@@ -61,7 +61,8 @@ bool AnalyticsQueue::Restore(std::string_view bytes, std::string& problem)
             return false;
         }
         nextSeq = std::max(nextSeq, value["seq"].get<std::uint64_t>() + 1);
-        events.push_back(std::move(value));
+        std::string text = value.dump();
+        events.push_back({std::move(value), std::move(text)});
     }
     if (lineNumber == 0)
     {
@@ -79,30 +80,40 @@ std::string AnalyticsQueue::Serialize() const
     const nlohmann::json header{
         {"format", QueueFormat}, {"version", QueueFormatVersion}, {"next_seq", _nextSeq}};
     std::string out = header.dump() + "\n";
-    for (const nlohmann::json& event : _events)
-        out += event.dump() + "\n";
+    std::size_t size = out.size();
+    for (const Entry& entry : _events)
+        size += entry.Line.size() + 1;
+    out.reserve(size);
+    for (const Entry& entry : _events)
+    {
+        out += entry.Line;
+        out += '\n';
+    }
     return out;
 }
 
 void AnalyticsQueue::Add(std::string_view id, float value, double time)
 {
-    _events.push_back({{"event_id", NewAnalyticsId()},
-                       {"install_id", _origin.InstallId},
-                       {"installed", _origin.InstalledAt},
-                       {"seq", _nextSeq++},
-                       {"time", time},
-                       {"id", std::string(id)},
-                       {"value", value},
-                       {"version", _origin.Version},
-                       {"platform", _origin.Platform},
-                       {"dropped", 0}});
+    nlohmann::json event{{"event_id", NewAnalyticsId()},
+                         {"install_id", _origin.InstallId},
+                         {"installed", _origin.InstalledAt},
+                         {"seq", _nextSeq++},
+                         {"time", time},
+                         {"id", std::string(id)},
+                         {"value", value},
+                         {"version", _origin.Version},
+                         {"platform", _origin.Platform},
+                         {"dropped", 0}};
+    std::string line = event.dump();
+    _events.push_back({std::move(event), std::move(line)});
     if (_events.size() <= _capacity)
         return;
     // The batch in flight may already be stored; the oldest after it goes instead.
     const auto victim = _events.begin() + static_cast<std::ptrdiff_t>(_sending);
-    const std::uint64_t gone = (*victim)["dropped"].get<std::uint64_t>() + 1;
+    const std::uint64_t gone = victim->Event["dropped"].get<std::uint64_t>() + 1;
     const auto heir = _events.erase(victim);
-    (*heir)["dropped"] = (*heir)["dropped"].get<std::uint64_t>() + gone;
+    heir->Event["dropped"] = heir->Event["dropped"].get<std::uint64_t>() + gone;
+    heir->Line = heir->Event.dump();
     ++_droppedTotal;
 }
 
@@ -112,8 +123,8 @@ std::optional<AnalyticsQueue::Batch> AnalyticsQueue::NextBatch(double now, std::
         return std::nullopt;
     Batch batch;
     while (batch.Count < std::min(_events.size(), _batchSize) &&
-           _events[batch.Count]["seq"].get<std::uint64_t>() < belowSeq)
-        batch.Body += _events[batch.Count++].dump() + "\n";
+           _events[batch.Count].Event["seq"].get<std::uint64_t>() < belowSeq)
+        batch.Body += _events[batch.Count++].Line + "\n";
     if (batch.Count == 0)
         return std::nullopt;
     _sending = batch.Count;

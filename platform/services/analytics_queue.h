@@ -92,7 +92,14 @@ private:
     AnalyticsOrigin _origin;
     std::size_t _capacity;
     std::size_t _batchSize;
-    std::deque<nlohmann::json> _events; ///< oldest first
+    /// An event and its line as sent and stored, made once: a queue file of thousands of events is
+    /// written again after every change.
+    struct Entry
+    {
+        nlohmann::json Event;
+        std::string Line; ///< `Event.dump()`
+    };
+    std::deque<Entry> _events; ///< oldest first
     std::uint64_t _nextSeq = 0;
     std::size_t _sending = 0; ///< events at the front that the batch in flight holds
     double _retryAt = 0.0;

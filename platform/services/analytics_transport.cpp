@@ -222,6 +222,11 @@ private:
         _senderWake.wait(lock, [&] { return _opened || _cancel; });
         for (;;)
         {
+            // Never `_mutex` and then the queue: the keeper holds the queue while it writes it out,
+            // and the frame must not wait behind that for `_mutex`. What the keeper adds meanwhile
+            // moves `_sendableSeq`, which the wait below sees.
+            const std::uint64_t seenBeforeLook = _sendableSeq;
+            lock.unlock();
             std::size_t waiting = 0;
             double retryAt = 0.0;
             {
@@ -229,6 +234,9 @@ private:
                 waiting = _queue->Size();
                 retryAt = _queue->RetryAt();
             }
+            lock.lock();
+            if (_sendableSeq != seenBeforeLook)
+                continue;
             // Closing waits for the keeper to queue what was handed over last.
             const bool allQueued = _persisted == _handedOver;
             if (_cancel || (_closing && allQueued && (waiting == 0 || retryAt > 0.0)))
@@ -308,7 +316,7 @@ private:
     const AnalyticsTransportOptions _options;
     const std::unique_ptr<AnalyticsPoster> _poster;
 
-    std::mutex _queueMutex; ///< taken after `_mutex` when both are held, never before
+    std::mutex _queueMutex; ///< never taken while `_mutex` is held
     std::unique_ptr<AnalyticsQueue> _queue;
 
     std::mutex _mutex; ///< everything below, between the frame, the keeper and the sender
