@@ -131,6 +131,14 @@ std::optional<AnalyticsQueue::Batch> AnalyticsQueue::NextBatch(double now, std::
     return batch;
 }
 
+std::string AnalyticsQueue::Peek() const
+{
+    std::string body;
+    for (std::size_t i = 0; i < std::min(_events.size(), _batchSize); ++i)
+        body += _events[i].Line + "\n";
+    return body;
+}
+
 void AnalyticsQueue::RemoveSent()
 {
     _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(_sending));

@@ -74,6 +74,8 @@ public:
     /// The oldest events (only those whose `seq` is below `belowSeq`: the ones on disk), when none
     /// are being sent and `now` (any steady clock, seconds) is past the back-off.
     std::optional<Batch> NextBatch(double now, std::uint64_t belowSeq = UINT64_MAX);
+    /// The body the next batch would carry, without starting it (for a beacon, which gets no answer).
+    std::string Peek() const;
     void Acknowledge();
     void Refuse();
     void Fail(double now);

@@ -74,6 +74,75 @@ AnalyticsOrigin LoadOrMakeAnalyticsInstall(const std::filesystem::path& file)
     return origin;
 }
 
+std::unique_ptr<AnalyticsQueue> OpenAnalyticsQueue(const AnalyticsTransportOptions& options)
+{
+    AnalyticsOrigin origin = LoadOrMakeAnalyticsInstall(options.DataFolder / AnalyticsInstallFile);
+    origin.Version = options.Version;
+    origin.Platform = options.Platform;
+    auto queue = std::make_unique<AnalyticsQueue>(std::move(origin), options.Capacity, options.BatchSize);
+    const std::filesystem::path file = options.DataFolder / AnalyticsQueueFile;
+    (void)RemoveStaleTemporaryFiles(file);
+    ReadFileResult read = ReadWholeFile(file, MaxQueueFileBytes);
+    std::string problem;
+    if (read.Outcome == ReadFileOutcome::NotFound)
+        return queue;
+    if (read.Outcome == ReadFileOutcome::Failed)
+        problem = read.Message;
+    else if (read.FileSize > MaxQueueFileBytes)
+        problem = fmt::format("it is {} bytes, more than a queue ever holds", read.FileSize);
+    else if (queue->Restore(
+                 std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()),
+                 problem))
+    {
+        if (queue->Size() > 0)
+            Log::Info("Analytics: {} design events from an earlier run wait to be sent", queue->Size());
+        return queue;
+    }
+    std::filesystem::path kept;
+    if (KeepFileAside(file, "damaged", &kept))
+        Log::Warning("Analytics: the queue file {} cannot be used ({}); kept as {}, a new queue starts",
+                     file.string(), problem, kept.string());
+    else
+        Log::Warning("Analytics: the queue file {} cannot be used ({}); a new queue starts", file.string(),
+                     problem);
+    return queue;
+}
+
+void WriteAnalyticsQueue(const AnalyticsTransportOptions& options, const std::string& bytes, bool& reported)
+{
+    const FileStatus written = WriteFileDurably(options.DataFolder / AnalyticsQueueFile, Bytes(bytes));
+    if (!written && !reported)
+        Log::Warning("Analytics: {}; events not yet sent may be lost if the game stops", written.Message);
+    reported = !written;
+}
+
+bool EndAnalyticsBatch(AnalyticsQueue& queue, const AnalyticsQueue::Batch& batch,
+                       const AnalyticsPostResult& result, double now, bool& failing, bool cancelled)
+{
+    switch (result.Result)
+    {
+    case AnalyticsPostResult::Outcome::Stored:
+        queue.Acknowledge();
+        if (failing)
+            Log::Info("Analytics: the service takes events again");
+        failing = false;
+        return true;
+    case AnalyticsPostResult::Outcome::Refused:
+        Log::Error("Analytics: the service refused {} design events as malformed ({}); they are dropped",
+                   batch.Count, result.Message);
+        queue.Refuse();
+        return true;
+    case AnalyticsPostResult::Outcome::Failed:
+        queue.Fail(now);
+        if (!failing && !cancelled)
+            Log::Warning("Analytics: {} design events not sent ({}); they wait on disk and are tried again",
+                         queue.Size(), result.Message);
+        failing = true;
+        break;
+    }
+    return false;
+}
+
 namespace
 {
 class TransportSink final : public AnalyticsSink
@@ -132,48 +201,11 @@ private:
         double Time;
     };
 
-    std::filesystem::path QueueFile() const { return _options.DataFolder / AnalyticsQueueFile; }
-
-    /// Reads the install id and the last run's queue; on the keeper's thread, before anything else.
-    void Open()
-    {
-        const std::filesystem::path folder = _options.DataFolder;
-        AnalyticsOrigin origin = LoadOrMakeAnalyticsInstall(folder / AnalyticsInstallFile);
-        origin.Version = _options.Version;
-        origin.Platform = _options.Platform;
-        _queue = std::make_unique<AnalyticsQueue>(std::move(origin), _options.Capacity, _options.BatchSize);
-        const std::filesystem::path file = QueueFile();
-        (void)RemoveStaleTemporaryFiles(file);
-        ReadFileResult read = ReadWholeFile(file, MaxQueueFileBytes);
-        std::string problem;
-        if (read.Outcome == ReadFileOutcome::NotFound)
-            return;
-        if (read.Outcome == ReadFileOutcome::Failed)
-            problem = read.Message;
-        else if (read.FileSize > MaxQueueFileBytes)
-            problem = fmt::format("it is {} bytes, more than a queue ever holds", read.FileSize);
-        else if (_queue->Restore(
-                     std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()),
-                     problem))
-        {
-            if (_queue->Size() > 0)
-                Log::Info("Analytics: {} design events from an earlier run wait to be sent", _queue->Size());
-            return;
-        }
-        std::filesystem::path kept;
-        if (KeepFileAside(file, "damaged", &kept))
-            Log::Warning("Analytics: the queue file {} cannot be used ({}); kept as {}, a new queue starts",
-                         file.string(), problem, kept.string());
-        else
-            Log::Warning("Analytics: the queue file {} cannot be used ({}); a new queue starts",
-                         file.string(), problem);
-    }
-
     /// The one writer of the queue file: adds what the frame handed over and writes the queue
     /// whenever it changed. Never waits for the network, so `Flush` never does.
     void Keep()
     {
-        Open();
+        _queue = OpenAnalyticsQueue(_options);
         std::unique_lock lock(_mutex);
         _sendableSeq = _queue->NextSeq();
         _opened = true;
@@ -198,11 +230,7 @@ private:
                 bytes = _queue->Serialize();
                 nextSeq = _queue->NextSeq();
             }
-            const FileStatus written = WriteFileDurably(QueueFile(), Bytes(bytes));
-            if (!written && !_persistReported)
-                Log::Warning("Analytics: {}; events not yet sent may be lost if the game stops",
-                             written.Message);
-            _persistReported = !written;
+            WriteAnalyticsQueue(_options, bytes, _persistReported);
 
             lock.lock();
             _persisted = handedOver;
@@ -288,29 +316,7 @@ private:
     {
         const AnalyticsPostResult result = _poster->Post(batch.Body, _cancel);
         std::lock_guard queueLock(_queueMutex);
-        switch (result.Result)
-        {
-        case AnalyticsPostResult::Outcome::Stored:
-            _queue->Acknowledge();
-            if (_failing)
-                Log::Info("Analytics: the service takes events again");
-            _failing = false;
-            return true;
-        case AnalyticsPostResult::Outcome::Refused:
-            Log::Error("Analytics: the service refused {} design events as malformed ({}); they are dropped",
-                       batch.Count, result.Message);
-            _queue->Refuse();
-            return true;
-        case AnalyticsPostResult::Outcome::Failed:
-            _queue->Fail(Seconds(Clock::now()));
-            if (!_failing && !_cancel)
-                Log::Warning(
-                    "Analytics: {} design events not sent ({}); they wait on disk and are tried again",
-                    _queue->Size(), result.Message);
-            _failing = true;
-            break;
-        }
-        return false;
+        return EndAnalyticsBatch(*_queue, batch, result, Seconds(Clock::now()), _failing, _cancel);
     }
 
     const AnalyticsTransportOptions _options;

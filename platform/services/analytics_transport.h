@@ -70,6 +70,18 @@ struct AnalyticsTransportOptions
 std::unique_ptr<AnalyticsSink> MakeAnalyticsTransportSink(AnalyticsTransportOptions options,
                                                           std::unique_ptr<AnalyticsPoster> poster);
 
+// The steps both sinks share (the desktop's threads, the browser's callbacks).
+
+/// Reads the install id and the queue the last run left (a damaged file is kept aside and a new
+/// queue starts). Blocking file reads: off the frame on the desktop.
+std::unique_ptr<AnalyticsQueue> OpenAnalyticsQueue(const AnalyticsTransportOptions& options);
+/// Writes the queue file durably; a failure is logged once until a write succeeds again.
+void WriteAnalyticsQueue(const AnalyticsTransportOptions& options, const std::string& bytes, bool& reported);
+/// Ends the queue's batch in flight as the post went; logs a refusal, and the first failure of an
+/// outage (`failing` remembers it). True when events left the queue (the file needs writing).
+bool EndAnalyticsBatch(AnalyticsQueue& queue, const AnalyticsQueue::Batch& batch,
+                       const AnalyticsPostResult& result, double now, bool& failing, bool cancelled);
+
 #if defined(__EMSCRIPTEN__)
 /// The browser's sink: fetch with keepalive from the main thread, sendBeacon when the page is
 /// hidden (analytics_web.cpp).
