@@ -235,8 +235,11 @@ private:
             lock.lock();
             _persisted = handedOver;
             _sendableSeq = nextSeq;
-            if (!incoming.empty())
-                _lastAdded = Clock::now();
+            if (!incoming.empty() && !_lingering)
+            {
+                _lingerStart = Clock::now();
+                _lingering = true;
+            }
             _done.notify_all();
             _senderWake.notify_one();
         }
@@ -276,7 +279,7 @@ private:
             {
                 due = TimePoint(retryAt);
                 if (!_closing && waiting < _options.BatchSize)
-                    due = std::max(due, _lastAdded + _options.Linger);
+                    due = std::max(due, _lingerStart + _options.Linger);
             }
             const bool woken = _senderWake.wait_until(
                 lock, due, [&] { return _cancel || (_closing && !_closeSeen) || _sendableSeq != _seenSeq; });
@@ -285,6 +288,7 @@ private:
             if (woken)
                 continue; // something changed: weigh it again
             const std::uint64_t sendableSeq = _sendableSeq;
+            _lingering = false; // what comes from now on waits for the next batch
             lock.unlock();
 
             std::optional<AnalyticsQueue::Batch> batch;
@@ -334,7 +338,10 @@ private:
     std::uint64_t _persisted = 0;   ///< of those, how many the keeper has written (or failed to)
     std::uint64_t _sendableSeq = 0; ///< events below this place in the order are on disk
     std::uint64_t _seenSeq = 0;     ///< the sender's last look at `_sendableSeq`
-    Clock::time_point _lastAdded = Clock::now();
+    /// When the oldest event not yet in a post was queued: a batch waits for company at most
+    /// `Linger` after it, however steadily events keep coming.
+    Clock::time_point _lingerStart = Clock::now();
+    bool _lingering = false;
     bool _opened = false;
     bool _dirty = false; ///< events left the queue: the keeper writes it again
     bool _closing = false;

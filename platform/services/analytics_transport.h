@@ -61,8 +61,8 @@ struct AnalyticsTransportOptions
     std::string Platform;
     std::size_t Capacity = AnalyticsQueue::DefaultCapacity;
     std::size_t BatchSize = AnalyticsQueue::DefaultBatchSize;
-    /// Events wait this long for more to join their batch, so that a burst of purchases goes out as
-    /// one request [>= 0].
+    /// The first event of a batch waits this long for more to join it, so that a burst of purchases
+    /// goes out as one request; later ones wait less [>= 0].
     std::chrono::milliseconds Linger{500};
     std::chrono::milliseconds DrainSeconds{2000}; ///< what closing gives the service at most
 };
