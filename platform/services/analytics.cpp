@@ -5,6 +5,7 @@
 #endif
 
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/services/analytics_transport.h"
 #include "platform/services/durable_file.h"
@@ -313,7 +314,7 @@ std::string_view AnalyticsPlatform()
 
 double AnalyticsEventTime()
 {
-    if (!Settings().SceneClock)
+    if (!Settings().SceneClock || !Scene::HasCurrent())
         return WallClockSeconds();
     return g_sceneClockOrigin.Wall + (static_cast<double>(Time::UnscaledTime()) - g_sceneClockOrigin.Scene);
 }
@@ -328,7 +329,7 @@ void Analytics::Initialize(const std::filesystem::path& dataFolder)
     if (CurrentSink())
         return;
     const AnalyticsSettings& settings = Settings();
-    if (settings.SceneClock)
+    if (settings.SceneClock && Scene::HasCurrent())
         g_sceneClockOrigin = {WallClockSeconds(), static_cast<double>(Time::UnscaledTime())};
     if (settings.Endpoint.empty())
     {
