@@ -94,22 +94,6 @@ OpenOutcome OpenForAppend(const std::filesystem::path& path, int& fd, std::strin
     return OpenOutcome::Opened;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    const char* next = text.data();
-    std::size_t left = text.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, next, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        next += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 class FileSink final : public AnalyticsSink
 {
@@ -193,7 +177,9 @@ private:
         std::string text;
         for (const std::string& line : batch)
             text += line + "\n";
-        if (opened == OpenOutcome::Failed || !WriteAll(fd, text))
+        int error = 0;
+        if (opened == OpenOutcome::Failed ||
+            !WriteAll(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error))
         {
             if (!_reported)
                 Log::Warning("Analytics: cannot write {}; design events are dropped", _file.string());
