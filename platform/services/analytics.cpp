@@ -94,7 +94,6 @@ OpenOutcome OpenForAppend(const std::filesystem::path& path, int& fd, std::strin
     return OpenOutcome::Opened;
 }
 
-
 class FileSink final : public AnalyticsSink
 {
 public:
