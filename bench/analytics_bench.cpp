@@ -119,15 +119,24 @@ void AnalyticsFrame(benchmark::State& state, Sink sink)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     SilentCollector silent;
-    AnalyticsSettings settings;
-    settings.Version = "bench";
+    std::string endpoint;
     if (sink == Sink::DeadEndpoint)
-        settings.Endpoint = fmt::format("http://127.0.0.1:{}/events", ClosedPort());
+        endpoint = fmt::format("http://127.0.0.1:{}/events", ClosedPort());
     if (sink == Sink::SilentEndpoint)
-        settings.Endpoint = fmt::format("http://127.0.0.1:{}/events", silent.Port());
-    Analytics::Configure(settings);
-    if (sink != Sink::Off)
-        Analytics::Initialize(folder);
+        endpoint = fmt::format("http://127.0.0.1:{}/events", silent.Port());
+    if (sink == Sink::LocalFile)
+        Analytics::SetSink(MakeFileAnalyticsSink(folder / "analytics.jsonl"));
+    if (!endpoint.empty())
+    {
+        // The game's own sink (what Analytics::Initialize makes for an endpoint), with a short
+        // drain so that closing it after a run does not give a silent service its two seconds.
+        AnalyticsTransportOptions options;
+        options.DataFolder = folder;
+        options.Version = "bench";
+        options.Platform = std::string(AnalyticsPlatform());
+        options.DrainSeconds = std::chrono::milliseconds(100);
+        Analytics::SetSink(MakeAnalyticsTransportSink(std::move(options), MakeHttpAnalyticsPoster(endpoint)));
+    }
 
     Scene scene;
     for (int i = 0; i < Components; ++i)
@@ -152,7 +161,6 @@ void AnalyticsFrame(benchmark::State& state, Sink sink)
     Analytics::Flush();
     state.counters["queued"] = static_cast<double>(QueuedEvents(folder));
     Analytics::SetSink(nullptr); // gives a silent service its drain, then cuts the post short
-    Analytics::Configure({});
     std::filesystem::remove_all(folder);
 }
 

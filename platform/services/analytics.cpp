@@ -325,7 +325,10 @@ void Analytics::Initialize(const std::filesystem::path& dataFolder)
     options.DataFolder = dataFolder;
     options.Version = settings.Version;
     options.Platform = std::string(AnalyticsPlatform());
-    Log::Info("Analytics: design events go to {}", settings.Endpoint);
+    // Only the host: a deployment may put a key in the path or the query, and logs travel.
+    const std::size_t hostStart = settings.Endpoint.find("//") + 2;
+    const std::size_t hostEnd = settings.Endpoint.find_first_of("/?#", hostStart);
+    Log::Info("Analytics: design events go to the collector at {}", settings.Endpoint.substr(0, hostEnd));
 #if defined(__EMSCRIPTEN__)
     CurrentSink() = MakeWebAnalyticsSink(std::move(options), settings.Endpoint);
 #else
