@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <fmt/format.h>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -37,9 +38,9 @@ bool IsInstallId(const std::string& text)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::vector<std::uint8_t> Bytes(std::string_view text)
+std::span<const std::uint8_t> Bytes(std::string_view text)
 {
-    return {text.begin(), text.end()};
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 } // namespace
@@ -69,7 +70,8 @@ AnalyticsOrigin LoadOrMakeAnalyticsInstall(const std::filesystem::path& file)
     origin.InstalledAt =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     const nlohmann::json install{{"install_id", origin.InstallId}, {"installed", origin.InstalledAt}};
-    if (FileStatus written = WriteFileDurably(file, Bytes(install.dump() + "\n")); !written)
+    const std::string text = install.dump() + "\n";
+    if (FileStatus written = WriteFileDurably(file, Bytes(text)); !written)
         Log::Warning("Analytics: {}; the install id lasts for this run only", written.Message);
     return origin;
 }
