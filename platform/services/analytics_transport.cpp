@@ -15,20 +15,20 @@ namespace platform
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 /// Bytes of a queue file read at most: far above a full queue (about 250 bytes an event).
 constexpr std::size_t MaxQueueFileBytes = 64u << 20;
 
-double Seconds(Clock::time_point t)
+double Seconds(SteadyClock::time_point t)
 {
     return std::chrono::duration<double>(t.time_since_epoch()).count();
 }
 
-Clock::time_point TimePoint(double seconds)
+SteadyClock::time_point TimePoint(double seconds)
 {
-    return Clock::time_point(
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+    return SteadyClock::time_point(
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 bool IsInstallId(const std::string& text)
@@ -239,7 +239,7 @@ private:
             _sendableSeq = nextSeq;
             if (!incoming.empty() && !_lingering)
             {
-                _lingerStart = Clock::now();
+                _lingerStart = SteadyClock::now();
                 _lingering = true;
             }
             _done.notify_all();
@@ -276,7 +276,7 @@ private:
                 break; // sent, or the service is away: the rest waits on disk for the next start
             // A batch goes once it has lingered for company (at once when full or closing) and the
             // back-off after a failure is over.
-            Clock::time_point due = Clock::now() + std::chrono::hours(1);
+            SteadyClock::time_point due = SteadyClock::now() + std::chrono::hours(1);
             if (waiting > 0)
             {
                 due = TimePoint(retryAt);
@@ -296,7 +296,7 @@ private:
             std::optional<AnalyticsQueue::Batch> batch;
             {
                 std::lock_guard queueLock(_queueMutex);
-                batch = _queue->NextBatch(Seconds(Clock::now()), sendableSeq);
+                batch = _queue->NextBatch(Seconds(SteadyClock::now()), sendableSeq);
             }
             const bool removed = batch && Post(*batch);
             lock.lock();
@@ -322,7 +322,7 @@ private:
     {
         const AnalyticsPostResult result = _poster->Post(batch.Body, _cancel);
         std::lock_guard queueLock(_queueMutex);
-        return EndAnalyticsBatch(*_queue, batch, result, Seconds(Clock::now()), _failing, _cancel);
+        return EndAnalyticsBatch(*_queue, batch, result, Seconds(SteadyClock::now()), _failing, _cancel);
     }
 
     const AnalyticsTransportOptions _options;
@@ -342,7 +342,7 @@ private:
     std::uint64_t _seenSeq = 0;     ///< the sender's last look at `_sendableSeq`
     /// When the oldest event not yet in a post was queued: a batch waits for company at most
     /// `Linger` after it, however steadily events keep coming.
-    Clock::time_point _lingerStart = Clock::now();
+    SteadyClock::time_point _lingerStart = SteadyClock::now();
     bool _lingering = false;
     bool _opened = false;
     bool _dirty = false; ///< events left the queue: the keeper writes it again

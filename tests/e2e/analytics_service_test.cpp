@@ -155,7 +155,7 @@ QueueState ReadQueue(const fs::path& dataDir)
     return state;
 }
 
-template <class Condition> bool WaitUntil(Condition condition, std::chrono::seconds limit)
+template <class Condition> bool PollUntil(Condition condition, std::chrono::seconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end)
@@ -190,15 +190,15 @@ TEST(AnalyticsService, EveryEventOfGamesThroughAnOutageAndAKillIsStoredOnceInOrd
     // 1. The whole service goes away in the middle of a game and comes back; the game sends what
     //    it made meanwhile once its back-off lets it, and then quits on a signal.
     pid_t game = StartAutoplay(LongGameMinutes, dataDir.Path(), service.Endpoint(), scratch.Path());
-    ASSERT_TRUE(WaitUntil([&] { return stored() > 0; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(PollUntil([&] { return stored() > 0; }, std::chrono::seconds(60)))
         << ReadText(scratch / "game-output.txt");
     ASSERT_TRUE(service.Run("stop", &output)) << output;
     const std::uint64_t madeBeforeOutage = ReadQueue(dataDir.Path()).NextSeq;
-    EXPECT_TRUE(WaitUntil([&] { return ReadQueue(dataDir.Path()).NextSeq > madeBeforeOutage + 1; },
+    EXPECT_TRUE(PollUntil([&] { return ReadQueue(dataDir.Path()).NextSeq > madeBeforeOutage + 1; },
                           std::chrono::seconds(60)))
         << "no event was made while the service was away";
     ASSERT_TRUE(service.Run("start", &output)) << output;
-    EXPECT_TRUE(WaitUntil([&] { return stored() > madeBeforeOutage + 1; }, std::chrono::seconds(60)))
+    EXPECT_TRUE(PollUntil([&] { return stored() > madeBeforeOutage + 1; }, std::chrono::seconds(60)))
         << "what was made during the outage never arrived";
     ::kill(game, SIGTERM);
     int status = WaitForExit(game);
@@ -209,7 +209,7 @@ TEST(AnalyticsService, EveryEventOfGamesThroughAnOutageAndAKillIsStoredOnceInOrd
     const pid_t collector = service.CollectorPid();
     ASSERT_EQ(::kill(collector, SIGSTOP), 0);
     game = StartAutoplay(LongGameMinutes, dataDir.Path(), service.Endpoint(), scratch.Path());
-    const bool madeMore = WaitUntil([&] { return ReadQueue(dataDir.Path()).NextSeq > madeBeforeKill; },
+    const bool madeMore = PollUntil([&] { return ReadQueue(dataDir.Path()).NextSeq > madeBeforeKill; },
                                     std::chrono::seconds(60));
     // Past the batch's half-second wait for company: the post is out, and unanswered.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -222,7 +222,7 @@ TEST(AnalyticsService, EveryEventOfGamesThroughAnOutageAndAKillIsStoredOnceInOrd
     EXPECT_GT(left.Waiting, 0u) << "the kill came after the batch was acknowledged";
     // The woken collector stores the batch nobody waits for: its events are in the table and still
     // in the queue file, so the next start sends them again.
-    EXPECT_TRUE(WaitUntil([&] { return stored() > madeBeforeKill; }, std::chrono::seconds(30)))
+    EXPECT_TRUE(PollUntil([&] { return stored() > madeBeforeKill; }, std::chrono::seconds(30)))
         << "the batch on its way was never stored";
 
     // 3. The next start sends what was left, the batch stored unacknowledged among it, and its own.
