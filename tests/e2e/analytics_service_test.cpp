@@ -103,6 +103,24 @@ private:
     int _port;
 };
 
+/// Established TCP connections to 127.0.0.1:`port`, from /proc/net/tcp.
+int ConnectionsTo(int port)
+{
+    std::istringstream table(ReadText("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line); // the heading
+    const std::string remote = fmt::format("0100007F:{:04X}", port);
+    int count = 0;
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, peer, state;
+        fields >> slot >> local >> peer >> state;
+        count += peer == remote && state == "01";
+    }
+    return count;
+}
+
 /// The game, autoplaying in the background.
 pid_t StartAutoplay(const char* minutes, const fs::path& dataDir, const std::string& endpoint,
                     const fs::path& scratch)
@@ -211,12 +229,15 @@ TEST(AnalyticsService, EveryEventOfGamesThroughAnOutageAndAKillIsStoredOnceInOrd
     game = StartAutoplay(LongGameMinutes, dataDir.Path(), service.Endpoint(), scratch.Path());
     const bool madeMore = PollUntil([&] { return ReadQueue(dataDir.Path()).NextSeq > madeBeforeKill; },
                                     std::chrono::seconds(60));
-    // Past the batch's half-second wait for company: the post is out, and unanswered.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The post is out once a connection to the frozen collector stands (the kernel takes it for
+    // the collector); a moment more, and the request's bytes are in.
+    const bool posted = PollUntil([&] { return ConnectionsTo(port) > 0; }, std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(game, SIGKILL);
     status = WaitForExit(game);
     ::kill(collector, SIGCONT);
     ASSERT_TRUE(madeMore) << ReadText(scratch / "game-output.txt");
+    ASSERT_TRUE(posted) << "the game never posted to the frozen collector";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before the kill";
     const QueueState left = ReadQueue(dataDir.Path());
     EXPECT_GT(left.Waiting, 0u) << "the kill came after the batch was acknowledged";
