@@ -19,6 +19,7 @@
 #include "platform/nav/register.h"
 #include "platform/physics/register.h"
 #include "platform/render/register.h"
+#include "platform/services/analytics.h"
 #include "platform/services/persistent_data.h"
 #include "platform/services/restart_request.h"
 #include "platform/ui/register.h"
@@ -62,6 +63,9 @@ struct ProcessSettingsScope
 {
     ~ProcessSettingsScope()
     {
+        // The analytics sink goes first: closing it still logs, and may give the service a moment.
+        Analytics::SetSink(nullptr);
+        Analytics::Configure({});
         Log::SetFile("");
         PersistentData::SetFolderOverride({});
     }
@@ -204,6 +208,21 @@ int Run(int argc, char** argv, const AppConfig& config)
                    config.BuiltInAssetsDir.string());
         return ExitBadInput;
     }
+    // Where design events go is the deployment's choice (a content setting); the switch is for tests.
+    AnalyticsSettings analytics;
+    if (AnalyticsSettingsStatus s =
+            LoadAnalyticsSettings(contentRoot / "data/analytics.json", "data/analytics.json", analytics);
+        !s.Ok())
+    {
+        Log::Error("{}", s.Error);
+        return ExitBadInput;
+    }
+    if (!options.AnalyticsEndpoint.empty())
+        analytics.Endpoint = options.AnalyticsEndpoint;
+    analytics.Version = config.Version;
+    analytics.SceneClock = options.Mode == AppMode::Headless;
+    Analytics::Configure(std::move(analytics));
+
     const std::string scenePath = options.Scene.empty() ? config.DefaultScene : options.Scene;
     Log::Info("{} {}: scene {}, content {}, data {}, seed {}", config.AppName, config.Version, scenePath,
               contentRoot.string(), dataDir.string(), options.Seed);

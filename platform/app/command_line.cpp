@@ -1,5 +1,7 @@
 #include "platform/app/command_line.h"
 
+#include "platform/services/analytics.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -239,6 +241,16 @@ const std::vector<Switch>& Switches()
                  return fmt::format("--compare reads a .json report, got '{}'", v);
              return NeedsPath("--compare", v);
          }},
+        {"--analytics-endpoint", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             o.AnalyticsEndpoint = std::string(v);
+             if (v.empty())
+                 return std::string("--analytics-endpoint needs an http:// or https:// address");
+             if (std::string problem = CheckAnalyticsEndpoint(v); !problem.empty())
+                 return fmt::format("--analytics-endpoint needs {}", problem);
+             return std::string();
+         }},
         {"--width", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -397,6 +409,9 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "  --report FILE          autoplay's economy report: FILE.html (a page) or FILE.json (the\n"
         "                         figures); may be given once for each\n"
         "  --compare FILE.json    the --report page shows this earlier run beside the new one\n"
+        "  --analytics-endpoint URL\n"
+        "                         post the design events to this collector instead of the one in\n"
+        "                         data/analytics.json (default none: analytics.jsonl in the data folder)\n"
         "  --width W              window width in pixels (default {3})\n"
         "  --height H             window height in pixels (default {4})\n"
         "  --gles                 draw on an OpenGL ES 3.0 context, as phones do (default on phones)\n"

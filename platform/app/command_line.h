@@ -81,6 +81,7 @@ struct AppOptions
     float AutoplayBreakMinutes = 0.0f;          ///< --break: wall-clock minutes away between sessions
     std::vector<std::filesystem::path> Reports; ///< --report: .html or .json, at most one of each
     std::filesystem::path CompareWith;          ///< --compare: an earlier run's .json report, shown beside
+    std::string AnalyticsEndpoint; ///< --analytics-endpoint: replaces the content's; empty: the content's
 };
 
 struct [[nodiscard]] ParseStatus

@@ -61,6 +61,8 @@ FileStatus SyncFolder(const fs::path& folder)
     return {};
 }
 
+} // namespace
+
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error)
 {
     const std::uint8_t* next = bytes.data();
@@ -80,7 +82,6 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error)
     }
     return true;
 }
-} // namespace
 
 FileStatus WriteFileDurably(const fs::path& path, std::span<const std::uint8_t> bytes)
 {

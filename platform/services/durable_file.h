@@ -51,6 +51,10 @@ struct [[nodiscard]] ReadFileResult
     std::string Message;
 };
 
+/// Writes every byte to the open file `fd`, going on after short writes and interruptions. On
+/// failure `error` is the errno (ENOSPC when the system wrote nothing and said nothing).
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error);
+
 /// Reads up to `maxBytes` from the start of `path`. A symbolic link at `path` is not followed: Failed.
 ReadFileResult ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
 
