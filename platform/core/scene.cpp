@@ -128,10 +128,7 @@ GameObject& Scene::MakeObject(std::string name, Transform* parent, bool live)
     _objects.push_back(std::move(owned));
     go._live = live;
     go._transform._parent = parent;
-    if (parent)
-        parent->_children.push_back(&go._transform);
-    else
-        _roots.push_back(&go._transform);
+    go._transform.JoinSiblingList();
     go.RefreshActiveInHierarchy();
     return go;
 }
@@ -347,8 +344,7 @@ void Scene::SweepDestroyed()
     // Unlink from the hierarchy, then free.
     for (GameObject* go : queue)
     {
-        auto& siblings = go->_transform.SiblingList();
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &go->_transform), siblings.end());
+        go->_transform.LeaveSiblingList();
         go->_transform._parent = nullptr;
         go->_transform._children.clear();
     }

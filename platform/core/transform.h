@@ -1,7 +1,17 @@
 #pragma once
 // Position, rotation and scale in a hierarchy. Every GameObject owns exactly one.
+//
+// World space is kept, not walked: each transform holds its local-to-world matrix, world rotation
+// and scale, and (once asked) its world-to-local matrix, recomputed from the parent's only when
+// it or an ancestor changed since the last read. A change marks the transform and its descendants
+// stale, stopping at any already stale (a stale transform's descendants are always stale too,
+// since reading one refreshes its ancestors first). So a frame that moves a carrier and then
+// reads a hundred points on it composes the carrier's chain once, and setting a world position
+// under a parent is one multiplication by the parent's kept inverse.
 
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <string_view>
@@ -23,27 +33,39 @@ public:
 
     // Local space (relative to the parent).
     const glm::vec3& LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const glm::vec3& p) { _localPosition = p; }
+    void SetLocalPosition(const glm::vec3& p)
+    {
+        _localPosition = p;
+        MarkStale();
+    }
     const glm::quat& LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(const glm::quat& r) { _localRotation = r; }
+    void SetLocalRotation(const glm::quat& r)
+    {
+        _localRotation = r;
+        MarkStale();
+    }
     const glm::vec3& LocalScale() const { return _localScale; }
-    void SetLocalScale(const glm::vec3& s) { _localScale = s; }
+    void SetLocalScale(const glm::vec3& s)
+    {
+        _localScale = s;
+        MarkStale();
+    }
     /// Degrees, each in [0, 360).
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
     // World space.
-    glm::vec3 Position() const;
+    glm::vec3 Position() const { return World().Matrix[3]; }
     void SetPosition(const glm::vec3& p);
-    glm::quat Rotation() const;
+    glm::quat Rotation() const { return World().Rotation; }
     void SetRotation(const glm::quat& r);
     glm::vec3 EulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     /// World scale ignoring skew: the product of the local scales up the chain.
-    glm::vec3 LossyScale() const;
+    glm::vec3 LossyScale() const { return World().Scale; }
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
-    /// `TransformPoint(local)` and `Rotation()` to the same bits, in one walk up the parents: for
-    /// readers that need both every frame (an item flying to a moving carrier).
+    /// `TransformPoint(local)` and `Rotation()` together: for readers that need both every frame
+    /// (an item flying to a moving carrier).
     void WorldPointAndRotation(const glm::vec3& local, glm::vec3& point, glm::quat& rotation) const;
 
     glm::vec3 Forward() const; ///< world +Z of this transform
@@ -78,7 +100,35 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    /// What the transform keeps of world space.
+    struct WorldState
+    {
+        glm::mat4x3 Matrix{1.0f}; ///< local to world (an affine matrix: the bottom row is 0 0 0 1)
+        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 Scale{1.0f};
+    };
+
     std::vector<Transform*>& SiblingList() const;
+    /// Takes this transform out of its parent's children (or the scene's roots). The transform
+    /// keeps a hint of where it stands there, so a long list is not searched from its start.
+    void LeaveSiblingList();
+    void JoinSiblingList();
+    /// This transform and its descendants must compute world space again when next read.
+    void MarkStale()
+    {
+        if (!_worldStale)
+            MarkSubtreeStale();
+    }
+    void MarkSubtreeStale();
+    const WorldState& World() const
+    {
+        if (_worldStale)
+            RefreshWorld();
+        return _world;
+    }
+    void RefreshWorld() const;
+    /// World to local, with a zero scale axis mapping to 0 rather than infinity.
+    const glm::mat4x3& Inverse() const;
 
     GameObject* _owner;
     Transform* _parent = nullptr;
@@ -86,6 +136,11 @@ private:
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
+    mutable WorldState _world;
+    mutable glm::mat4x3 _inverse{1.0f};
+    std::uint32_t _siblingHint = 0; ///< where this stood in its sibling list when it last looked
+    mutable bool _worldStale = true;
+    mutable bool _inverseStale = true;
 };
 
 } // namespace platform
