@@ -40,7 +40,7 @@ Scene::~Scene()
     Scene* previous = g_current;
     g_current = this;
     _routines.clear();
-    for (Transform* root : std::vector<Transform*>(_roots))
+    for (Transform* root : std::vector<Transform*>(_roots.begin(), _roots.end()))
     {
         GameObject& go = root->GetGameObject();
         go._live = false;

@@ -72,7 +72,7 @@ public:
     /// Marks the object and its descendants; they are removed at the end of the frame.
     void Destroy(GameObject& object);
 
-    const std::vector<Transform*>& Roots() const { return _roots; }
+    const TransformList& Roots() const { return _roots; }
     /// By absolute path, "/World/Forest/Woodcutter"; null when nothing or more than one matches.
     GameObject* Find(std::string_view path) const;
     /// Every object whose absolute path is `path` (for ambiguity checks).
@@ -187,7 +187,7 @@ private:
     };
 
     std::vector<std::unique_ptr<GameObject>> _objects;
-    std::vector<Transform*> _roots;
+    TransformList _roots;
     KindIndex _updates;
     KindIndex _lateUpdates;
     std::vector<Component*> _pendingStarts;

@@ -180,7 +180,7 @@ glm::vec3 Transform::InverseTransformDirection(const glm::vec3& world) const
     return glm::inverse(Rotation()) * world;
 }
 
-std::vector<Transform*>& Transform::SiblingList() const
+TransformList& Transform::SiblingList() const
 {
     return _parent ? _parent->_children : _owner->GetScene()._roots;
 }
@@ -215,56 +215,92 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 
 namespace
 {
-// Where `t` stands in `list`, looked for outward from `hint`: a list only changes by one entry
-// at a time, so a transform's place is seldom more than a few steps from where it last stood.
-std::size_t FindNear(const std::vector<Transform*>& list, const Transform* t, std::size_t hint)
-{
-    const std::size_t size = list.size();
-    if (size == 0)
-        return 0;
-    hint = std::min(hint, size - 1);
-    const std::size_t reach = std::max(hint, size - 1 - hint);
-    for (std::size_t step = 0; step <= reach; ++step)
-    {
-        if (hint + step < size && list[hint + step] == t)
-            return hint + step;
-        if (step > 0 && step <= hint && list[hint - step] == t)
-            return hint - step;
-    }
-    return size;
-}
+// Sibling keys: a list's transforms hold increasing keys, so a transform finds its own place by a
+// binary search (a few reads, however long the list) instead of a scan. Appends leave a gap that
+// later insertions split; a list whose gaps run out is numbered afresh.
+constexpr std::uint64_t KeyGap = std::uint64_t{1} << 20;
 } // namespace
+
+void TransformList::erase(std::size_t index)
+{
+    const std::size_t at = _front + index;
+    if (index < size() / 2)
+    {
+        std::move_backward(_items.begin() + static_cast<std::ptrdiff_t>(_front),
+                           _items.begin() + static_cast<std::ptrdiff_t>(at),
+                           _items.begin() + static_cast<std::ptrdiff_t>(at + 1));
+        ++_front;
+        // The freed front goes back once it is as long as what is left, so it never outgrows the list.
+        if (_front >= size())
+        {
+            _items.erase(_items.begin(), _items.begin() + static_cast<std::ptrdiff_t>(_front));
+            _front = 0;
+        }
+    }
+    else
+    {
+        _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+std::size_t Transform::PlaceIn(const TransformList& list) const
+{
+    const auto it = std::lower_bound(list.begin(), list.end(), _siblingKey,
+                                     [](const Transform* t, std::uint64_t key) { return t->_siblingKey < key; });
+    if (it != list.end() && *it == this)
+        return static_cast<std::size_t>(it - list.begin());
+    // Not where its key says: not in this list.
+    return static_cast<std::size_t>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::NumberAfresh(TransformList& list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i]->_siblingKey = (i + 1) * KeyGap;
+}
 
 void Transform::LeaveSiblingList()
 {
     auto& list = SiblingList();
-    const std::size_t index = FindNear(list, this, _siblingHint);
+    const std::size_t index = PlaceIn(list);
     if (index < list.size())
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        list.erase(index);
 }
 
 void Transform::JoinSiblingList()
 {
     auto& list = SiblingList();
-    _siblingHint = static_cast<std::uint32_t>(list.size());
+    if (!list.empty() && list.back()->_siblingKey > UINT64_MAX - KeyGap)
+        NumberAfresh(list);
+    _siblingKey = list.empty() ? KeyGap : list.back()->_siblingKey + KeyGap;
     list.push_back(this);
 }
 
 int Transform::SiblingIndex() const
 {
-    const auto& list = SiblingList();
-    const std::size_t index = FindNear(list, this, _siblingHint);
-    const_cast<Transform*>(this)->_siblingHint = static_cast<std::uint32_t>(index);
-    return static_cast<int>(index);
+    return static_cast<int>(PlaceIn(SiblingList()));
 }
 
 void Transform::SetSiblingIndex(int index)
 {
     LeaveSiblingList();
     auto& list = SiblingList();
-    index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, this);
-    _siblingHint = static_cast<std::uint32_t>(index);
+    const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+    auto bounds = [&](std::uint64_t& before, std::uint64_t& after)
+    {
+        before = at > 0 ? list[at - 1]->_siblingKey : 0;
+        after = at < list.size() ? list[at]->_siblingKey : before + 2 * KeyGap;
+    };
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    bounds(before, after);
+    if (after - before < 2 || before > UINT64_MAX - 2 * KeyGap)
+    {
+        NumberAfresh(list);
+        bounds(before, after);
+    }
+    _siblingKey = before + (after - before) / 2;
+    list.insert(at, this);
 }
 
 Transform* Transform::Find(std::string_view path) const

@@ -21,6 +21,39 @@ namespace platform
 {
 
 class GameObject;
+class Transform;
+
+/// A transform's children, or the scene's roots, in order. Reads like a vector; taking one out moves
+/// whichever side of it is shorter, so a list where the first in is the first out (items taking off
+/// from the scene root in the order they landed there) costs no more than its end does.
+class TransformList
+{
+public:
+    Transform* const* begin() const { return _items.data() + _front; }
+    Transform* const* end() const { return _items.data() + _items.size(); }
+    std::size_t size() const { return _items.size() - _front; }
+    bool empty() const { return size() == 0; }
+    Transform* operator[](std::size_t index) const { return _items[_front + index]; }
+    Transform* at(std::size_t index) const { return _items.at(_front + index); }
+    Transform* front() const { return (*this)[0]; }
+    Transform* back() const { return _items.back(); }
+
+    void push_back(Transform* t) { _items.push_back(t); }
+    void insert(std::size_t index, Transform* t)
+    {
+        _items.insert(_items.begin() + static_cast<std::ptrdiff_t>(_front + index), t);
+    }
+    void erase(std::size_t index);
+    void clear()
+    {
+        _items.clear();
+        _front = 0;
+    }
+
+private:
+    std::vector<Transform*> _items;
+    std::size_t _front = 0; ///< slots before the first entry, freed by taking entries out near the front
+};
 
 class Transform
 {
@@ -87,7 +120,7 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int ChildCount() const { return static_cast<int>(_children.size()); }
     Transform& GetChild(int index) const { return *_children.at(static_cast<std::size_t>(index)); }
-    const std::vector<Transform*>& Children() const { return _children; }
+    const TransformList& Children() const { return _children; }
     /// Index among the parent's children (or among the scene's roots).
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -108,11 +141,14 @@ private:
         glm::vec3 Scale{1.0f};
     };
 
-    std::vector<Transform*>& SiblingList() const;
-    /// Takes this transform out of its parent's children (or the scene's roots). The transform
-    /// keeps a hint of where it stands there, so a long list is not searched from its start.
+    TransformList& SiblingList() const;
+    /// Takes this transform out of its parent's children (or the scene's roots).
     void LeaveSiblingList();
+    /// Puts it last among them.
     void JoinSiblingList();
+    /// Its index in `list`, found by its sibling key; the list's size when it is not there.
+    std::size_t PlaceIn(const TransformList& list) const;
+    static void NumberAfresh(TransformList& list);
     /// This transform and its descendants must compute world space again when next read.
     void MarkStale()
     {
@@ -132,13 +168,13 @@ private:
 
     GameObject* _owner;
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
+    TransformList _children;
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
     mutable WorldState _world;
     mutable glm::mat4x3 _inverse{1.0f};
-    std::uint32_t _siblingHint = 0; ///< where this stood in its sibling list when it last looked
+    std::uint64_t _siblingKey = 0; ///< increases along the sibling list; see LeaveSiblingList
     mutable bool _worldStale = true;
     mutable bool _inverseStale = true;
 };
