@@ -6,8 +6,9 @@
 // Set-up order: the NavMeshSurface and the obstacles are in the scene; the mesh is baked on the
 // first Step or on the first agent query that needs it (the first frame's Start or Update),
 // whichever comes first. Obstacles activated after the bake change the mesh only when somebody
-// calls Rebuild (the game does when a building goes up): only the tiles near the change are built
-// again, so a new building costs a millisecond or two, not a whole bake.
+// asks: RequestRebuild (the game does when a building goes up) builds again only the tiles near
+// the change, a few a frame, and swaps them all in at once at the start of a navigation step, so
+// no frame carries more than about RebuildBudgetMs of it; Rebuild does the same work at once.
 //
 // Per Step (animation phase, after the animation systems), in sub-steps of at most MaxSubStep:
 //  1. notice objects that game code moved since the last frame and re-place their agents, and note
@@ -48,6 +49,10 @@ public:
     static constexpr float MaxSubStep = 1.0f / 16.0f;
     /// Nodes the path searches may open; bounds the longest path the mesh can answer.
     static constexpr int MaxSearchNodes = 4096;
+    /// Milliseconds of tile building one step may spend on a requested rebuild; it always builds at
+    /// least one tile, and stops before a tile that would take it past this (judged by the slowest
+    /// tile so far).
+    static constexpr double RebuildBudgetMs = 1.25;
 
     explicit NavigationSystem(Scene& scene);
     ~NavigationSystem() override;
@@ -68,6 +73,14 @@ public:
     /// rebuilt tile are placed again, destinations on one are found again. Bakes the whole mesh when
     /// there is none yet or the ground or its settings changed. Reports the outcome and logs it.
     NavMeshBuildStatus Rebuild();
+    /// Rebuild spread over the coming steps: the obstacles are read at the next step, the tiles they
+    /// change are built a few per step off to the side while agents walk the old mesh, and swapped
+    /// in together at the start of a step, where agents on them are placed again and those whose
+    /// destination moved ask again. Requests while one is under way are served by one more rebuild
+    /// after it. Failures are logged; the old mesh then stays.
+    void RequestRebuild();
+    /// A requested rebuild has not been swapped in yet.
+    bool RebuildPending() const { return _rebuildRequested || _pendingRebuild != nullptr; }
     bool HasNavMesh() const { return _mesh != nullptr; }
     /// The mesh point nearest to `point` within a box of half size `extent`; false when none.
     bool TrySamplePosition(glm::vec3 point, float extent, glm::vec3& onMesh);
@@ -77,8 +90,8 @@ public:
     bool TryFindPath(glm::vec3 from, glm::vec3 to, float extent, std::vector<glm::vec3>& corners);
     /// Milliseconds the last bake or rebuild took, on the calling thread.
     double LastBakeMilliseconds() const { return _lastBakeMs; }
-    /// Milliseconds of every bake and rebuild so far: a frame's navigation upkeep is the difference
-    /// across it.
+    /// Milliseconds of every bake and rebuild so far (requested ones included, step by step): a frame's
+    /// navigation upkeep is the difference across it.
     double TotalBakeMilliseconds() const { return _totalBakeMs; }
     /// Tiles the last Rebuild built again (all of them after a whole bake).
     int LastRebuiltTiles() const { return _lastRebuiltTiles; }
@@ -98,6 +111,11 @@ private:
     friend class NavMeshAgent;
     friend class NavMeshSurface;
 
+    /// A step's share of a requested rebuild: begins it, builds tiles within the budget, and swaps
+    /// them in once all are built.
+    void AdvanceRequestedRebuild();
+    /// The log line and figures of a rebuild that swapped `rebuilt` tiles in.
+    void NoteRebuilt(int rebuilt, double milliseconds, int steps);
     void AddSurface(NavMeshSurface& surface);
     /// Logs, once per surface and reason, why a surface is left out of the bake.
     void ReportIgnoredSurface(const NavMeshSurface& surface, const std::string& why) const;
@@ -142,6 +160,11 @@ private:
     double _lastBakeMs = 0.0;
     double _totalBakeMs = 0.0;
     int _lastRebuiltTiles = 0;
+    std::unique_ptr<TileRebuild> _pendingRebuild; ///< a requested rebuild under way
+    bool _rebuildRequested = false;               ///< one more is wanted, after any under way
+    double _pendingMs = 0.0;                      ///< work on the one under way so far
+    int _pendingSteps = 0;                        ///< steps it has taken so far
+    double _slowestTileMs = 0.0;                  ///< of the requested rebuilds, to judge the budget by
     bool _bakeFailed = false;
     bool _bakedBeforeFirstFrame = false; ///< a query during scene load baked before every obstacle was live
     bool _warnedNoSurface = false;
