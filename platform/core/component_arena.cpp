@@ -1,5 +1,6 @@
 #include "platform/core/component_arena.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -23,8 +24,11 @@ namespace
 // Sizes are rounded up to this step; larger components than the last class use the heap.
 constexpr std::size_t Step = alignof(std::max_align_t);
 constexpr std::size_t ClassCount = 64; // up to 1 KiB
-// Each block holds at least this many bytes, and at least 64 components of its class.
-constexpr std::size_t MinBlockBytes = 64 * 1024;
+// A class's first block holds a few components and each next one twice as many, up to this many
+// bytes (or 64 components, for the largest classes): a class a scene uses twice costs a small
+// block, not 64 KiB.
+constexpr std::size_t FirstBlockSlots = 16;
+constexpr std::size_t MaxBlockBytes = 64 * 1024;
 
 struct FreeSlot
 {
@@ -36,6 +40,7 @@ struct SizeClass
     FreeSlot* Free = nullptr;  ///< slots given back, most recent first
     std::byte* Next = nullptr; ///< the current block's first unused slot
     std::byte* End = nullptr;
+    std::size_t NextBlockSlots = FirstBlockSlots;
 };
 
 struct Arena
@@ -76,8 +81,11 @@ void* AllocateComponent(std::size_t size)
         }
         if (c.Next == c.End)
         {
-            const std::size_t slots = std::max<std::size_t>(64, MinBlockBytes / slotBytes);
-            arena.Blocks.push_back(std::make_unique<std::byte[]>(slots * slotBytes));
+            const std::size_t slots = c.NextBlockSlots;
+            c.NextBlockSlots = std::min(slots * 2, std::max<std::size_t>(64, MaxBlockBytes / slotBytes));
+            // Left unzeroed (the constructor sets what it needs), so pages not yet handed out stay
+            // untouched, and out of the resident memory.
+            arena.Blocks.push_back(std::unique_ptr<std::byte[]>(new std::byte[slots * slotBytes]));
             c.Next = arena.Blocks.back().get();
             c.End = c.Next + slots * slotBytes;
         }
