@@ -346,7 +346,7 @@ void Scene::SweepDestroyed()
     {
         go->_transform.LeaveSiblingList();
         go->_transform._parent = nullptr;
-        go->_transform._children.clear();
+        go->_transform._children.Clear();
     }
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed; });
 }

@@ -156,6 +156,13 @@ void Transform::RefreshWorld() const
     _worldStale = false;
 }
 
+glm::vec3 Transform::PositionFromParent() const
+{
+    // The same operations as RefreshWorld's last column, so the same bits.
+    const glm::mat4x3& parent = _parent->World().Matrix;
+    return glm::mat3(parent) * _localPosition + parent[3];
+}
+
 const glm::mat4x3& Transform::Inverse() const
 {
     // Fresh only while world space is: a change that finds world space already stale stops there,
@@ -221,34 +228,48 @@ namespace
 constexpr std::uint64_t KeyGap = std::uint64_t{1} << 20;
 } // namespace
 
-void TransformList::erase(std::size_t index)
+void TransformList::Insert(std::size_t index, Transform* t, std::uint64_t key)
 {
-    const std::size_t at = _front + index;
+    const auto at = static_cast<std::ptrdiff_t>(_front + index);
+    _items.insert(_items.begin() + at, t);
+    _keys.insert(_keys.begin() + at, key);
+}
+
+void TransformList::Erase(std::size_t index)
+{
+    const auto at = static_cast<std::ptrdiff_t>(_front + index);
+    const auto front = static_cast<std::ptrdiff_t>(_front);
     if (index < size() / 2)
     {
-        std::move_backward(_items.begin() + static_cast<std::ptrdiff_t>(_front),
-                           _items.begin() + static_cast<std::ptrdiff_t>(at),
-                           _items.begin() + static_cast<std::ptrdiff_t>(at + 1));
+        std::move_backward(_items.begin() + front, _items.begin() + at, _items.begin() + at + 1);
+        std::move_backward(_keys.begin() + front, _keys.begin() + at, _keys.begin() + at + 1);
         ++_front;
         // The freed front goes back once it is as long as what is left, so it never outgrows the list.
         if (_front >= size())
         {
             _items.erase(_items.begin(), _items.begin() + static_cast<std::ptrdiff_t>(_front));
+            _keys.erase(_keys.begin(), _keys.begin() + static_cast<std::ptrdiff_t>(_front));
             _front = 0;
         }
     }
     else
     {
-        _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(at));
+        _items.erase(_items.begin() + at);
+        _keys.erase(_keys.begin() + at);
     }
+}
+
+std::size_t TransformList::LowerBound(std::uint64_t key) const
+{
+    const auto first = _keys.begin() + static_cast<std::ptrdiff_t>(_front);
+    return static_cast<std::size_t>(std::lower_bound(first, _keys.end(), key) - first);
 }
 
 std::size_t Transform::PlaceIn(const TransformList& list) const
 {
-    const auto it = std::lower_bound(list.begin(), list.end(), _siblingKey,
-                                     [](const Transform* t, std::uint64_t key) { return t->_siblingKey < key; });
-    if (it != list.end() && *it == this)
-        return static_cast<std::size_t>(it - list.begin());
+    const std::size_t index = list.LowerBound(_siblingKey);
+    if (index < list.size() && list[index] == this)
+        return index;
     // Not where its key says: not in this list.
     return static_cast<std::size_t>(std::find(list.begin(), list.end(), this) - list.begin());
 }
@@ -256,7 +277,10 @@ std::size_t Transform::PlaceIn(const TransformList& list) const
 void Transform::NumberAfresh(TransformList& list)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
+    {
         list[i]->_siblingKey = (i + 1) * KeyGap;
+        list.SetKey(i, list[i]->_siblingKey);
+    }
 }
 
 void Transform::LeaveSiblingList()
@@ -264,16 +288,16 @@ void Transform::LeaveSiblingList()
     auto& list = SiblingList();
     const std::size_t index = PlaceIn(list);
     if (index < list.size())
-        list.erase(index);
+        list.Erase(index);
 }
 
 void Transform::JoinSiblingList()
 {
     auto& list = SiblingList();
-    if (!list.empty() && list.back()->_siblingKey > UINT64_MAX - KeyGap)
+    if (!list.empty() && list.KeyAt(list.size() - 1) > UINT64_MAX - KeyGap)
         NumberAfresh(list);
-    _siblingKey = list.empty() ? KeyGap : list.back()->_siblingKey + KeyGap;
-    list.push_back(this);
+    _siblingKey = list.empty() ? KeyGap : list.KeyAt(list.size() - 1) + KeyGap;
+    list.Insert(list.size(), this, _siblingKey);
 }
 
 int Transform::SiblingIndex() const
@@ -288,8 +312,8 @@ void Transform::SetSiblingIndex(int index)
     const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     auto bounds = [&](std::uint64_t& before, std::uint64_t& after)
     {
-        before = at > 0 ? list[at - 1]->_siblingKey : 0;
-        after = at < list.size() ? list[at]->_siblingKey : before + 2 * KeyGap;
+        before = at > 0 ? list.KeyAt(at - 1) : 0;
+        after = at < list.size() ? list.KeyAt(at) : before + 2 * KeyGap;
     };
     std::uint64_t before = 0;
     std::uint64_t after = 0;
@@ -300,7 +324,7 @@ void Transform::SetSiblingIndex(int index)
         bounds(before, after);
     }
     _siblingKey = before + (after - before) / 2;
-    list.insert(at, this);
+    list.Insert(at, this, _siblingKey);
 }
 
 Transform* Transform::Find(std::string_view path) const

@@ -38,20 +38,27 @@ public:
     Transform* front() const { return (*this)[0]; }
     Transform* back() const { return _items.back(); }
 
-    void push_back(Transform* t) { _items.push_back(t); }
-    void insert(std::size_t index, Transform* t)
-    {
-        _items.insert(_items.begin() + static_cast<std::ptrdiff_t>(_front + index), t);
-    }
-    void erase(std::size_t index);
-    void clear()
+private:
+    friend class Transform;
+    friend class Scene;
+
+    /// Each entry's sibling key beside it, increasing along the list, so that a transform's place
+    /// is a binary search over this array alone (see Transform::LeaveSiblingList).
+    std::uint64_t KeyAt(std::size_t index) const { return _keys[_front + index]; }
+    void SetKey(std::size_t index, std::uint64_t key) { _keys[_front + index] = key; }
+    /// Where an entry of `key` stands, or would.
+    std::size_t LowerBound(std::uint64_t key) const;
+    void Insert(std::size_t index, Transform* t, std::uint64_t key);
+    void Erase(std::size_t index);
+    void Clear()
     {
         _items.clear();
+        _keys.clear();
         _front = 0;
     }
 
-private:
     std::vector<Transform*> _items;
+    std::vector<std::uint64_t> _keys;
     std::size_t _front = 0; ///< slots before the first entry, freed by taking entries out near the front
 };
 
@@ -88,14 +95,25 @@ public:
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
     // World space.
-    glm::vec3 Position() const { return World().Matrix[3]; }
+    // A root's world values are its local ones, and a transform changed since its last read gives
+    // them from its parent's without building its own matrix (an item read once as it takes off).
+    glm::vec3 Position() const
+    {
+        return !_parent ? _localPosition : _worldStale ? PositionFromParent() : _world.Matrix[3];
+    }
     void SetPosition(const glm::vec3& p);
-    glm::quat Rotation() const { return World().Rotation; }
+    glm::quat Rotation() const
+    {
+        return !_parent ? _localRotation : _worldStale ? _parent->Rotation() * _localRotation : _world.Rotation;
+    }
     void SetRotation(const glm::quat& r);
     glm::vec3 EulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     /// World scale ignoring skew: the product of the local scales up the chain.
-    glm::vec3 LossyScale() const { return World().Scale; }
+    glm::vec3 LossyScale() const
+    {
+        return !_parent ? _localScale : _worldStale ? _parent->LossyScale() * _localScale : _world.Scale;
+    }
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
     /// `TransformPoint(local)` and `Rotation()` together: for readers that need both every frame
     /// (an item flying to a moving carrier).
@@ -163,6 +181,7 @@ private:
         return _world;
     }
     void RefreshWorld() const;
+    glm::vec3 PositionFromParent() const;
     /// World to local, with a zero scale axis mapping to 0 rather than infinity.
     const glm::mat4x3& Inverse() const;
 
