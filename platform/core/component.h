@@ -62,6 +62,28 @@ template <class T, bool Late> void RunKind(std::vector<Component*>& members);
     std::string_view GetTypeName() const override                                                            \
     {                                                                                                        \
         return TypeName;                                                                                     \
+    }                                                                                                        \
+    /* Each kind lies in its own blocks of the component arena, in the order its components were made. */ \
+    static ::platform::detail::ComponentPool& KindPool()                                                     \
+    {                                                                                                        \
+        static ::platform::detail::ComponentPool& pool = ::platform::detail::MakeComponentPool();            \
+        return pool;                                                                                         \
+    }                                                                                                        \
+    static void* operator new(std::size_t size)                                                              \
+    {                                                                                                        \
+        return ::platform::detail::AllocateComponent(size, KindPool());                                      \
+    }                                                                                                        \
+    static void operator delete(void* memory, std::size_t size) noexcept                                     \
+    {                                                                                                        \
+        ::platform::detail::FreeComponent(memory, size, KindPool());                                         \
+    }                                                                                                        \
+    static void* operator new(std::size_t size, std::align_val_t align)                                      \
+    {                                                                                                        \
+        return ::operator new(size, align);                                                                  \
+    }                                                                                                        \
+    static void operator delete(void* memory, std::size_t size, std::align_val_t align) noexcept             \
+    {                                                                                                        \
+        ::operator delete(memory, size, align);                                                              \
     }
 
 class Component : public Object
@@ -69,8 +91,9 @@ class Component : public Object
 public:
     static constexpr int ExecutionOrder = 0;
 
-    // Components come from the component arena (component_arena.h): those of one size lie side by
-    // side, in the order they were made, so the update walk reads memory in order.
+    // Components come from the component arena (component_arena.h): those of one kind lie side by
+    // side, in the order they were made, so a kind's loop reads memory in order. TIDEWOOD_COMPONENT
+    // gives each kind its own; these serve a type derived from a kind without declaring its own.
     static void* operator new(std::size_t size) { return detail::AllocateComponent(size); }
     static void operator delete(void* memory, std::size_t size) noexcept
     {

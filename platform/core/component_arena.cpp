@@ -50,6 +50,8 @@ struct Arena
     std::vector<std::unique_ptr<std::byte[]>> Blocks;
 };
 
+std::size_t ClassOf(std::size_t size);
+
 // Made on first use and never destroyed: components of static objects may go after main returns.
 Arena& TheArena()
 {
@@ -61,8 +63,81 @@ std::size_t ClassOf(std::size_t size)
 {
     return (size + Step - 1) / Step - 1;
 }
+
+// A slot of `slotBytes` from `c`: the last one given back, or the next of its block (a new block,
+// twice the last, when that is used up). Called under the arena's lock.
+void* TakeSlot(Arena& arena, SizeClass& c, std::size_t slotBytes)
+{
+    if (FreeSlot* slot = c.Free)
+    {
+        c.Free = slot->Next;
+        return slot;
+    }
+    if (c.Next == c.End)
+    {
+        const std::size_t slots = c.NextBlockSlots;
+        c.NextBlockSlots = std::min(slots * 2, std::max<std::size_t>(64, MaxBlockBytes / slotBytes));
+        // Left unzeroed (the constructor sets what it needs), so pages not yet handed out stay
+        // untouched, and out of the resident memory.
+        arena.Blocks.push_back(std::unique_ptr<std::byte[]>(new std::byte[slots * slotBytes]));
+        c.Next = arena.Blocks.back().get();
+        c.End = c.Next + slots * slotBytes;
+    }
+    void* slot = c.Next;
+    c.Next += slotBytes;
+    return slot;
+}
 } // namespace
 #endif
+
+struct ComponentPool
+{
+#ifndef TIDEWOOD_COMPONENTS_ON_HEAP
+    SizeClass Slots;
+    std::size_t Size = 0; ///< of the kind's components; 0 until the first
+#endif
+};
+
+ComponentPool& MakeComponentPool()
+{
+    return *new ComponentPool;
+}
+
+void* AllocateComponent(std::size_t size, [[maybe_unused]] ComponentPool& pool)
+{
+#ifndef TIDEWOOD_COMPONENTS_ON_HEAP
+    const std::size_t index = ClassOf(size == 0 ? 1 : size);
+    if (index < ClassCount)
+    {
+        Arena& arena = TheArena();
+        std::lock_guard lock(arena.Lock);
+        if (pool.Size == 0)
+            pool.Size = size;
+        if (pool.Size == size)
+            return TakeSlot(arena, pool.Slots, (index + 1) * Step);
+    }
+#endif
+    return AllocateComponent(size);
+}
+
+void FreeComponent(void* memory, std::size_t size, [[maybe_unused]] ComponentPool& pool) noexcept
+{
+    if (!memory)
+        return;
+#ifndef TIDEWOOD_COMPONENTS_ON_HEAP
+    if (ClassOf(size == 0 ? 1 : size) < ClassCount)
+    {
+        Arena& arena = TheArena();
+        std::lock_guard lock(arena.Lock);
+        if (pool.Size == size)
+        {
+            pool.Slots.Free = ::new (memory) FreeSlot{pool.Slots.Free};
+            return;
+        }
+    }
+#endif
+    FreeComponent(memory, size);
+}
 
 void* AllocateComponent(std::size_t size)
 {
@@ -73,25 +148,7 @@ void* AllocateComponent(std::size_t size)
         const std::size_t slotBytes = (index + 1) * Step;
         Arena& arena = TheArena();
         std::lock_guard lock(arena.Lock);
-        SizeClass& c = arena.Classes[index];
-        if (FreeSlot* slot = c.Free)
-        {
-            c.Free = slot->Next;
-            return slot;
-        }
-        if (c.Next == c.End)
-        {
-            const std::size_t slots = c.NextBlockSlots;
-            c.NextBlockSlots = std::min(slots * 2, std::max<std::size_t>(64, MaxBlockBytes / slotBytes));
-            // Left unzeroed (the constructor sets what it needs), so pages not yet handed out stay
-            // untouched, and out of the resident memory.
-            arena.Blocks.push_back(std::unique_ptr<std::byte[]>(new std::byte[slots * slotBytes]));
-            c.Next = arena.Blocks.back().get();
-            c.End = c.Next + slots * slotBytes;
-        }
-        void* slot = c.Next;
-        c.Next += slotBytes;
-        return slot;
+        return TakeSlot(arena, arena.Classes[index], slotBytes);
     }
 #endif
     return ::operator new(size);

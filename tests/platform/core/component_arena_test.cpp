@@ -21,6 +21,15 @@ public:
     int Ticks = 0;
 };
 
+/// Ticker's size, another kind.
+class Tocker final : public Component
+{
+public:
+    TIDEWOOD_COMPONENT(Tocker)
+    void Update() override { ++Tocks; }
+    int Tocks = 0;
+};
+
 class ComponentArenaTest : public tidewood::test::SceneFixture
 {
 };
@@ -61,6 +70,38 @@ TEST_F(ComponentArenaTest, ComponentsOfOneSizeLieSideBySideAndAGoneOnesPlaceIsTa
     void* big = detail::AllocateComponent(4096);
     ASSERT_NE(big, nullptr);
     detail::FreeComponent(big, 4096);
+}
+
+TEST_F(ComponentArenaTest, KindsOfOneSizeKeepToTheirOwnBlocksAndAGoneOnesPlaceServesItsKind)
+{
+    static_assert(sizeof(Ticker) == sizeof(Tocker));
+    if (OnOwnHeap)
+        GTEST_SKIP() << "sanitizer build: components come from the heap";
+    // Made in turns, as a scene's objects carry several kinds: each kind's still follow one another.
+    std::vector<Ticker*> tickers;
+    std::vector<Tocker*> tockers;
+    for (int i = 0; i < 8; ++i)
+    {
+        tickers.push_back(&Make("Object").AddComponent<Ticker>());
+        tockers.push_back(&Make("Object").AddComponent<Tocker>());
+    }
+    const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    constexpr std::size_t Align = alignof(std::max_align_t);
+    constexpr std::size_t Slot = (sizeof(Ticker) + Align - 1) / Align * Align;
+    int neighbours = 0;
+    for (std::size_t i = 1; i < tickers.size(); ++i)
+    {
+        neighbours += address(tickers[i]) - address(tickers[i - 1]) == Slot ? 1 : 0;
+        neighbours += address(tockers[i]) - address(tockers[i - 1]) == Slot ? 1 : 0;
+    }
+    EXPECT_GE(neighbours, 12) << "at most one step into a new block for each kind";
+
+    // A destroyed ticker's place goes to the next ticker, not to a tocker.
+    void* gone = tickers[3];
+    GetScene().Destroy(tickers[3]->GetGameObject());
+    Step(1);
+    EXPECT_NE(static_cast<void*>(&Make("Object").AddComponent<Tocker>()), gone);
+    EXPECT_EQ(static_cast<void*>(&Make("Object").AddComponent<Ticker>()), gone);
 }
 
 } // namespace
