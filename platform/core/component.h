@@ -64,18 +64,14 @@ template <class T, bool Late> void RunKind(std::vector<Component*>& members);
         return TypeName;                                                                                     \
     }                                                                                                        \
     /* Each kind lies in its own blocks of the component arena, in the order its components were made. */ \
-    static ::platform::detail::ComponentPool& KindPool()                                                     \
-    {                                                                                                        \
-        static ::platform::detail::ComponentPool& pool = ::platform::detail::MakeComponentPool();            \
-        return pool;                                                                                         \
-    }                                                                                                        \
+    static inline constinit ::platform::detail::ComponentPool KindPool{};                                    \
     static void* operator new(std::size_t size)                                                              \
     {                                                                                                        \
-        return ::platform::detail::AllocateComponent(size, KindPool());                                      \
+        return ::platform::detail::AllocateComponent(size, KindPool);                                        \
     }                                                                                                        \
     static void operator delete(void* memory, std::size_t size) noexcept                                     \
     {                                                                                                        \
-        ::platform::detail::FreeComponent(memory, size, KindPool());                                         \
+        ::platform::detail::FreeComponent(memory, size, KindPool);                                           \
     }                                                                                                        \
     static void* operator new(std::size_t size, std::align_val_t align)                                      \
     {                                                                                                        \

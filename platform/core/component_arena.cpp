@@ -35,13 +35,8 @@ struct FreeSlot
     FreeSlot* Next;
 };
 
-struct SizeClass
-{
-    FreeSlot* Free = nullptr;  ///< slots given back, most recent first
-    std::byte* Next = nullptr; ///< the current block's first unused slot
-    std::byte* End = nullptr;
-    std::size_t NextBlockSlots = FirstBlockSlots;
-};
+// A size's shared blocks are kept like a kind's.
+using SizeClass = ComponentPool;
 
 struct Arena
 {
@@ -68,14 +63,14 @@ std::size_t ClassOf(std::size_t size)
 // twice the last, when that is used up). Called under the arena's lock.
 void* TakeSlot(Arena& arena, SizeClass& c, std::size_t slotBytes)
 {
-    if (FreeSlot* slot = c.Free)
+    if (auto* slot = static_cast<FreeSlot*>(c.Free))
     {
         c.Free = slot->Next;
         return slot;
     }
     if (c.Next == c.End)
     {
-        const std::size_t slots = c.NextBlockSlots;
+        const std::size_t slots = c.NextBlockSlots == 0 ? FirstBlockSlots : c.NextBlockSlots;
         c.NextBlockSlots = std::min(slots * 2, std::max<std::size_t>(64, MaxBlockBytes / slotBytes));
         // Left unzeroed (the constructor sets what it needs), so pages not yet handed out stay
         // untouched, and out of the resident memory.
@@ -90,19 +85,6 @@ void* TakeSlot(Arena& arena, SizeClass& c, std::size_t slotBytes)
 } // namespace
 #endif
 
-struct ComponentPool
-{
-#ifndef TIDEWOOD_COMPONENTS_ON_HEAP
-    SizeClass Slots;
-    std::size_t Size = 0; ///< of the kind's components; 0 until the first
-#endif
-};
-
-ComponentPool& MakeComponentPool()
-{
-    return *new ComponentPool;
-}
-
 void* AllocateComponent(std::size_t size, [[maybe_unused]] ComponentPool& pool)
 {
 #ifndef TIDEWOOD_COMPONENTS_ON_HEAP
@@ -114,7 +96,7 @@ void* AllocateComponent(std::size_t size, [[maybe_unused]] ComponentPool& pool)
         if (pool.Size == 0)
             pool.Size = size;
         if (pool.Size == size)
-            return TakeSlot(arena, pool.Slots, (index + 1) * Step);
+            return TakeSlot(arena, pool, (index + 1) * Step);
     }
 #endif
     return AllocateComponent(size);
@@ -131,7 +113,7 @@ void FreeComponent(void* memory, std::size_t size, [[maybe_unused]] ComponentPoo
         std::lock_guard lock(arena.Lock);
         if (pool.Size == size)
         {
-            pool.Slots.Free = ::new (memory) FreeSlot{pool.Slots.Free};
+            pool.Free = ::new (memory) FreeSlot{static_cast<FreeSlot*>(pool.Free)};
             return;
         }
     }
@@ -165,7 +147,7 @@ void FreeComponent(void* memory, std::size_t size) noexcept
         Arena& arena = TheArena();
         std::lock_guard lock(arena.Lock);
         SizeClass& c = arena.Classes[index];
-        c.Free = ::new (memory) FreeSlot{c.Free};
+        c.Free = ::new (memory) FreeSlot{static_cast<FreeSlot*>(c.Free)};
         return;
     }
 #endif

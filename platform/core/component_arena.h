@@ -20,9 +20,16 @@ void* AllocateComponent(std::size_t size);
 /// Gives back what AllocateComponent(size) handed out.
 void FreeComponent(void* memory, std::size_t size) noexcept;
 
-/// One kind's blocks (TIDEWOOD_COMPONENT makes one per kind). Made on first use, never destroyed.
-struct ComponentPool;
-ComponentPool& MakeComponentPool();
+/// One kind's blocks (TIDEWOOD_COMPONENT gives each kind one, a constant-initialised static, so it
+/// is there before any static constructor runs and never goes). Only the arena reads its fields.
+struct ComponentPool
+{
+    void* Free = nullptr;      ///< slots given back, most recent first
+    std::byte* Next = nullptr; ///< the current block's first unused slot
+    std::byte* End = nullptr;
+    std::size_t NextBlockSlots = 0; ///< of the next block; 0 before the first
+    std::size_t Size = 0;           ///< of the kind's components; 0 until the first
+};
 /// From `pool` when `size` is the size its first component had, else as AllocateComponent(size).
 void* AllocateComponent(std::size_t size, ComponentPool& pool);
 /// Gives back what AllocateComponent(size, pool) handed out.

@@ -163,6 +163,16 @@ glm::vec3 Transform::PositionFromParent() const
     return glm::mat3(parent) * _localPosition + parent[3];
 }
 
+glm::quat Transform::RotationFromParent() const
+{
+    return _parent->Rotation() * _localRotation;
+}
+
+glm::vec3 Transform::ScaleFromParent() const
+{
+    return _parent->LossyScale() * _localScale;
+}
+
 const glm::mat4x3& Transform::Inverse() const
 {
     // Fresh only while world space is: a change that finds world space already stale stops there,

@@ -104,7 +104,7 @@ public:
     void SetPosition(const glm::vec3& p);
     glm::quat Rotation() const
     {
-        return !_parent ? _localRotation : _worldStale ? _parent->Rotation() * _localRotation : _world.Rotation;
+        return !_parent ? _localRotation : _worldStale ? RotationFromParent() : _world.Rotation;
     }
     void SetRotation(const glm::quat& r);
     glm::vec3 EulerAngles() const;
@@ -112,7 +112,7 @@ public:
     /// World scale ignoring skew: the product of the local scales up the chain.
     glm::vec3 LossyScale() const
     {
-        return !_parent ? _localScale : _worldStale ? _parent->LossyScale() * _localScale : _world.Scale;
+        return !_parent ? _localScale : _worldStale ? ScaleFromParent() : _world.Scale;
     }
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
     /// `TransformPoint(local)` and `Rotation()` together: for readers that need both every frame
@@ -182,6 +182,8 @@ private:
     }
     void RefreshWorld() const;
     glm::vec3 PositionFromParent() const;
+    glm::quat RotationFromParent() const;
+    glm::vec3 ScaleFromParent() const;
     /// World to local, with a zero scale axis mapping to 0 rather than infinity.
     const glm::mat4x3& Inverse() const;
 
