@@ -247,9 +247,10 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
     // (navigation's share included) and the rest.
     state.counters["worst_frame_update_ms"] = worstPhases.Update / 1000.0;
     state.counters["worst_frame_animation_ms"] = worstPhases.Animation / 1000.0;
-    state.counters["worst_frame_other_ms"] = (worstPhases.Triggers + worstPhases.Starts + worstPhases.Coroutines +
-                                              worstPhases.LateUpdate + worstPhases.Destroy) /
-                                             1000.0;
+    state.counters["worst_frame_other_ms"] =
+        (worstPhases.Triggers + worstPhases.Starts + worstPhases.Coroutines + worstPhases.LateUpdate +
+         worstPhases.Destroy) /
+        1000.0;
     state.counters["frames_with_rebuilds"] = static_cast<double>(navFrames.size());
     state.counters["frames_per_window"] = WindowFrames;
     if (navFrames.empty())
@@ -326,7 +327,8 @@ void BM_MainSceneLateGame(benchmark::State& state)
         }
         const auto start = std::chrono::steady_clock::now();
         g->Scene->Tick(Dt);
-        windowMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        windowMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     windows.push_back(windowMs * 1000.0 / WindowFrames);
     clock.Report(state, static_cast<double>(g->Scene->ObjectCount()));

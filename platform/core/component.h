@@ -63,7 +63,7 @@ template <class T, bool Late> void RunKind(std::vector<Component*>& members);
     {                                                                                                        \
         return TypeName;                                                                                     \
     }                                                                                                        \
-    /* Each kind lies in its own blocks of the component arena, in the order its components were made. */ \
+    /* Each kind lies in its own blocks of the component arena, in the order its components were made. */    \
     static inline constinit ::platform::detail::ComponentPool KindPool{};                                    \
     static void* operator new(std::size_t size)                                                              \
     {                                                                                                        \

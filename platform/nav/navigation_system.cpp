@@ -403,7 +403,8 @@ NavMeshBuildStatus NavigationSystem::Rebuild()
     }
     if (rebuilt > 0)
         RefreshAgentsAfterMeshChange(false);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     _totalBakeMs += ms;
     NoteRebuilt(rebuilt, ms, 1);
     return NavMeshBuildStatus::Success();
@@ -478,10 +479,11 @@ void NavigationSystem::NoteRebuilt(int rebuilt, double milliseconds, int steps)
     _lastRebuiltTiles = rebuilt;
     _lastBakeMs = milliseconds;
     const glm::ivec2 tiles = _mesh->TileGrid();
-    Log::Info("Navigation mesh for {} updated in {:.2f} ms over {} step{}: {} of {} tiles rebuilt, {} obstacles "
-              "cut out, {} polygons",
-              _surfaces.front()->GetGameObject().Path(), milliseconds, steps, steps == 1 ? "" : "s", rebuilt,
-              tiles.x * tiles.y, _mesh->ObstacleCount(), _mesh->PolygonCount());
+    Log::Info(
+        "Navigation mesh for {} updated in {:.2f} ms over {} step{}: {} of {} tiles rebuilt, {} obstacles "
+        "cut out, {} polygons",
+        _surfaces.front()->GetGameObject().Path(), milliseconds, steps, steps == 1 ? "" : "s", rebuilt,
+        tiles.x * tiles.y, _mesh->ObstacleCount(), _mesh->PolygonCount());
 }
 
 bool NavigationSystem::ValidPolygon(std::uint64_t polygon) const
