@@ -18,8 +18,36 @@
 
 namespace platform
 {
+// The builder's own types, named (not in the anonymous namespace) because a TileRebuild holds them.
+namespace tilebuild
+{
+struct TileLayout
+{
+    rcConfig Config{};   ///< one tile's voxel field, border included; bmin/bmax filled per tile
+    glm::vec2 Origin{0}; ///< world XZ of the grid's lower corner
+    glm::ivec2 Cells{0}; ///< of the whole ground
+    glm::ivec2 Tiles{0};
+    float GroundY = 0.0f;
+    std::vector<float> GroundVerts; ///< four corners per ground quad, x y z each
+    std::vector<int> GroundTris;    ///< two triangles per quad
+    float Clearance = 0.0f;         ///< how far an obstacle's cut reaches beyond its footprint
+};
+
+struct TileBuild
+{
+    glm::ivec2 Tile{0};
+    unsigned char* Data = nullptr; ///< Detour tile data (dtAlloc'd), or null when nothing is walkable
+    int DataSize = 0;
+    int Polygons = 0;
+    NavMeshBuildStatus Status;
+};
+} // namespace tilebuild
+
 namespace
 {
+using tilebuild::TileBuild;
+using tilebuild::TileLayout;
+
 // Recast's build steps report failures through the context; keep the last message for the status.
 class BuildContext final : public rcContext
 {
@@ -119,17 +147,6 @@ bool SameFootprint(const Footprint& a, const Footprint& b)
 }
 
 // Everything the tiles of one bake share: the voxel set-up, the grid and the inset ground quad.
-struct TileLayout
-{
-    rcConfig Config{};   ///< one tile's voxel field, border included; bmin/bmax filled per tile
-    glm::vec2 Origin{0}; ///< world XZ of the grid's lower corner
-    glm::ivec2 Cells{0}; ///< of the whole ground
-    glm::ivec2 Tiles{0};
-    float GroundY = 0.0f;
-    std::vector<float> GroundVerts; ///< four corners per ground quad, x y z each
-    std::vector<int> GroundTris;    ///< two triangles per quad
-    float Clearance = 0.0f;         ///< how far an obstacle's cut reaches beyond its footprint
-};
 
 /// Widest box around all grounds that one bake covers, metres: 2 km at 0.25 m cells is 64 million
 /// cells, already minutes of baking; the game's zones together span under 100 m.
@@ -258,15 +275,6 @@ bool RectsOverlap(glm::vec2 aLo, glm::vec2 aHi, glm::vec2 bLo, glm::vec2 bHi)
 {
     return aLo.x <= bHi.x && bLo.x <= aHi.x && aLo.y <= bHi.y && bLo.y <= aHi.y;
 }
-
-struct TileBuild
-{
-    glm::ivec2 Tile{0};
-    unsigned char* Data = nullptr; ///< Detour tile data (dtAlloc'd), or null when nothing is walkable
-    int DataSize = 0;
-    int Polygons = 0;
-    NavMeshBuildStatus Status;
-};
 
 // One tile, from the ground and the obstacles whose cut reaches into it.
 void BuildTile(const TileLayout& layout, const NavMeshBuildInput& input, TileBuild& out)
@@ -577,9 +585,9 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
 
 struct TileRebuild::Work
 {
-    TileLayout Layout;
+    tilebuild::TileLayout Layout;
     NavMeshBuildInput Input;
-    std::vector<TileBuild> Builds;
+    std::vector<tilebuild::TileBuild> Builds;
     std::size_t Next = 0; ///< the first build not yet done
 };
 
