@@ -442,14 +442,8 @@ void NavigationSystem::AdvanceRequestedRebuild()
         _pendingSteps = 0;
     }
     ++_pendingSteps;
-    bool builtOne = false;
-    while (!_pendingRebuild->Done() && (!builtOne || since(start) + _slowestTileMs <= RebuildBudgetMs))
-    {
-        const auto tileStart = Clock::now();
+    for (int i = 0; i < RebuildTilesPerStep && !_pendingRebuild->Done(); ++i)
         _pendingRebuild->BuildNext();
-        _slowestTileMs = std::max(_slowestTileMs, since(tileStart));
-        builtOne = true;
-    }
     if (!_pendingRebuild->Done())
     {
         const double ms = since(start);

@@ -7,8 +7,9 @@
 // first Step or on the first agent query that needs it (the first frame's Start or Update),
 // whichever comes first. Obstacles activated after the bake change the mesh only when somebody
 // asks: RequestRebuild (the game does when a building goes up) builds again only the tiles near
-// the change, a few a frame, and swaps them all in at once at the start of a navigation step, so
-// no frame carries more than about RebuildBudgetMs of it; Rebuild does the same work at once.
+// the change, RebuildTilesPerStep a frame, and swaps them all in at once at the start of a
+// navigation step, so no frame carries more than a couple of tiles of it; Rebuild does the same
+// work at once.
 //
 // Per Step (animation phase, after the animation systems), in sub-steps of at most MaxSubStep:
 //  1. notice objects that game code moved since the last frame and re-place their agents, and note
@@ -49,10 +50,10 @@ public:
     static constexpr float MaxSubStep = 1.0f / 16.0f;
     /// Nodes the path searches may open; bounds the longest path the mesh can answer.
     static constexpr int MaxSearchNodes = 4096;
-    /// Milliseconds of tile building one step may spend on a requested rebuild; it always builds at
-    /// least one tile, and stops before a tile that would take it past this (judged by the slowest
-    /// tile so far).
-    static constexpr double RebuildBudgetMs = 1.25;
+    /// Tiles one step builds of a requested rebuild: a count, not a time, so that a replay swaps the
+    /// new tiles in at the same frame on any machine. A tile of the game's grounds takes 0.2 to
+    /// 0.35 ms here, so a step spends under a millisecond on it.
+    static constexpr int RebuildTilesPerStep = 2;
 
     explicit NavigationSystem(Scene& scene);
     ~NavigationSystem() override;
@@ -164,7 +165,6 @@ private:
     bool _rebuildRequested = false;               ///< one more is wanted, after any under way
     double _pendingMs = 0.0;                      ///< work on the one under way so far
     int _pendingSteps = 0;                        ///< steps it has taken so far
-    double _slowestTileMs = 0.0;                  ///< of the requested rebuilds, to judge the budget by
     bool _bakeFailed = false;
     bool _bakedBeforeFirstFrame = false; ///< a query during scene load baked before every obstacle was live
     bool _warnedNoSurface = false;
