@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -116,13 +117,18 @@ BENCHMARK(TickScene<Timer>)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickScene<NoUpdate>)->Name("Tick/NoUpdate")->Arg(10000)->UseRealTime();
 
-/// The console's report, plus each Tick/Timer size's per-component time for the growth table.
-class GrowthReporter final : public benchmark::ConsoleReporter
+/// Whatever reporter `--benchmark_format` asks for, plus each Tick/Timer size's per-component time
+/// for the growth table. The table goes to standard output beside the console's report and to
+/// standard error beside JSON or CSV, which must stay readable by their tools.
+class GrowthReporter final : public benchmark::BenchmarkReporter
 {
 public:
+    GrowthReporter() : _inner(benchmark::CreateDefaultDisplayReporter()) {}
+
+    bool ReportContext(const Context& context) override { return _inner->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        _inner->ReportRuns(runs);
         for (const Run& run : runs)
         {
             const std::string name = run.benchmark_name();
@@ -134,20 +140,24 @@ public:
             _perObjectNs[size] = counter->second.value; // the last repetition stands
         }
     }
+    void Finalize() override { _inner->Finalize(); }
+
     void PrintGrowth() const
     {
         if (_perObjectNs.empty())
             return;
+        std::FILE* out = dynamic_cast<benchmark::ConsoleReporter*>(_inner.get()) ? stdout : stderr;
         const double base = _perObjectNs.begin()->second;
-        std::printf("\nGrowth of Tick/Timer (wall time per component against %ld components):\n",
-                    _perObjectNs.begin()->first);
-        std::printf("%12s %16s %8s\n", "components", "per component", "factor");
+        std::fprintf(out, "\nGrowth of Tick/Timer (wall time per component against %ld components):\n",
+                     _perObjectNs.begin()->first);
+        std::fprintf(out, "%12s %16s %8s\n", "components", "per component", "factor");
         for (const auto& [size, ns] : _perObjectNs)
-            std::printf("%12ld %13.2f ns %8.2f\n", size, ns, base > 0.0 ? ns / base : 0.0);
-        std::fflush(stdout);
+            std::fprintf(out, "%12ld %13.2f ns %8.2f\n", size, ns, base > 0.0 ? ns / base : 0.0);
+        std::fflush(out);
     }
 
 private:
+    std::unique_ptr<benchmark::BenchmarkReporter> _inner;
     std::map<long, double> _perObjectNs;
 };
 

@@ -11,7 +11,15 @@
 //                            plots paid for and ends after both buildings stand (the navigation
 //                            mesh is rebuilt around each); worst_frame_ms is the slowest frame of
 //                            all windows, worst_nav_ms the most navigation upkeep in one frame and
-//                            median_nav_ms the middle one of the frames that had some
+//                            median_nav_ms the middle one of the frames that had some,
+//                            worst_nav_share the largest part of one frame that navigation took
+//   MainScene/LateGame       the late game: every site built at its top level, both helpers hired,
+//                            the teleporter open, from a save written with the game's own
+//                            serialiser; after 20 s of play that sets both zones' visitors going, a
+//                            window of 120 frames, restored for each of 10 windows. per_frame_us is
+//                            the mean of all frames, median_window_us and worst_window_us the mean
+//                            frame of the middle and the slowest window, visitors those walking or
+//                            served at the window's start
 //   MainScene/Stress         the same content grown: 100 stations, 100 houses, 500 visitors walking
 //                            and 2,000 items flying half-second flights to 50 carriers that walk in
 //                            circles, each item taking off for the next carrier as it lands
@@ -63,7 +71,8 @@ struct Game
     std::unique_ptr<platform::Scene> Scene;
     std::unique_ptr<platform::AssetDatabase> Db;
 
-    Game()
+    Game() : Game(FreshSave()) {}
+    explicit Game(const game::SaveData& record)
     {
         static bool registered = false;
         if (!registered)
@@ -75,21 +84,25 @@ struct Game
                                                         "tidewood_bench");
             registered = true;
         }
-        WriteFreshSave();
+        WriteSave(record);
         Scene = std::make_unique<platform::Scene>();
         Db = std::make_unique<platform::AssetDatabase>(TIDEWOOD_ASSETS_DIR);
         if (!Db->LoadScene(*Scene, "scenes/main.scene.json").Ok())
             std::abort();
     }
-    /// Every run starts as a player just past the tutorial (which keeps stations back) and before
-    /// any building: the game's own saves of the last run are replaced.
-    static void WriteFreshSave()
+    /// A player just past the tutorial (which keeps stations back) and before any building.
+    static game::SaveData FreshSave()
     {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tidewood_bench";
-        std::filesystem::create_directories(folder);
         const std::uint16_t requiredWood[] = {18, 8}; // the house plot's and the table plot's
         game::SaveData record = game::MakeDefaultSaveData(2, requiredWood);
         record.OnboardingCompleted = true;
+        return record;
+    }
+    /// Every run starts from `record`: the game's own saves of the last run are replaced.
+    static void WriteSave(const game::SaveData& record)
+    {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tidewood_bench";
+        std::filesystem::create_directories(folder);
         const std::vector<std::uint8_t> bytes = game::SerializeSaveData(record);
         std::ofstream(folder / "save.vorn", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -186,6 +199,9 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
     double navBefore = 0.0;
     double worstFrameMs = 0.0;
     double worstNavMs = 0.0;
+    double worstNavShare = 0.0;
+    platform::Scene::PhaseTimes worstPhases; ///< of the slowest frame, microseconds
+    bool pendingAtEnd = false;
     int frame = 0;
     std::vector<double> navFrames; ///< navigation upkeep of each frame that had some, ms
     tidewood::bench::WallClock clock;
@@ -209,20 +225,42 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
         g->Scene->Tick(Dt);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        worstFrameMs = std::max(worstFrameMs, ms);
+        if (ms > worstFrameMs)
+        {
+            worstFrameMs = ms;
+            worstPhases = g->Scene->LastPhaseTimes();
+        }
         const double navMs = nav.TotalBakeMilliseconds() - navBefore;
         worstNavMs = std::max(worstNavMs, navMs);
+        if (ms > 0.0)
+            worstNavShare = std::max(worstNavShare, navMs / ms);
+        if (frame % WindowFrames == 0 && nav.RebuildPending())
+            pendingAtEnd = true;
         if (navMs > 0.0)
             navFrames.push_back(navMs);
     }
     clock.Report(state, objects);
     state.counters["worst_frame_ms"] = worstFrameMs;
     state.counters["worst_nav_ms"] = worstNavMs;
+    state.counters["worst_nav_share"] = worstNavShare;
+    // Where the slowest frame went, ms: Update (the buildings appear there), the animation phase
+    // (navigation's share included) and the rest.
+    state.counters["worst_frame_update_ms"] = worstPhases.Update / 1000.0;
+    state.counters["worst_frame_animation_ms"] = worstPhases.Animation / 1000.0;
+    state.counters["worst_frame_other_ms"] =
+        (worstPhases.Triggers + worstPhases.Starts + worstPhases.Coroutines + worstPhases.LateUpdate +
+         worstPhases.Destroy) /
+        1000.0;
     state.counters["frames_with_rebuilds"] = static_cast<double>(navFrames.size());
     state.counters["frames_per_window"] = WindowFrames;
     if (navFrames.empty())
     {
         state.SkipWithError("no building went up in the windows");
+        return;
+    }
+    if (pendingAtEnd)
+    {
+        state.SkipWithError("a window ended with the navigation mesh still behind its buildings");
         return;
     }
     // The middle one too: on a shared machine one frame of many may lose the processor mid-rebuild.
@@ -231,6 +269,81 @@ void BM_MainSceneBuildWindow(benchmark::State& state)
 }
 BENCHMARK(BM_MainSceneBuildWindow)
     ->Name("MainScene/BuildWindow")
+    ->Iterations(WindowFrames* Windows)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+/// The late game's record: the scene's sites all built, at the top level (the game holds a level
+/// past a site's ladder to its last step), both helpers hired, the teleporter and hoverboard bought.
+game::SaveData LateGameSave()
+{
+    Game fresh;
+    const auto sites = fresh.Scene->FindObjectsOfType<game::BuildingSite>(true);
+    const auto producers = fresh.Scene->FindObjectsOfType<game::ResourceProducer>(true);
+    std::vector<std::uint16_t> requiredWood(sites.size(), 0);
+    game::SaveData record = game::MakeDefaultSaveData(producers.size(), requiredWood);
+    record.OnboardingCompleted = true;
+    record.PlayerMoney = 5000;
+    record.HoverboardBought = true;
+    record.TeleporterUnlocked = true;
+    record.ForestHelperPurchased = true;
+    record.BeachHelperPurchased = true;
+    for (game::BuildingSiteState& site : record.BuildingSiteStates)
+    {
+        site.IsBuilt = true;
+        site.Level = 255;
+        site.RemainingWood = 0;
+    }
+    return record;
+}
+
+void BM_MainSceneLateGame(benchmark::State& state)
+{
+    const game::SaveData record = LateGameSave();
+    std::unique_ptr<Game> g;
+    int frame = 0;
+    double windowMs = 0.0;
+    double visitors = 0.0;
+    std::vector<double> windows; ///< mean frame of each window, microseconds
+    tidewood::bench::WallClock clock;
+    for (auto _ : state)
+    {
+        if (frame++ % WindowFrames == 0)
+        {
+            clock.Pause();
+            state.PauseTiming();
+            if (g)
+                windows.push_back(windowMs * 1000.0 / WindowFrames);
+            windowMs = 0.0;
+            g.reset();
+            g = std::make_unique<Game>(record);
+            g->Run(20.0f);
+            int busy = 0;
+            for (game::AIVisitor* v : g->Scene->FindObjectsOfType<game::AIVisitor>())
+                busy += v->GetGameObject().ActiveInHierarchy() ? 1 : 0;
+            visitors = busy;
+            state.ResumeTiming();
+            clock.Resume();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        g->Scene->Tick(Dt);
+        windowMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    windows.push_back(windowMs * 1000.0 / WindowFrames);
+    clock.Report(state, static_cast<double>(g->Scene->ObjectCount()));
+    std::sort(windows.begin(), windows.end());
+    state.counters["median_window_us"] = windows[windows.size() / 2];
+    state.counters["worst_window_us"] = windows.back();
+    state.counters["visitors"] = visitors;
+    int built = 0;
+    for (const game::BuildingSite* site : g->Scene->FindObjectsOfType<game::BuildingSite>(true))
+        built += site->IsBuilt ? 1 : 0;
+    if (built != static_cast<int>(record.BuildingSiteStates.size()))
+        state.SkipWithError("the save's sites did not all come up built");
+}
+BENCHMARK(BM_MainSceneLateGame)
+    ->Name("MainScene/LateGame")
     ->Iterations(WindowFrames* Windows)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

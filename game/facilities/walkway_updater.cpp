@@ -1,7 +1,6 @@
 #include "game/facilities/walkway_updater.h"
 
 #include "game/facilities/building_site.h"
-#include "platform/core/log.h"
 #include "platform/nav/navigation_system.h"
 
 namespace game
@@ -16,9 +15,9 @@ void WalkwayUpdater::OnEnable()
 void WalkwayUpdater::OnBuildingBuilt(std::int32_t, Facility*)
 {
     // The new facility is active by now, so its solid colliders are cut out. Only the tiles around
-    // it are built again, so the frame of the build keeps its pace.
-    if (!GetScene().System<platform::NavigationSystem>().Rebuild().Ok())
-        platform::Log::Warning("The walkways could not be updated for the new building");
+    // it are built again, a few a frame, so the frames of the build keep their pace; the navigation
+    // logs a rebuild that fails.
+    GetScene().System<platform::NavigationSystem>().RequestRebuild();
 }
 
 } // namespace game

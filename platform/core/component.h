@@ -22,18 +22,24 @@
 // created objects start next frame, destroyed ones go at the end of the frame.
 //
 // A component type declares `TIDEWOOD_COMPONENT(Name)` and, to run before or after others in every
-// phase, `static constexpr int ExecutionOrder = N;` (default 0; lower runs first, ties by creation).
+// phase, `static constexpr int ExecutionOrder = N;` (default 0; lower runs first).
+// Ties in execution order: Starts go by creation. Update and LateUpdate go by kind, then by
+// creation: each kind's components run as one loop, and kinds of one order run in the order the
+// scene first met them. Code that needs one component's Update before another's of another kind
+// says so with ExecutionOrder, never by which was made first.
 
 #include "platform/core/component_arena.h"
 #include "platform/core/event.h"
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -44,11 +50,36 @@ class Transform;
 class Scene;
 class RenderTexture;
 
+namespace detail
+{
+/// One kind's per-frame loop: Update (or LateUpdate) of every member that may run, called straight,
+/// not through the virtual table. Members added by the loop itself land at the end, unstarted.
+template <class T, bool Late> void RunKind(std::vector<Component*>& members);
+} // namespace detail
+
 #define TIDEWOOD_COMPONENT(Name)                                                                             \
     static constexpr std::string_view TypeName = #Name;                                                      \
     std::string_view GetTypeName() const override                                                            \
     {                                                                                                        \
         return TypeName;                                                                                     \
+    }                                                                                                        \
+    /* Each kind lies in its own blocks of the component arena, in the order its components were made. */    \
+    static inline constinit ::platform::detail::ComponentPool KindPool{};                                    \
+    static void* operator new(std::size_t size)                                                              \
+    {                                                                                                        \
+        return ::platform::detail::AllocateComponent(size, KindPool);                                        \
+    }                                                                                                        \
+    static void operator delete(void* memory, std::size_t size) noexcept                                     \
+    {                                                                                                        \
+        ::platform::detail::FreeComponent(memory, size, KindPool);                                           \
+    }                                                                                                        \
+    static void* operator new(std::size_t size, std::align_val_t align)                                      \
+    {                                                                                                        \
+        return ::operator new(size, align);                                                                  \
+    }                                                                                                        \
+    static void operator delete(void* memory, std::size_t size, std::align_val_t align) noexcept             \
+    {                                                                                                        \
+        ::operator delete(memory, size, align);                                                              \
     }
 
 class Component : public Object
@@ -56,8 +87,9 @@ class Component : public Object
 public:
     static constexpr int ExecutionOrder = 0;
 
-    // Components come from the component arena (component_arena.h): those of one size lie side by
-    // side, in the order they were made, so the update walk reads memory in order.
+    // Components come from the component arena (component_arena.h): those of one kind lie side by
+    // side, in the order they were made, so a kind's loop reads memory in order. TIDEWOOD_COMPONENT
+    // gives each kind its own; these serve a type derived from a kind without declaring its own.
     static void* operator new(std::size_t size) { return detail::AllocateComponent(size); }
     static void operator delete(void* memory, std::size_t size) noexcept
     {
@@ -127,6 +159,10 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    template <class T, bool Late> friend void detail::RunKind(std::vector<Component*>& members);
+
+    /// Active, enabled, started and not destroyed: the frame callbacks run.
+    bool RunsEachFrame() const { return _activeAndEnabled && _started && !_destroyed; }
 
     GameObject* _gameObject = nullptr;
     std::uint64_t _sequence = 0; ///< creation order, for ties in execution order
@@ -141,5 +177,29 @@ private:
     bool _hasRenderImage = false;
     Connections _whileEnabled; ///< dropped by the runtime right after OnDisable
 };
+
+namespace detail
+{
+template <class T, bool Late> void RunKind(std::vector<Component*>& members)
+{
+    // How far ahead the loop asks for members: far enough to cover a miss to memory. A kind's
+    // members mostly lie in order in the component arena, but a slot given back is taken again by
+    // a later member.
+    constexpr std::size_t PrefetchDistance = 16;
+    // Index loop: a callback may add members (at the end, not started) but never removes any.
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+        if (i + PrefetchDistance < members.size())
+            __builtin_prefetch(members[i + PrefetchDistance]);
+        T* c = static_cast<T*>(members[i]);
+        if (!c->RunsEachFrame())
+            continue;
+        if constexpr (Late)
+            c->T::LateUpdate();
+        else
+            c->T::Update();
+    }
+}
+} // namespace detail
 
 } // namespace platform

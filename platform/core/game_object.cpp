@@ -56,7 +56,7 @@ void GameObject::SetActiveInHierarchy(bool active)
             DisableComponent(c);
         }
     }
-    const std::vector<Transform*> children = _transform.Children();
+    const std::vector<Transform*> children(_transform.Children().begin(), _transform.Children().end());
     for (Transform* child : children)
     {
         GameObject& go = child->GetGameObject();

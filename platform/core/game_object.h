@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace platform
@@ -25,6 +26,8 @@ concept ComponentType = std::is_base_of_v<Component, T> && requires
 
 namespace detail
 {
+using KindLoop = void (*)(std::vector<Component*>&);
+
 struct ComponentTraits
 {
     int ExecutionOrder;
@@ -32,15 +35,29 @@ struct ComponentTraits
     bool HasUpdate;
     bool HasLateUpdate;
     bool HasRenderImage;
+    const std::type_info* Kind = nullptr;
+    KindLoop Update = nullptr;     ///< the kind's Update loop, when it has one
+    KindLoop LateUpdate = nullptr; ///< the kind's LateUpdate loop, when it has one
 };
 
 template <class T> constexpr ComponentTraits TraitsOf()
 {
-    return {
-        T::ExecutionOrder, !std::is_same_v<decltype(&T::Start), void (Component::*)()>,
-        !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
-        !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>,
-        !std::is_same_v<decltype(&T::OnRenderImage), void (Component::*)(RenderTexture&, RenderTexture&)>};
+    constexpr bool hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    constexpr bool hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    KindLoop update = nullptr;
+    KindLoop lateUpdate = nullptr;
+    if constexpr (hasUpdate)
+        update = &RunKind<T, false>;
+    if constexpr (hasLateUpdate)
+        lateUpdate = &RunKind<T, true>;
+    return {T::ExecutionOrder,
+            !std::is_same_v<decltype(&T::Start), void (Component::*)()>,
+            hasUpdate,
+            hasLateUpdate,
+            !std::is_same_v<decltype(&T::OnRenderImage), void (Component::*)(RenderTexture&, RenderTexture&)>,
+            &typeid(T),
+            update,
+            lateUpdate};
 }
 } // namespace detail
 

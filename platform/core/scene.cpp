@@ -14,11 +14,6 @@ namespace
 // goes; one scene plays at a time.
 Scene* g_current = nullptr;
 
-// How far ahead the update walk asks for components (far enough to cover a miss to memory and its
-// page walk), and the cache line it assumes.
-constexpr std::size_t UpdatePrefetchDistance = 64;
-constexpr std::size_t CacheLineBytes = 64;
-
 class PhaseTimer
 {
 public:
@@ -45,7 +40,7 @@ Scene::~Scene()
     Scene* previous = g_current;
     g_current = this;
     _routines.clear();
-    for (Transform* root : std::vector<Transform*>(_roots))
+    for (Transform* root : std::vector<Transform*>(_roots.begin(), _roots.end()))
     {
         GameObject& go = root->GetGameObject();
         go._live = false;
@@ -133,10 +128,7 @@ GameObject& Scene::MakeObject(std::string name, Transform* parent, bool live)
     _objects.push_back(std::move(owned));
     go._live = live;
     go._transform._parent = parent;
-    if (parent)
-        parent->_children.push_back(&go._transform);
-    else
-        _roots.push_back(&go._transform);
+    go._transform.JoinSiblingList();
     go.RefreshActiveInHierarchy();
     return go;
 }
@@ -245,9 +237,21 @@ void Scene::Register(Component& c, const detail::ComponentTraits& traits)
     if (!c._wantsStart)
         c._started = true;
     if (traits.HasUpdate)
-        _updates[traits.ExecutionOrder].push_back(&c);
+        _updates.Add(c, *traits.Kind, traits.ExecutionOrder, traits.Update);
     if (traits.HasLateUpdate)
-        _lateUpdates[traits.ExecutionOrder].push_back(&c);
+        _lateUpdates.Add(c, *traits.Kind, traits.ExecutionOrder, traits.LateUpdate);
+}
+
+void Scene::KindIndex::Add(Component& c, std::type_index kind, int order, detail::KindLoop run)
+{
+    auto it = ByKind.find(kind);
+    if (it == ByKind.end())
+    {
+        auto& kinds = Buckets[order];
+        kinds.push_back(std::make_unique<KindList>(KindList{run, {}}));
+        it = ByKind.emplace(kind, kinds.back().get()).first;
+    }
+    it->second->Members.push_back(&c);
 }
 
 void Scene::QueueStart(Component& c)
@@ -284,29 +288,10 @@ void Scene::RunPendingStarts()
 
 void Scene::RunUpdates(bool late)
 {
-    Bucketed& buckets = late ? _lateUpdates : _updates;
-    for (auto& [order, list] : buckets)
-    {
-        // Index loop: components added during the walk land at the end and have not started.
-        for (std::size_t i = 0; i < list.size(); ++i)
-        {
-            // Components lie all over the heap: ask for one a few places ahead now, so that a
-            // scene far larger than the caches still pays per component what a small one does.
-            if (i + UpdatePrefetchDistance < list.size())
-            {
-                const char* ahead = reinterpret_cast<const char*>(list[i + UpdatePrefetchDistance]);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + CacheLineBytes); // its own fields may start on the next line
-            }
-            Component* c = list[i];
-            if (!c->_activeAndEnabled || !c->_started || c->_destroyed)
-                continue;
-            if (late)
-                c->LateUpdate();
-            else
-                c->Update();
-        }
-    }
+    // Index loops: a callback may meet a kind not seen before, which joins its order's list.
+    for (auto& [order, kinds] : (late ? _lateUpdates : _updates).Buckets)
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            kinds[i]->Run(kinds[i]->Members);
 }
 
 void Scene::ResumeCoroutines()
@@ -349,19 +334,19 @@ void Scene::SweepDestroyed()
         }
 
     auto isDead = [](const Component* c) { return c->_destroyed; };
-    for (auto* buckets : {&_updates, &_lateUpdates})
-        for (auto& [order, list] : *buckets)
-            std::erase_if(list, isDead);
+    for (KindIndex* index : {&_updates, &_lateUpdates})
+        for (auto& [order, kinds] : index->Buckets)
+            for (auto& kind : kinds)
+                std::erase_if(kind->Members, isDead);
     std::erase_if(_pendingStarts, isDead);
     std::erase_if(_routines, [](const Routine& r) { return r.Owner->_destroyed; });
 
     // Unlink from the hierarchy, then free.
     for (GameObject* go : queue)
     {
-        auto& siblings = go->_transform.SiblingList();
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &go->_transform), siblings.end());
+        go->_transform.LeaveSiblingList();
         go->_transform._parent = nullptr;
-        go->_transform._children.clear();
+        go->_transform._children.Clear();
     }
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed; });
 }

@@ -72,7 +72,7 @@ public:
     /// Marks the object and its descendants; they are removed at the end of the frame.
     void Destroy(GameObject& object);
 
-    const std::vector<Transform*>& Roots() const { return _roots; }
+    const TransformList& Roots() const { return _roots; }
     /// By absolute path, "/World/Forest/Woodcutter"; null when nothing or more than one matches.
     GameObject* Find(std::string_view path) const;
     /// Every object whose absolute path is `path` (for ambiguity checks).
@@ -170,12 +170,26 @@ private:
     void Register(Component& c, const detail::ComponentTraits& traits);
     void QueueStart(Component& c);
 
-    using Bucketed = std::map<int, std::vector<Component*>>; ///< execution order -> creation order
+    /// One kind's components with Update (or LateUpdate), in creation order, and its loop.
+    struct KindList
+    {
+        detail::KindLoop Run;
+        std::vector<Component*> Members;
+    };
+    /// Execution order -> the kinds of that order, in the order the scene first met them. The
+    /// lists stay where they are while kinds are added, as a loop may add one.
+    using KindBuckets = std::map<int, std::vector<std::unique_ptr<KindList>>>;
+    struct KindIndex
+    {
+        KindBuckets Buckets;
+        std::unordered_map<std::type_index, KindList*> ByKind;
+        void Add(Component& c, std::type_index kind, int order, detail::KindLoop run);
+    };
 
     std::vector<std::unique_ptr<GameObject>> _objects;
-    std::vector<Transform*> _roots;
-    Bucketed _updates;
-    Bucketed _lateUpdates;
+    TransformList _roots;
+    KindIndex _updates;
+    KindIndex _lateUpdates;
     std::vector<Component*> _pendingStarts;
     std::vector<GameObject*> _destroyQueue;
 

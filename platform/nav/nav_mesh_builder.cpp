@@ -12,13 +12,42 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <span>
 #include <thread>
 #include <vector>
 
 namespace platform
 {
+// The builder's own types, named (not in the anonymous namespace) because a TileRebuild holds them.
+namespace tilebuild
+{
+struct TileLayout
+{
+    rcConfig Config{};   ///< one tile's voxel field, border included; bmin/bmax filled per tile
+    glm::vec2 Origin{0}; ///< world XZ of the grid's lower corner
+    glm::ivec2 Cells{0}; ///< of the whole ground
+    glm::ivec2 Tiles{0};
+    float GroundY = 0.0f;
+    std::vector<float> GroundVerts; ///< four corners per ground quad, x y z each
+    std::vector<int> GroundTris;    ///< two triangles per quad
+    float Clearance = 0.0f;         ///< how far an obstacle's cut reaches beyond its footprint
+};
+
+struct TileBuild
+{
+    glm::ivec2 Tile{0};
+    unsigned char* Data = nullptr; ///< Detour tile data (dtAlloc'd), or null when nothing is walkable
+    int DataSize = 0;
+    int Polygons = 0;
+    NavMeshBuildStatus Status;
+};
+} // namespace tilebuild
+
 namespace
 {
+using tilebuild::TileBuild;
+using tilebuild::TileLayout;
+
 // Recast's build steps report failures through the context; keep the last message for the status.
 class BuildContext final : public rcContext
 {
@@ -118,17 +147,6 @@ bool SameFootprint(const Footprint& a, const Footprint& b)
 }
 
 // Everything the tiles of one bake share: the voxel set-up, the grid and the inset ground quad.
-struct TileLayout
-{
-    rcConfig Config{};   ///< one tile's voxel field, border included; bmin/bmax filled per tile
-    glm::vec2 Origin{0}; ///< world XZ of the grid's lower corner
-    glm::ivec2 Cells{0}; ///< of the whole ground
-    glm::ivec2 Tiles{0};
-    float GroundY = 0.0f;
-    std::vector<float> GroundVerts; ///< four corners per ground quad, x y z each
-    std::vector<int> GroundTris;    ///< two triangles per quad
-    float Clearance = 0.0f;         ///< how far an obstacle's cut reaches beyond its footprint
-};
 
 /// Widest box around all grounds that one bake covers, metres: 2 km at 0.25 m cells is 64 million
 /// cells, already minutes of baking; the game's zones together span under 100 m.
@@ -257,15 +275,6 @@ bool RectsOverlap(glm::vec2 aLo, glm::vec2 aHi, glm::vec2 bLo, glm::vec2 bHi)
 {
     return aLo.x <= bHi.x && bLo.x <= aHi.x && aLo.y <= bHi.y && bLo.y <= aHi.y;
 }
-
-struct TileBuild
-{
-    glm::ivec2 Tile{0};
-    unsigned char* Data = nullptr; ///< Detour tile data (dtAlloc'd), or null when nothing is walkable
-    int DataSize = 0;
-    int Polygons = 0;
-    NavMeshBuildStatus Status;
-};
 
 // One tile, from the ground and the obstacles whose cut reaches into it.
 void BuildTile(const TileLayout& layout, const NavMeshBuildInput& input, TileBuild& out)
@@ -403,7 +412,7 @@ void BuildTile(const TileLayout& layout, const NavMeshBuildInput& input, TileBui
 
 // Builds every tile of `builds`, on a few threads when there are several. Each tile depends only on
 // the input, so the result is the same whatever the threads do.
-void BuildTiles(const TileLayout& layout, const NavMeshBuildInput& input, std::vector<TileBuild>& builds)
+void BuildTiles(const TileLayout& layout, const NavMeshBuildInput& input, std::span<TileBuild> builds)
 {
     const unsigned threads = std::min({MaxBuildThreads, std::max(1u, std::thread::hardware_concurrency()),
                                        static_cast<unsigned>(builds.size() / MinTilesPerThread)});
@@ -574,19 +583,64 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
     return NavMeshBuildStatus::Success();
 }
 
-NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInput& input, int& rebuiltTiles)
+struct TileRebuild::Work
 {
-    rebuiltTiles = 0;
+    tilebuild::TileLayout Layout;
+    NavMeshBuildInput Input;
+    std::vector<tilebuild::TileBuild> Builds;
+    std::size_t Next = 0; ///< the first build not yet done
+};
+
+TileRebuild::TileRebuild() : _work(std::make_unique<Work>()) {}
+
+TileRebuild::~TileRebuild()
+{
+    FreeTiles(_work->Builds);
+}
+
+int TileRebuild::TileCount() const
+{
+    return static_cast<int>(_work->Builds.size());
+}
+
+bool TileRebuild::Done() const
+{
+    return _work->Next >= _work->Builds.size();
+}
+
+void TileRebuild::BuildNext()
+{
+    if (Done())
+        return;
+    BuildTile(_work->Layout, _work->Input, _work->Builds[_work->Next]);
+    ++_work->Next;
+}
+
+void TileRebuild::BuildRest()
+{
+    if (Done())
+        return;
+    BuildTiles(_work->Layout, _work->Input, std::span<TileBuild>(_work->Builds).subspan(_work->Next));
+    _work->Next = _work->Builds.size();
+}
+
+NavMeshBuildStatus BeginTileRebuild(const BakedNavMesh& mesh, const NavMeshBuildInput& input,
+                                    std::unique_ptr<TileRebuild>& out)
+{
+    out.reset();
     if (!mesh.SameGround(input))
         return NavMeshBuildStatus::Failure("the ground or the bake settings changed: bake the whole mesh");
-    TileLayout layout;
-    if (NavMeshBuildStatus status = MakeLayout(input, layout); !status.Ok())
+    auto rebuild = std::make_unique<TileRebuild>();
+    TileRebuild::Work& work = *rebuild->_work;
+    work.Input = input;
+    TileLayout& layout = work.Layout;
+    if (NavMeshBuildStatus status = MakeLayout(work.Input, layout); !status.Ok())
         return status;
 
     // Obstacles that are in one list and not in the other, as often as they differ.
     std::vector<const Footprint*> changed;
     std::vector<bool> matched(mesh._input.Obstacles.size(), false);
-    for (const Footprint& now : input.Obstacles)
+    for (const Footprint& now : work.Input.Obstacles)
     {
         bool found = false;
         for (std::size_t i = 0; i < matched.size() && !found; ++i)
@@ -599,7 +653,6 @@ NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInp
         if (!matched[i])
             changed.push_back(&mesh._input.Obstacles[i]);
 
-    std::vector<TileBuild> builds;
     for (int z = 0; z < layout.Tiles.y; ++z)
         for (int x = 0; x < layout.Tiles.x; ++x)
         {
@@ -614,39 +667,42 @@ NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInp
                 if (Blocks(*o, layout.GroundY, input.Settings.AgentHeight) &&
                     RectsOverlap(cutLo, cutHi, lo, hi))
                 {
-                    builds.push_back(MakeBuild(x, z));
+                    work.Builds.push_back(MakeBuild(x, z));
                     break;
                 }
             }
         }
-    BuildTiles(layout, input, builds);
+    out = std::move(rebuild);
+    return NavMeshBuildStatus::Success();
+}
+
+NavMeshBuildStatus FinishTileRebuild(BakedNavMesh& mesh, TileRebuild& rebuild, int& rebuiltTiles)
+{
+    rebuiltTiles = 0;
+    rebuild.BuildRest();
+    TileRebuild::Work& work = *rebuild._work;
+    const TileLayout& layout = work.Layout;
+    std::vector<TileBuild>& builds = work.Builds;
+    if (!mesh.SameGround(work.Input))
+        return NavMeshBuildStatus::Failure("the mesh was baked again since the rebuild began");
     if (NavMeshBuildStatus status = FirstFailure(builds); !status.Ok())
-    {
-        FreeTiles(builds);
         return status;
-    }
     const dtNavMeshParams* meshParams = mesh._mesh->getParams();
     int polygons = mesh._polygonCount;
     for (const TileBuild& b : builds)
     {
         if (b.Polygons > meshParams->maxPolys)
-        {
-            FreeTiles(builds);
             return NavMeshBuildStatus::Failure(
                 fmt::format("navigation mesh rebuild failed: tile ({}, {}) has {} polygons, more than the {} "
                             "it has room for",
                             b.Tile.x, b.Tile.y, b.Polygons, meshParams->maxPolys));
-        }
         polygons +=
             b.Polygons - mesh._tilePolygons[static_cast<std::size_t>(b.Tile.y * layout.Tiles.x + b.Tile.x)];
     }
     if (polygons == 0)
-    {
-        FreeTiles(builds);
         return NavMeshBuildStatus::Failure(
             fmt::format("nothing is walkable: the obstacles and the agent radius {} cover the whole ground",
-                        input.Settings.AgentRadius));
-    }
+                        work.Input.Settings.AgentRadius));
 
     // Swap the tiles in. Removing a tile frees its data (the mesh owns it) and bumps its salt, so
     // references into the old tile read as invalid from now on.
@@ -669,11 +725,20 @@ NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInp
         b.Data = nullptr;
         mesh._tilePolygons[index] = b.Polygons;
     }
-    mesh._input = input;
+    mesh._input = std::move(work.Input);
     mesh._polygonCount = polygons;
-    mesh._obstacleCount = CountBlocking(input, layout.GroundY);
+    mesh._obstacleCount = CountBlocking(mesh._input, layout.GroundY);
     rebuiltTiles = static_cast<int>(builds.size());
     return NavMeshBuildStatus::Success();
+}
+
+NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInput& input, int& rebuiltTiles)
+{
+    rebuiltTiles = 0;
+    std::unique_ptr<TileRebuild> rebuild;
+    if (NavMeshBuildStatus status = BeginTileRebuild(mesh, input, rebuild); !status.Ok())
+        return status;
+    return FinishTileRebuild(mesh, *rebuild, rebuiltTiles);
 }
 
 } // namespace platform

@@ -64,6 +64,8 @@ private:
     std::string _message;
 };
 
+class TileRebuild;
+
 /// A baked mesh. Owns the Detour navigation mesh; queries and crowds built on it must go first.
 class BakedNavMesh
 {
@@ -87,8 +89,10 @@ public:
 private:
     friend NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input,
                                            std::unique_ptr<BakedNavMesh>& out);
-    friend NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInput& input,
-                                                  int& rebuiltTiles);
+    friend class TileRebuild;
+    friend NavMeshBuildStatus BeginTileRebuild(const BakedNavMesh& mesh, const NavMeshBuildInput& input,
+                                               std::unique_ptr<TileRebuild>& out);
+    friend NavMeshBuildStatus FinishTileRebuild(BakedNavMesh& mesh, TileRebuild& rebuild, int& rebuiltTiles);
 
     dtNavMesh* _mesh = nullptr;
     NavMeshBuildInput _input;
@@ -109,5 +113,37 @@ NavMeshBuildStatus BuildNavMesh(const NavMeshBuildInput& input, std::unique_ptr<
 /// so does every polygon reference into them. `rebuiltTiles` says how many were built. On failure
 /// the mesh is left as it was.
 NavMeshBuildStatus RebuildChangedTiles(BakedNavMesh& mesh, const NavMeshBuildInput& input, int& rebuiltTiles);
+
+/// The same rebuild a tile at a time, so that it can be spread over frames: BeginTileRebuild finds
+/// the tiles that `input`'s obstacles change, BuildNext builds one of them off to the side (the mesh
+/// and every query on it stay as they were), and FinishTileRebuild builds what is left and swaps
+/// them all in at once. Tiles are built from the input as it was at the beginning; the mesh must
+/// not be baked again in between (FinishTileRebuild then fails and changes nothing).
+class TileRebuild
+{
+public:
+    TileRebuild();
+    ~TileRebuild();
+    TileRebuild(const TileRebuild&) = delete;
+    TileRebuild& operator=(const TileRebuild&) = delete;
+
+    int TileCount() const;
+    bool Done() const;
+    void BuildNext();
+
+private:
+    friend NavMeshBuildStatus BeginTileRebuild(const BakedNavMesh& mesh, const NavMeshBuildInput& input,
+                                               std::unique_ptr<TileRebuild>& out);
+    friend NavMeshBuildStatus FinishTileRebuild(BakedNavMesh& mesh, TileRebuild& rebuild, int& rebuiltTiles);
+    /// Builds every tile not yet built, on a few threads when there are many.
+    void BuildRest();
+
+    struct Work;
+    std::unique_ptr<Work> _work;
+};
+
+NavMeshBuildStatus BeginTileRebuild(const BakedNavMesh& mesh, const NavMeshBuildInput& input,
+                                    std::unique_ptr<TileRebuild>& out);
+NavMeshBuildStatus FinishTileRebuild(BakedNavMesh& mesh, TileRebuild& rebuild, int& rebuiltTiles);
 
 } // namespace platform

@@ -143,7 +143,10 @@ void NavigationSystem::Step(float dt)
         if (!Rebuild().Ok())
             return;
     }
-    if (!EnsureBaked() || !(dt > 0.0f))
+    if (!EnsureBaked())
+        return;
+    AdvanceRequestedRebuild();
+    if (!(dt > 0.0f))
         return;
     for (NavMeshAgent* agent : _agents)
     {
@@ -336,6 +339,9 @@ NavMeshBuildStatus NavigationSystem::Bake()
     _query = nullptr;
     _mesh = std::move(mesh);
     _bakeFailed = false;
+    // What was asked of the old mesh is in this one: it read the obstacles of now.
+    _pendingRebuild.reset();
+    _rebuildRequested = false;
 
     _capacity = _surfaces.front()->MaxAgents;
     _query = dtAllocNavMeshQuery();
@@ -379,30 +385,99 @@ NavMeshBuildStatus NavigationSystem::Bake()
 NavMeshBuildStatus NavigationSystem::Rebuild()
 {
     const auto start = std::chrono::steady_clock::now();
+    // This one reads the obstacles of now, which covers whatever was requested before.
+    _pendingRebuild.reset();
+    _rebuildRequested = false;
     NavMeshBuildInput input;
     std::string problem;
     if (!_mesh || !GatherBuildInput(input, problem) || !_mesh->SameGround(input))
         return Bake();
-    const std::string surfacePath = _surfaces.front()->GetGameObject().Path();
     int rebuilt = 0;
     if (NavMeshBuildStatus status = RebuildChangedTiles(*_mesh, input, rebuilt); !status.Ok())
     {
         // The old mesh stays and agents keep walking on it.
-        const std::string message = fmt::format("NavMeshSurface {}: {}", surfacePath, status.Message());
+        const std::string message =
+            fmt::format("NavMeshSurface {}: {}", _surfaces.front()->GetGameObject().Path(), status.Message());
         Log::Error(message);
         return NavMeshBuildStatus::Failure(message);
     }
-    _lastRebuiltTiles = rebuilt;
     if (rebuilt > 0)
         RefreshAgentsAfterMeshChange(false);
-    _lastBakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    _totalBakeMs += _lastBakeMs;
-    const glm::ivec2 tiles = _mesh->TileGrid();
-    Log::Info("Navigation mesh for {} updated in {:.2f} ms: {} of {} tiles rebuilt, {} obstacles cut out, {} "
-              "polygons",
-              surfacePath, _lastBakeMs, rebuilt, tiles.x * tiles.y, _mesh->ObstacleCount(),
-              _mesh->PolygonCount());
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    _totalBakeMs += ms;
+    NoteRebuilt(rebuilt, ms, 1);
     return NavMeshBuildStatus::Success();
+}
+
+void NavigationSystem::RequestRebuild()
+{
+    _rebuildRequested = true;
+}
+
+void NavigationSystem::AdvanceRequestedRebuild()
+{
+    if (!RebuildPending())
+        return;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto since = [](Clock::time_point from)
+    { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); };
+    if (!_pendingRebuild)
+    {
+        _rebuildRequested = false;
+        NavMeshBuildInput input;
+        std::string problem;
+        if (!GatherBuildInput(input, problem) || !_mesh->SameGround(input))
+        {
+            (void)Bake(); // the ground or its settings changed: nothing of the old mesh can stay
+            return;
+        }
+        if (NavMeshBuildStatus status = BeginTileRebuild(*_mesh, input, _pendingRebuild); !status.Ok())
+        {
+            Log::Error("NavMeshSurface {}: {}", _surfaces.front()->GetGameObject().Path(), status.Message());
+            return;
+        }
+        _pendingMs = 0.0;
+        _pendingSteps = 0;
+    }
+    ++_pendingSteps;
+    for (int i = 0; i < RebuildTilesPerStep && !_pendingRebuild->Done(); ++i)
+        _pendingRebuild->BuildNext();
+    if (!_pendingRebuild->Done())
+    {
+        const double ms = since(start);
+        _pendingMs += ms;
+        _totalBakeMs += ms;
+        return;
+    }
+    std::unique_ptr<TileRebuild> done = std::move(_pendingRebuild);
+    int rebuilt = 0;
+    if (NavMeshBuildStatus status = FinishTileRebuild(*_mesh, *done, rebuilt); !status.Ok())
+    {
+        // The old mesh stays and agents keep walking on it.
+        Log::Error("NavMeshSurface {}: {}", _surfaces.front()->GetGameObject().Path(), status.Message());
+        const double ms = since(start);
+        _totalBakeMs += ms;
+        return;
+    }
+    if (rebuilt > 0)
+        RefreshAgentsAfterMeshChange(false);
+    const double ms = since(start);
+    _totalBakeMs += ms;
+    NoteRebuilt(rebuilt, _pendingMs + ms, _pendingSteps);
+}
+
+void NavigationSystem::NoteRebuilt(int rebuilt, double milliseconds, int steps)
+{
+    _lastRebuiltTiles = rebuilt;
+    _lastBakeMs = milliseconds;
+    const glm::ivec2 tiles = _mesh->TileGrid();
+    Log::Info(
+        "Navigation mesh for {} updated in {:.2f} ms over {} step{}: {} of {} tiles rebuilt, {} obstacles "
+        "cut out, {} polygons",
+        _surfaces.front()->GetGameObject().Path(), milliseconds, steps, steps == 1 ? "" : "s", rebuilt,
+        tiles.x * tiles.y, _mesh->ObstacleCount(), _mesh->PolygonCount());
 }
 
 bool NavigationSystem::ValidPolygon(std::uint64_t polygon) const

@@ -6,8 +6,10 @@
 // Set-up order: the NavMeshSurface and the obstacles are in the scene; the mesh is baked on the
 // first Step or on the first agent query that needs it (the first frame's Start or Update),
 // whichever comes first. Obstacles activated after the bake change the mesh only when somebody
-// calls Rebuild (the game does when a building goes up): only the tiles near the change are built
-// again, so a new building costs a millisecond or two, not a whole bake.
+// asks: RequestRebuild (the game does when a building goes up) builds again only the tiles near
+// the change, RebuildTilesPerStep a frame, and swaps them all in at once at the start of a
+// navigation step, so no frame carries more than a couple of tiles of it; Rebuild does the same
+// work at once.
 //
 // Per Step (animation phase, after the animation systems), in sub-steps of at most MaxSubStep:
 //  1. notice objects that game code moved since the last frame and re-place their agents, and note
@@ -48,6 +50,10 @@ public:
     static constexpr float MaxSubStep = 1.0f / 16.0f;
     /// Nodes the path searches may open; bounds the longest path the mesh can answer.
     static constexpr int MaxSearchNodes = 4096;
+    /// Tiles one step builds of a requested rebuild: a count, not a time, so that a replay swaps the
+    /// new tiles in at the same frame on any machine. A tile of the game's grounds takes 0.2 to
+    /// 0.35 ms here, so a step spends under a millisecond on it.
+    static constexpr int RebuildTilesPerStep = 2;
 
     explicit NavigationSystem(Scene& scene);
     ~NavigationSystem() override;
@@ -68,6 +74,14 @@ public:
     /// rebuilt tile are placed again, destinations on one are found again. Bakes the whole mesh when
     /// there is none yet or the ground or its settings changed. Reports the outcome and logs it.
     NavMeshBuildStatus Rebuild();
+    /// Rebuild spread over the coming steps: the obstacles are read at the next step, the tiles they
+    /// change are built a few per step off to the side while agents walk the old mesh, and swapped
+    /// in together at the start of a step, where agents on them are placed again and those whose
+    /// destination moved ask again. Requests while one is under way are served by one more rebuild
+    /// after it. Failures are logged; the old mesh then stays.
+    void RequestRebuild();
+    /// A requested rebuild has not been swapped in yet.
+    bool RebuildPending() const { return _rebuildRequested || _pendingRebuild != nullptr; }
     bool HasNavMesh() const { return _mesh != nullptr; }
     /// The mesh point nearest to `point` within a box of half size `extent`; false when none.
     bool TrySamplePosition(glm::vec3 point, float extent, glm::vec3& onMesh);
@@ -77,8 +91,8 @@ public:
     bool TryFindPath(glm::vec3 from, glm::vec3 to, float extent, std::vector<glm::vec3>& corners);
     /// Milliseconds the last bake or rebuild took, on the calling thread.
     double LastBakeMilliseconds() const { return _lastBakeMs; }
-    /// Milliseconds of every bake and rebuild so far: a frame's navigation upkeep is the difference
-    /// across it.
+    /// Milliseconds of every bake and rebuild so far (requested ones included, step by step): a frame's
+    /// navigation upkeep is the difference across it.
     double TotalBakeMilliseconds() const { return _totalBakeMs; }
     /// Tiles the last Rebuild built again (all of them after a whole bake).
     int LastRebuiltTiles() const { return _lastRebuiltTiles; }
@@ -98,6 +112,11 @@ private:
     friend class NavMeshAgent;
     friend class NavMeshSurface;
 
+    /// A step's share of a requested rebuild: begins it, builds tiles within the budget, and swaps
+    /// them in once all are built.
+    void AdvanceRequestedRebuild();
+    /// The log line and figures of a rebuild that swapped `rebuilt` tiles in.
+    void NoteRebuilt(int rebuilt, double milliseconds, int steps);
     void AddSurface(NavMeshSurface& surface);
     /// Logs, once per surface and reason, why a surface is left out of the bake.
     void ReportIgnoredSurface(const NavMeshSurface& surface, const std::string& why) const;
@@ -142,6 +161,10 @@ private:
     double _lastBakeMs = 0.0;
     double _totalBakeMs = 0.0;
     int _lastRebuiltTiles = 0;
+    std::unique_ptr<TileRebuild> _pendingRebuild; ///< a requested rebuild under way
+    bool _rebuildRequested = false;               ///< one more is wanted, after any under way
+    double _pendingMs = 0.0;                      ///< work on the one under way so far
+    int _pendingSteps = 0;                        ///< steps it has taken so far
     bool _bakeFailed = false;
     bool _bakedBeforeFirstFrame = false; ///< a query during scene load baked before every obstacle was live
     bool _warnedNoSurface = false;

@@ -60,7 +60,7 @@ TEST_F(MainSceneTest, HidingTheWholeSceneLeavesNoHandlerOnAnyClassWideEventAndSh
     };
     visitorsListening();
 
-    const std::vector<platform::Transform*> roots = GetScene().Roots();
+    const std::vector<platform::Transform*> roots(GetScene().Roots().begin(), GetScene().Roots().end());
     for (platform::Transform* root : roots)
         root->GetGameObject().SetActive(false);
     EXPECT_EQ(HandlerCounts(), std::vector<std::size_t>(before.size(), 0u));

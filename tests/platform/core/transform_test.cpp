@@ -1,8 +1,10 @@
 // Transforms in a hierarchy: world and local space, re-parenting, sibling order, look-up by path.
 
+#include "platform/core/random.h"
 #include "platform/math/conventions.h"
 #include "support/scene_fixture.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,42 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOrTheLocalValuesAsAsked)
     ExpectSameRotation(mover.Rotation(), localRotation, "local rotation kept as world");
     ExpectNear(mover.LocalScale(), glm::vec3(1.5f), "local scale kept");
     EXPECT_EQ(mover.SiblingIndex(), static_cast<int>(GetScene().Roots().size()) - 1) << "last of the roots";
+}
+
+TEST_F(TransformTest, SiblingListsKeepTheirOrderThroughManyMovesAndDepartures)
+{
+    // Moves to the front again and again use up the room between keys, and departures from both
+    // ends and the middle shift either side of the list: each transform's index must still be
+    // where it stands, as in a plain list of the same moves.
+    GameObject& row = Make("Row");
+    GameObject& elsewhere = Make("Elsewhere");
+    std::vector<Transform*> model;
+    for (int i = 0; i < 40; ++i)
+        model.push_back(&Make("Item", &row).GetTransform());
+    platform::RandomSource rng(3);
+    for (int step = 0; step < 400; ++step)
+    {
+        Transform* t = model[static_cast<std::size_t>(rng.Range(0, static_cast<int>(model.size())))];
+        std::erase(model, t);
+        if (step % 4 == 3)
+        {
+            t->SetParent(&elsewhere.GetTransform()); // leaves the row
+            t->SetParent(&row.GetTransform());       // and comes back last
+            model.push_back(t);
+        }
+        else
+        {
+            const int index = step < 100 ? 0 : rng.Range(0, static_cast<int>(model.size()) + 1);
+            t->SetSiblingIndex(index);
+            model.insert(model.begin() + index, t);
+        }
+        ASSERT_TRUE(std::equal(model.begin(), model.end(), row.GetTransform().Children().begin(),
+                               row.GetTransform().Children().end()))
+            << "after step " << step;
+    }
+    for (std::size_t i = 0; i < model.size(); ++i)
+        EXPECT_EQ(model[i]->SiblingIndex(), static_cast<int>(i));
+    EXPECT_EQ(elsewhere.GetTransform().ChildCount(), 0);
 }
 
 TEST_F(TransformTest, SiblingIndexOrdersChildrenAndRootsAndClampsOutOfRange)

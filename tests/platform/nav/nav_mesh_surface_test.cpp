@@ -7,6 +7,7 @@
 #include "support/temp_content.h"
 
 #include <DetourNavMesh.h>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -264,12 +265,19 @@ TEST_F(NavMeshSurfaceTest, ARebuildCutsANewBuildingOutAndLetsAGoneOneGoTouchingO
 
 TEST_F(NavMeshSurfaceTest, AWalkerStillReachesItsDestinationWhenTheMeshChangesUnderIt)
 {
+    enum class Change
+    {
+        Bake,
+        Rebuild,
+        Requested, ///< spread over the steps that follow
+    };
     struct Case
     {
         const char* Name;
-        bool WholeBake;
+        Change How;
     };
-    for (const Case c : {Case{"bake", true}, Case{"rebuild", false}})
+    for (const Case c : {Case{"bake", Change::Bake}, Case{"rebuild", Change::Rebuild},
+                         Case{"requested rebuild", Change::Requested}})
     {
         SCOPED_TRACE(c.Name);
         ResetScene();
@@ -282,8 +290,24 @@ TEST_F(NavMeshSurfaceTest, AWalkerStillReachesItsDestinationWhenTheMeshChangesUn
         // Buildings go up near the goal and across the way: the goal's tile gets new polygons.
         MakeBox("Shed", {16.0f, 0.0f, 7.0f}, {2.0f, 2.0f, 2.0f});
         MakeBox("Hall", {0.0f, 0.0f, 10.0f}, {3.0f, 2.0f, 6.0f});
-        ASSERT_TRUE(c.WholeBake ? Navigation().Bake().Ok() : Navigation().Rebuild().Ok());
-        ASSERT_GT(StepUntil([&] { return walker.Arrived(); }, 160, 0.125f), 0) << "never arrived";
+        if (c.How == Change::Bake)
+            ASSERT_TRUE(Navigation().Bake().Ok());
+        else if (c.How == Change::Rebuild)
+            ASSERT_TRUE(Navigation().Rebuild().Ok());
+        else
+            Navigation().RequestRebuild();
+        // The hall's footprint and the room an agent keeps from it: the walker never enters it,
+        // not even in the steps before the new tiles are in.
+        bool enteredHall = false;
+        auto arrivedOutsideTheHall = [&]
+        {
+            const glm::vec3 p = walker.GetTransform().Position();
+            enteredHall = enteredHall || (std::abs(p.x) < 1.5f && std::abs(p.z - 10.0f) < 3.0f);
+            return walker.Arrived();
+        };
+        ASSERT_GT(StepUntil(arrivedOutsideTheHall, 160, 0.125f), 0) << "never arrived";
+        EXPECT_FALSE(enteredHall);
+        EXPECT_FALSE(Navigation().RebuildPending());
         const glm::vec3 end = walker.GetTransform().Position();
         EXPECT_LE(glm::length(glm::vec2(end.x - to.x, end.z - to.z)),
                   NavMeshAgent::ArrivalToleranceRadii * walker.Radius + 1e-3f);
