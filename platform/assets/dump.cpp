@@ -13,7 +13,7 @@ namespace
 {
 /// `t`'s name, with its index among the siblings of the same name when it shares it ("Visitor[3]"),
 /// so that every object of a dump has its own path: a pool's copies share their template's name.
-std::string UniqueName(const Transform& t, const std::vector<Transform*>& siblings)
+std::string UniqueName(const Transform& t, const TransformList& siblings)
 {
     const std::string& name = t.GetGameObject().Name();
     int index = -1;
