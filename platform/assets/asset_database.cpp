@@ -4,19 +4,20 @@
 #include "platform/assets/json_fields.h"
 #include "platform/assets/prefab.h"
 #include "platform/core/class_state.h"
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 namespace platform
 {
 using content::ContentException;
 using content::JsonFieldReader;
+using content::ListTooLong;
 using content::Location;
 using content::PendingRef;
 using content::Shown;
@@ -33,6 +34,14 @@ std::string ContentError::ToString() const
         s += ": " + Field;
     return s + ": " + Message;
 }
+
+/// What one file's load has built so far, the prefabs it places included; shared by the builders of
+/// that load, so a file that places a prefab a thousand times pays for every copy.
+struct BuildBudget
+{
+    std::size_t Objects = 0;
+    std::size_t Components = 0;
+};
 
 /// Builds objects from parsed files. One builder per file being built ("unit"): it collects that
 /// file's references and resolves them against that file's own objects.
@@ -64,6 +73,11 @@ public:
             Fail(parentFilePath + "/" + name, "name", "object names cannot contain '/'");
         const std::string path = parentFilePath + "/" + name;
 
+        if (++_budget->Objects > AssetDatabase::MaxObjectsPerFile)
+            Fail(path, "",
+                 fmt::format("builds more than {} objects (prefabs included), the most one content "
+                             "file may",
+                             AssetDatabase::MaxObjectsPerFile));
         GameObject& go = _scene.CreateDormant(name, parent);
         if (top)
             _roots.push_back({name, &go});
@@ -259,6 +273,9 @@ private:
     {
         if (!list.is_array())
             Fail(path, "components", "expected an array of components");
+        if (std::string tooLong = ListTooLong(list.size(), AssetDatabase::MaxComponentsPerObject);
+            !tooLong.empty())
+            Fail(path, "components", std::move(tooLong));
         for (const json& c : list)
         {
             if (!c.is_object())
@@ -281,6 +298,15 @@ private:
             }
             if (!component)
             {
+                if (go.Components().size() >= AssetDatabase::MaxComponentsPerObject)
+                    Fail(path, "components",
+                         fmt::format("the object would carry more than {} components, the most one may",
+                                     AssetDatabase::MaxComponentsPerObject));
+                if (++_budget->Components > AssetDatabase::MaxComponentsPerFile)
+                    Fail(path, "components",
+                         fmt::format("the file builds more than {} components (prefabs included), the most "
+                                     "one content file may",
+                                     AssetDatabase::MaxComponentsPerFile));
                 ComponentRegistry::Factory factory = ComponentRegistry::Global().Find(type);
                 if (!factory)
                     Fail(path, type, "unknown component type \"" + type + "\"");
@@ -302,6 +328,8 @@ private:
     {
         if (!list.is_array())
             Fail(path, "children", "expected an array of objects");
+        if (std::string tooLong = ListTooLong(list.size()); !tooLong.empty())
+            Fail(path, "children", std::move(tooLong));
         for (const json& child : list)
             BuildObject(child, &go.GetTransform(), path, false);
     }
@@ -321,6 +349,7 @@ private:
 
         ContentBuilder inner(_db, _scene, prefab->AssetPath(), true);
         inner._depthFloor = _depthFloor;
+        inner._budget = _budget;
         GameObject& go = inner.BuildObject(prefab->Root(), parent, "");
         inner.ResolveReferences();
 
@@ -354,6 +383,8 @@ private:
     {
         if (!list.is_array())
             Fail(path, "overrides", "expected an array of { \"path\": \"Child/Grandchild\", ... } entries");
+        if (std::string tooLong = ListTooLong(list.size()); !tooLong.empty())
+            Fail(path, "overrides", std::move(tooLong));
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const json& o = list[i];
@@ -476,22 +507,12 @@ private:
     /// Nesting is counted up to here: a copy made in play counts from where it is put, as its prefab
     /// was checked on its own when it loaded.
     const Transform* _depthFloor = nullptr;
+    BuildBudget _ownBudget;
+    BuildBudget* _budget = &_ownBudget; ///< the load's, shared with the builders of the prefabs it places
 };
 
 namespace
 {
-/// Reads a whole file; false when it cannot be opened.
-bool ReadFile(const std::filesystem::path& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 /// "line L, column C" of byte `position` (0-based) in `text`.
 std::string LineOf(const std::string& text, std::size_t position)
 {
@@ -509,10 +530,13 @@ std::string LineOf(const std::string& text, std::size_t position)
 
 json ParseFile(const std::filesystem::path& root, const std::string& relative)
 {
-    std::string text;
-    if (!ReadFile(root / relative, text))
+    FileRead read = ReadBoundedFile(root / relative, AssetDatabase::ContentFile);
+    if (read.Outcome == FileReadOutcome::NotFound)
         throw ContentException{
             {relative, "", "", "file not found (looked in " + (root / relative).string() + ")"}};
+    if (!read.Ok())
+        throw ContentException{{relative, "", "", read.Message}};
+    const std::string text = std::move(read.Bytes);
     try
     {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
@@ -670,6 +694,8 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
         if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
             throw ContentException{
                 {path, "", "objects", "a scene file is an object with an \"objects\" array"}};
+        if (std::string tooLong = ListTooLong(root["objects"].size()); !tooLong.empty())
+            throw ContentException{{path, "", "objects", std::move(tooLong)}};
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "objects")
                 throw ContentException{{path, "", Shown(it.key()), "unknown field"}};
