@@ -39,6 +39,7 @@ std::string ContentError::ToString() const
 /// that load, so a file that places a prefab a thousand times pays for every copy.
 struct BuildBudget
 {
+    std::string File; ///< the file whose load it is, which a message about the totals names
     std::size_t Objects = 0;
     std::size_t Components = 0;
 };
@@ -53,6 +54,7 @@ public:
     ContentBuilder(AssetDatabase& db, Scene& scene, std::string file, bool prefabUnit)
         : _db(db), _scene(scene), _file(std::move(file)), _prefabUnit(prefabUnit)
     {
+        _ownBudget.File = _file;
     }
 
     /// Builds one object (and its children) dormant under `parent`. `filePath` is the object's path
@@ -74,10 +76,10 @@ public:
         const std::string path = parentFilePath + "/" + name;
 
         if (++_budget->Objects > AssetDatabase::MaxObjectsPerFile)
-            Fail(path, "",
-                 fmt::format("builds more than {} objects (prefabs included), the most one content "
-                             "file may",
-                             AssetDatabase::MaxObjectsPerFile));
+            throw ContentException{{_budget->File, "", "",
+                                    fmt::format("builds more than {} objects (prefabs included), the most one "
+                                                "content file may",
+                                                AssetDatabase::MaxObjectsPerFile)}};
         GameObject& go = _scene.CreateDormant(name, parent);
         if (top)
             _roots.push_back({name, &go});
@@ -303,10 +305,10 @@ private:
                          fmt::format("the object would carry more than {} components, the most one may",
                                      AssetDatabase::MaxComponentsPerObject));
                 if (++_budget->Components > AssetDatabase::MaxComponentsPerFile)
-                    Fail(path, "components",
-                         fmt::format("the file builds more than {} components (prefabs included), the most "
-                                     "one content file may",
-                                     AssetDatabase::MaxComponentsPerFile));
+                    throw ContentException{{_budget->File, "", "",
+                                            fmt::format("builds more than {} components (prefabs included), the "
+                                                        "most one content file may",
+                                                        AssetDatabase::MaxComponentsPerFile)}};
                 ComponentRegistry::Factory factory = ComponentRegistry::Global().Find(type);
                 if (!factory)
                     Fail(path, type, "unknown component type \"" + type + "\"");
