@@ -25,14 +25,14 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "Type", Type);
     Field(v, "Level", Level);
     Field(v, "AppearClip", AppearClip);
-    Field(v, "MoneyStackReference", MoneyStackReference);
+    Field(v, "MoneyStackReference", MoneyStackReference, platform::Required);
     Field(v, "FacilityRenderers", FacilityRenderers);
     Field(v, "ResourceCalloutAnimation", ResourceCalloutAnimation);
     Field(v, "ResourceCalloutAppearClip", ResourceCalloutAppearClip);
     Field(v, "ResourceCalloutDisappearClip", ResourceCalloutDisappearClip);
     Field(v, "ResourceCalloutChangedClip", ResourceCalloutChangedClip);
     Field(v, "ResourceCalloutText", ResourceCalloutText);
-    Field(v, "PathfindingTarget", PathfindingTarget);
+    Field(v, "PathfindingTarget", PathfindingTarget, platform::Required); // its visitors' point
     Field(v, "HasVisitorAcceptAnimation", HasVisitorAcceptAnimation);
     Field(v, "VisitorAcceptAnimation", VisitorAcceptAnimation);
     Field(v, "BuiltFrom", BuiltFrom);

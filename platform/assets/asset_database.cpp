@@ -76,10 +76,11 @@ public:
         const std::string path = parentFilePath + "/" + name;
 
         if (++_budget->Objects > AssetDatabase::MaxObjectsPerFile)
-            throw ContentException{{_budget->File, "", "",
-                                    fmt::format("builds more than {} objects (prefabs included), the most one "
-                                                "content file may",
-                                                AssetDatabase::MaxObjectsPerFile)}};
+            throw ContentException{
+                {_budget->File, "", "",
+                 fmt::format("builds more than {} objects (prefabs included), the most one "
+                             "content file may",
+                             AssetDatabase::MaxObjectsPerFile)}};
         GameObject& go = _scene.CreateDormant(name, parent);
         if (top)
             _roots.push_back({name, &go});
@@ -170,6 +171,16 @@ public:
                      "an object tagged \"" + entry->Tag + "\" needs a " + entry->RequiredComponent +
                          " component");
         }
+    }
+    /// An object's path as this file names it ("/Body" in a prefab: its root is "/").
+    std::string PathInUnit(const GameObject& object) const
+    {
+        if (!_prefabUnit)
+            return ObjectFilePath(object);
+        std::string path;
+        for (const Transform* t = &object.GetTransform(); t && t->Parent(); t = t->Parent())
+            path.insert(0, "/" + t->GetGameObject().Name());
+        return path.empty() ? "/" : path;
     }
     /// Nesting limits count from `floor` down instead of from the scene root.
     void CountDepthBelow(const Transform* floor) { _depthFloor = floor; }
@@ -305,10 +316,11 @@ private:
                          fmt::format("the object would carry more than {} components, the most one may",
                                      AssetDatabase::MaxComponentsPerObject));
                 if (++_budget->Components > AssetDatabase::MaxComponentsPerFile)
-                    throw ContentException{{_budget->File, "", "",
-                                            fmt::format("builds more than {} components (prefabs included), the "
-                                                        "most one content file may",
-                                                        AssetDatabase::MaxComponentsPerFile)}};
+                    throw ContentException{
+                        {_budget->File, "", "",
+                         fmt::format("builds more than {} components (prefabs included), the "
+                                     "most one content file may",
+                                     AssetDatabase::MaxComponentsPerFile)}};
                 ComponentRegistry::Factory factory = ComponentRegistry::Global().Find(type);
                 if (!factory)
                     Fail(path, type, "unknown component type \"" + type + "\"");
@@ -627,6 +639,13 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             const GameObject& built = builder.BuildObject(*root, nullptr, "");
             builder.ResolveReferences();
             builder.Validate();
+            std::vector<Component*> everything;
+            built.GetComponentsInChildren<Component>(everything, true);
+            for (const Component* c : everything)
+                if (prefab->_sceneOnlyPart.empty() &&
+                    ComponentRegistry::Global().IsSceneOnly(c->GetTypeName()))
+                    prefab->_sceneOnlyPart =
+                        std::string(c->GetTypeName()) + " at " + builder.PathInUnit(c->GetGameObject());
             for (const auto& c : built.Components())
             {
                 prefab->_rootComponents.emplace_back(c->GetTypeName());

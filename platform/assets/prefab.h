@@ -30,6 +30,9 @@ public:
     /// was built ("HouseForest"), or "" when there is no such component or field: for users that
     /// need a particular kind (a house pool, houses of its own zone).
     std::string RootFieldText(std::string_view typeName, std::string_view field) const;
+    /// The first scene-only component (ComponentRegistry::Add) anywhere in a copy, as "VisitorQueue
+    /// at /Body", or "": a user that copies the prefab in play refuses one that has any.
+    const std::string& SceneOnlyPart() const { return _sceneOnlyPart; }
 
 private:
     friend class AssetDatabase;
@@ -37,7 +40,8 @@ private:
     std::shared_ptr<const nlohmann::json> _root;
     std::vector<std::string> _rootComponents; ///< type names on the root, set when the prefab loads
     std::vector<std::vector<std::pair<std::string, std::string>>>
-        _rootTexts; ///< per root component: text fields
+        _rootTexts;             ///< per root component: text fields
+    std::string _sceneOnlyPart; ///< set when the prefab loads
 };
 
 /// Builds a copy of `prefab` under `parent` (null: the scene root) in the current scene, resolves
