@@ -25,7 +25,7 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "Type", Type);
     Field(v, "Level", Level);
     Field(v, "AppearClip", AppearClip);
-    Field(v, "MoneyStackReference", MoneyStackReference, platform::Required);
+    Field(v, "MoneyStackReference", MoneyStackReference);
     Field(v, "FacilityRenderers", FacilityRenderers);
     Field(v, "ResourceCalloutAnimation", ResourceCalloutAnimation);
     Field(v, "ResourceCalloutAppearClip", ResourceCalloutAppearClip);

@@ -25,14 +25,14 @@ namespace game
 void Player::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "JoystickInstance", JoystickInstance);
-    Field(v, "ControllerInstance", ControllerInstance, platform::Required);
-    Field(v, "AnimatorInstance", AnimatorInstance, platform::Required);
-    Field(v, "GraphicsTransform", GraphicsTransform, platform::Required);
-    Field(v, "SkateboardInstance", SkateboardInstance, platform::Required);
+    Field(v, "ControllerInstance", ControllerInstance);
+    Field(v, "AnimatorInstance", AnimatorInstance);
+    Field(v, "GraphicsTransform", GraphicsTransform);
+    Field(v, "SkateboardInstance", SkateboardInstance);
     Field(v, "PlayerSmokePool", PlayerSmokePool, platform::Providing<PlayerSmoke>());
-    Field(v, "LeftHandIKTarget", LeftHandIKTarget, platform::Required);
-    Field(v, "RightHandIKTarget", RightHandIKTarget, platform::Required);
-    Field(v, "StackLookatIKTarget", StackLookatIKTarget, platform::Required);
+    Field(v, "LeftHandIKTarget", LeftHandIKTarget);
+    Field(v, "RightHandIKTarget", RightHandIKTarget);
+    Field(v, "StackLookatIKTarget", StackLookatIKTarget);
     Field(v, "SkateTiltIntensity", SkateTiltIntensity, platform::AtLeast(0));
     Field(v, "RunRotationPerSecond", RunRotationPerSecond, platform::Above(0));
     Field(v, "SkateRotationPerSecond", SkateRotationPerSecond, platform::Above(0));
