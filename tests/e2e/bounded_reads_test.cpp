@@ -215,7 +215,7 @@ class QuitWhileStuck : public ::testing::TestWithParam<StuckCase>
 {
 };
 
-TEST_P(QuitWhileStuck, EndsTheRunPromptlyWithItsWaitingSavesMadeDurable)
+TEST_P(QuitWhileStuck, EndsTheRunPromptlyInsteadOfWaitingForAFrame)
 {
     const StuckCase& c = GetParam();
     tidewood::test::TempContent dir;
