@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct StuckCase
 {
     const char* Name;
-    std::vector<std::string> (*Args)(const fs::path& dir);
+    const char* Output;           ///< the output switch whose file is a pipe nobody reads
     const char* ReadyWhenLogSays; ///< the signal goes once the log shows this
     int Status;
 };
@@ -221,8 +221,10 @@ TEST_P(QuitWhileStuck, EndsTheRunPromptlyInsteadOfWaitingForAFrame)
     tidewood::test::TempContent dir;
     ASSERT_EQ(::mkfifo((dir.Root() / "out.fifo").c_str(), 0644), 0); // nobody ever reads it
     const fs::path log = dir.Root() / "game.log";
-    std::vector<std::string> args = c.Args(dir.Root());
-    args.insert(args.begin(), TIDEWOOD_BINARY);
+    std::vector<std::string> args = {TIDEWOOD_BINARY, "--headless",
+                                     "--frames",      "5",
+                                     "--data-dir",    (dir.Root() / "data").string(),
+                                     c.Output,        (dir.Root() / "out.fifo").string()};
     const pid_t pid = ::fork();
     if (pid == 0)
     {
@@ -262,31 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The record file opens before the scene loads: the start itself is stuck. No output was
         // asked for that the run then lacks, so it is a normal quit.
-        StuckCase{"StartOpeningTheRecordFile",
-                  [](const fs::path& dir)
-                  {
-                      return std::vector<std::string>{"--headless",
-                                                      "--frames",
-                                                      "5",
-                                                      "--data-dir",
-                                                      (dir / "data").string(),
-                                                      "--record",
-                                                      (dir / "out.fifo").string()};
-                  },
-                  "Tidewood ", 0},
+        StuckCase{"StartOpeningTheRecordFile", "--record", "Tidewood ", 0},
         // The dump is written after the last frame; the run asked for it and goes without.
-        StuckCase{"AfterTheLastFrameWritingTheDump",
-                  [](const fs::path& dir)
-                  {
-                      return std::vector<std::string>{"--headless",
-                                                      "--frames",
-                                                      "5",
-                                                      "--data-dir",
-                                                      (dir / "data").string(),
-                                                      "--dump",
-                                                      (dir / "out.fifo").string()};
-                  },
-                  "Ran 5 frames headless", 1}),
+        StuckCase{"AfterTheLastFrameWritingTheDump", "--dump", "Ran 5 frames headless", 1}),
     [](const ::testing::TestParamInfo<StuckCase>& p) { return std::string(p.param.Name); });
 
 } // namespace

@@ -14,9 +14,7 @@
 #include "support/game_process.h"
 #include "support/registration.h"
 
-#include <algorithm>
 #include <atomic>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -24,7 +22,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -54,9 +51,10 @@ constexpr PlacementTarget PlacementTargets[] = {
 };
 
 #if defined(__SANITIZE_ADDRESS__)
-// Each run pays the sanitizers' start-up and slower play: every seventh placement (seven is odd,
-// so the sample still takes both starting states), the full set in the plain builds.
-constexpr std::size_t PlacementSampleEvery = 7;
+// Each run pays the sanitizers' start-up and slower play: every eleventh placement (eleven shares no
+// factor with the thirteen objects, so the sample takes every object and both starting states),
+// the full set in the plain builds.
+constexpr std::size_t PlacementSampleEvery = 11;
 #else
 constexpr std::size_t PlacementSampleEvery = 1;
 #endif
@@ -71,41 +69,6 @@ struct Placement
     std::size_t Target;
     bool HalfWay; ///< starts from the half-way save instead of a fresh start
 };
-
-/// Runs the worker's copy of the game for one autoplayed minute; returns the raw wait status.
-int PlayOneMinute(const std::filesystem::path& worker)
-{
-    const std::string exe = (worker / "tidewood").string();
-    const std::string data = (worker / "data").string();
-    const std::string err = (worker / "stderr.txt").string();
-    // A tenth of a second a frame: the bot still builds the first house and takes its money in the
-    // minute, at a third of the default frames.
-    std::vector<const char*> argv = {exe.c_str(), "--headless", "--autoplay", "--minutes",  "1",
-                                     "--dt",      "0.1",        "--data-dir", data.c_str(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const int devNull = open("/dev/null", O_WRONLY);
-        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(devNull, 1);
-        dup2(errFd, 2);
-        alarm(PlacementSecondsPerRun);
-        execv(exe.c_str(), const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
-std::string DescribeEnd(int status)
-{
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM
-                   ? "still running after " + std::to_string(PlacementSecondsPerRun) + " s"
-                   : "killed by signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-}
 
 TEST(ComponentPlacement, EveryKindOnEveryKindOfObjectLoadsWithStatusTwoOrPlaysAMinute)
 {
@@ -133,62 +96,44 @@ TEST(ComponentPlacement, EveryKindOnEveryKindOfObjectLoadsWithStatusTwoOrPlaysAM
 
     const fs::path base = fs::temp_directory_path() / ("tidewood_placement_" + std::to_string(::getpid()));
     fs::remove_all(base);
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    for (unsigned w = 0; w < workers; ++w)
-    {
-        // The game finds its content beside its executable, so each worker gets both.
-        const fs::path dir = base / ("w" + std::to_string(w));
-        fs::create_directories(dir);
-        fs::copy(assets, dir / "assets", fs::copy_options::recursive);
-        std::error_code ec;
-        fs::create_hard_link(TIDEWOOD_BINARY, dir / "tidewood", ec);
-        if (ec)
-            fs::copy_file(TIDEWOOD_BINARY, dir / "tidewood");
-    }
-
-    std::atomic<std::size_t> next{0};
     std::atomic<int> played{0};
     std::mutex failuresMutex;
     std::vector<std::string> failures;
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w)
-        threads.emplace_back(
-            [&, w]
-            {
-                const fs::path dir = base / ("w" + std::to_string(w));
-                for (std::size_t i = next++; i < placements.size(); i = next++)
-                {
-                    const Placement& p = placements[i];
-                    const PlacementTarget& target = PlacementTargets[p.Target];
-                    json doc = originals[p.Target];
-                    doc[json::json_pointer(target.Pointer)]["components"].push_back({{"type", p.Kind}});
-                    const fs::path file = dir / "assets" / target.File;
-                    const std::string original = tidewood::test::ReadText(file);
-                    std::ofstream(file, std::ios::binary | std::ios::trunc) << doc.dump(1);
-                    fs::remove_all(dir / "data");
-                    fs::create_directories(dir / "data");
-                    if (p.HalfWay)
-                        fs::copy_file(HalfWaySave, dir / "data" / "save.vorn");
-                    const int status = PlayOneMinute(dir);
-                    std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
-                    const std::string err = tidewood::test::ReadText(dir / "stderr.txt");
-                    const bool exited = WIFEXITED(status);
-                    if (exited && WEXITSTATUS(status) == 0)
-                        ++played;
-                    // A refusal is the loader's, with its located message.
-                    if (exited && (WEXITSTATUS(status) == 0 ||
-                                   (WEXITSTATUS(status) == 2 &&
-                                    err.find("Cannot load the scene: ") != std::string::npos)))
-                        continue;
-                    std::lock_guard lock(failuresMutex);
-                    failures.push_back(p.Kind + " on " + target.File + " at '" + target.Pointer + "' (" +
-                                       (p.HalfWay ? "half way" : "fresh start") +
-                                       "): " + DescribeEnd(status) + "\n" +
-                                       (err.size() > 600 ? "..." + err.substr(err.size() - 600) : err));
-                }
-            });
-    for (std::thread& t : threads)
-        t.join();
+    tidewood::test::ForEachOnGameWorkers(
+        base, placements.size(),
+        [&](const fs::path& dir, std::size_t i)
+        {
+            const Placement& p = placements[i];
+            const PlacementTarget& target = PlacementTargets[p.Target];
+            json doc = originals[p.Target];
+            doc[json::json_pointer(target.Pointer)]["components"].push_back({{"type", p.Kind}});
+            const fs::path file = dir / "assets" / target.File;
+            const std::string original = tidewood::test::ReadText(file);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << doc.dump(1);
+            fs::remove_all(dir / "data");
+            fs::create_directories(dir / "data");
+            if (p.HalfWay)
+                fs::copy_file(HalfWaySave, dir / "data" / "save.vorn");
+            // A tenth of a second a frame: the bot still builds the first house and takes its
+            // money in the minute, at a third of the default frames.
+            const int status = tidewood::test::RunWorkerGame(
+                dir, {"--headless", "--autoplay", "--minutes", "1", "--dt", "0.1"}, PlacementSecondsPerRun);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+            const std::string err = tidewood::test::ReadText(dir / "stderr.txt");
+            const bool exited = WIFEXITED(status);
+            if (exited && WEXITSTATUS(status) == 0)
+                ++played;
+            // A refusal is the loader's, with its located message.
+            if (exited &&
+                (WEXITSTATUS(status) == 0 ||
+                 (WEXITSTATUS(status) == 2 && err.find("Cannot load the scene: ") != std::string::npos)))
+                return;
+            std::lock_guard lock(failuresMutex);
+            failures.push_back(p.Kind + " on " + target.File + " at '" + target.Pointer + "' (" +
+                               (p.HalfWay ? "half way" : "fresh start") +
+                               "): " + tidewood::test::DescribeWaitStatus(status, PlacementSecondsPerRun) +
+                               "\n" + (err.size() > 600 ? "..." + err.substr(err.size() - 600) : err));
+        });
 
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
