@@ -36,7 +36,7 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "HasVisitorAcceptAnimation", HasVisitorAcceptAnimation);
     Field(v, "VisitorAcceptAnimation", VisitorAcceptAnimation);
     Field(v, "BuiltFrom", BuiltFrom);
-    Field(v, "VisitorAnchors", VisitorAnchors);
+    Field(v, "VisitorAnchors", VisitorAnchors, platform::Required); // each seat set
     Field(v, "ShowsCalloutWhileSeating", ShowsCalloutWhileSeating);
     Field(v, "Pool", Pool);
     Field(v, "SentResourceCount", SentResourceCount);

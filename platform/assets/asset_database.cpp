@@ -653,9 +653,12 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
                 content::JsonFieldWriter writer(fields);
                 c->Reflect(writer);
                 auto& texts = prefab->_rootTexts.emplace_back();
+                auto& counts = prefab->_rootCounts.emplace_back();
                 for (auto it = fields.begin(); it != fields.end(); ++it)
                     if (it->is_string())
                         texts.emplace_back(it.key(), it->get<std::string>());
+                    else if (it->is_array())
+                        counts.emplace_back(it.key(), it->size());
             }
             asset = std::move(prefab);
         }
@@ -762,6 +765,16 @@ std::string Prefab::RootFieldText(std::string_view typeName, std::string_view fi
                 if (name == field)
                     return text;
     return {};
+}
+
+std::size_t Prefab::RootFieldCount(std::string_view typeName, std::string_view field) const
+{
+    for (std::size_t i = 0; i < _rootComponents.size(); ++i)
+        if (_rootComponents[i] == typeName)
+            for (const auto& [name, count] : _rootCounts[i])
+                if (name == field)
+                    return count;
+    return 0;
 }
 
 namespace

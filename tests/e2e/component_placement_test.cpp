@@ -143,4 +143,32 @@ TEST(ComponentPlacement, EveryKindOnEveryKindOfObjectLoadsWithStatusTwoOrPlaysAM
         fs::remove_all(base);
 }
 
+TEST(ComponentPlacement, ATableWithFewerSeatsThanItsZoneSeatsAtATableStopsTheLoadAtItsSite)
+{
+    // A visitor of the group would be sent to a seat that is not there once the table is built.
+    namespace fs = std::filesystem;
+    using nlohmann::json;
+    const fs::path dir = fs::temp_directory_path() / ("tidewood_seats_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    tidewood::test::MakeGameWorker(dir);
+    const fs::path table = dir / "assets/prefabs/facilities/table_forest.prefab.json";
+    json doc = json::parse(tidewood::test::ReadText(table), nullptr, true, true);
+    json& anchors = doc["components"][0]["VisitorAnchors"];
+    ASSERT_GT(anchors.size(), 1u);
+    anchors.erase(anchors.begin());
+    std::ofstream(table, std::ios::binary | std::ios::trunc) << doc.dump(1);
+
+    const int status =
+        tidewood::test::RunWorkerGame(dir, {"--headless", "--frames", "5"}, PlacementSecondsPerRun);
+    const std::string err = tidewood::test::ReadText(dir / "stderr.txt");
+    EXPECT_EQ(tidewood::test::DescribeWaitStatus(status, PlacementSecondsPerRun), "exit status 2") << err;
+    EXPECT_NE(err.find("/World/Sites/TableSite: BuildingSite.BuildingType: /Pools/TableForest holds "
+                       "prefabs/facilities/table_forest.prefab.json, a table with " +
+                       std::to_string(anchors.size()) +
+                       " seats (VisitorAnchors), where data/forest.zone.json seats"),
+              std::string::npos)
+        << err;
+    fs::remove_all(dir);
+}
+
 } // namespace

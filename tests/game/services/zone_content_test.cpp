@@ -41,7 +41,7 @@ protected:
             Content.Write(
                 std::string("prefabs/") + zone + "_table.prefab.json",
                 std::string(R"({ "name": "Table", "components": [ { "type": "Facility", "Type": "Table)") +
-                    zone + R"(", "PathfindingTarget": "/" } ] })");
+                    zone + R"(", "PathfindingTarget": "/", "VisitorAnchors": ["/"] } ] })");
             Content.Write(std::string("prefabs/") + zone + "_visitor.prefab.json",
                           std::string(R"({ "name": "Visitor", "components": [ { "type": "NavMeshAgent" },
                                            { "type": "AIVisitor", "ZoneType": ")") +
