@@ -40,7 +40,7 @@ struct ReadCase
     const char* File; ///< the path the message names, relative to `dir`
 };
 
-const char* const Wood = "assets/prefabs/items/wood.prefab.json";
+const char* const WoodPrefabFile = "assets/prefabs/items/wood.prefab.json";
 
 void ReplaceByFifo(const fs::path& file)
 {
@@ -110,28 +110,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ContentFileThatIsAPipe",
                  [](const fs::path& dir)
                  {
-                     ReplaceByFifo(dir / Wood);
+                     ReplaceByFifo(dir / WoodPrefabFile);
                      return Headless(dir);
                  },
                  2,
                  "prefabs/items/wood.prefab.json: '{}' is a pipe (FIFO), not a regular file; a content file "
                  "must be one",
-                 Wood},
+                 WoodPrefabFile},
         ReadCase{"ContentFileLinkedToDevZero",
                  [](const fs::path& dir)
                  {
-                     ReplaceByLink(dir / Wood, "/dev/zero");
+                     ReplaceByLink(dir / WoodPrefabFile, "/dev/zero");
                      return Headless(dir);
                  },
-                 2, "'{}' is a symbolic link to a device, not a regular file", Wood},
+                 2, "'{}' is a symbolic link to a device, not a regular file", WoodPrefabFile},
         ReadCase{"ContentFileThatIsAFolder",
                  [](const fs::path& dir)
                  {
-                     fs::remove(dir / Wood);
-                     fs::create_directories(dir / Wood);
+                     fs::remove(dir / WoodPrefabFile);
+                     fs::create_directories(dir / WoodPrefabFile);
                      return Headless(dir);
                  },
-                 2, "'{}' is a folder, not a regular file", Wood},
+                 2, "'{}' is a folder, not a regular file", WoodPrefabFile},
         ReadCase{"SceneOverTheContentSizeLimit",
                  [](const fs::path& dir)
                  {
