@@ -51,10 +51,10 @@ constexpr PlacementTarget PlacementTargets[] = {
 };
 
 #if defined(__SANITIZE_ADDRESS__)
-// Each run pays the sanitizers' start-up and slower play: every eleventh placement (eleven shares no
+// Each run pays the sanitizers' start-up and slower play: every third placement (three shares no
 // factor with the thirteen objects, so the sample takes every object and both starting states),
 // the full set in the plain builds.
-constexpr std::size_t PlacementSampleEvery = 11;
+constexpr std::size_t PlacementSampleEvery = 3;
 #else
 constexpr std::size_t PlacementSampleEvery = 1;
 #endif
