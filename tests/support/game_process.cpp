@@ -60,19 +60,31 @@ void MakeGameWorker(const std::filesystem::path& dir)
         std::filesystem::copy_file(TIDEWOOD_BINARY, dir / "tidewood");
 }
 
+namespace
+{
+std::filesystem::path WorkerFolder(const std::filesystem::path& base, unsigned worker)
+{
+    // Appended, not "w" + ...: GCC 12 at -O3 takes the temporary's length for unbounded and fails the
+    // build with a false stringop-overflow.
+    std::string name = "w";
+    name += std::to_string(worker);
+    return base / name;
+}
+} // namespace
+
 void ForEachOnGameWorkers(const std::filesystem::path& base, std::size_t count,
                           const std::function<void(const std::filesystem::path& dir, std::size_t i)>& job)
 {
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     for (unsigned w = 0; w < workers; ++w)
-        MakeGameWorker(base / ("w" + std::to_string(w)));
+        MakeGameWorker(WorkerFolder(base, w));
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
         threads.emplace_back(
             [&, w]
             {
-                const std::filesystem::path dir = base / ("w" + std::to_string(w));
+                const std::filesystem::path dir = WorkerFolder(base, w);
                 for (std::size_t i = next++; i < count; i = next++)
                     job(dir, i);
             });

@@ -18,6 +18,16 @@ using platform::ReadBoundedFile;
 
 constexpr FileKind Small{"small file", 8};
 
+/// The path as the messages quote it. Appended, not "'" + ...: GCC 12 at -O3 fails the build with a
+/// false stringop-overflow on a literal plus a temporary string.
+std::string Quoted(const std::filesystem::path& path)
+{
+    std::string text = "'";
+    text += path.string();
+    text += "'";
+    return text;
+}
+
 TEST(FileRead, AFileUpToItsKindsSizeIsReadWholeAndOneByteMoreIsRefused)
 {
     tidewood::test::TempContent dir;
@@ -30,8 +40,7 @@ TEST(FileRead, AFileUpToItsKindsSizeIsReadWholeAndOneByteMoreIsRefused)
     const platform::FileRead over = ReadBoundedFile(dir.Root() / "nine", Small);
     EXPECT_EQ(over.Outcome, FileReadOutcome::Refused);
     EXPECT_TRUE(over.Bytes.empty());
-    EXPECT_EQ(over.Message,
-              "'" + (dir.Root() / "nine").string() + "' is 9 bytes; a small file may hold at most 8");
+    EXPECT_EQ(over.Message, Quoted(dir.Root() / "nine") + " is 9 bytes; a small file may hold at most 8");
 
     // A kind that keeps the start of a larger file says how large it was.
     const platform::FileRead start = ReadBoundedFile(dir.Root() / "nine", {"save", 4, false, true});
@@ -68,7 +77,7 @@ TEST(FileRead, WhatIsNotARegularFileIsRefusedAtOnceAlsoBehindALink)
     {
         const platform::FileRead read = ReadBoundedFile(dir.Root() / c.Name, Small);
         EXPECT_EQ(read.Outcome, c.Outcome) << c.Name;
-        EXPECT_EQ(read.Message, "'" + (dir.Root() / c.Name).string() + "' " + c.Said) << c.Name;
+        EXPECT_EQ(read.Message, Quoted(dir.Root() / c.Name) + " " + c.Said) << c.Name;
     }
 
     // A link to a regular file is read, unless the kind never reads through one.
