@@ -162,8 +162,9 @@ TEST(ComponentPlacement, ATableWithFewerSeatsThanItsZoneSeatsAtATableStopsTheLoa
         tidewood::test::RunWorkerGame(dir, {"--headless", "--frames", "5"}, PlacementSecondsPerRun);
     const std::string err = tidewood::test::ReadText(dir / "stderr.txt");
     EXPECT_EQ(tidewood::test::DescribeWaitStatus(status, PlacementSecondsPerRun), "exit status 2") << err;
-    EXPECT_NE(err.find("/World/Sites/TableSite: BuildingSite.BuildingType: /Pools/TableForest holds "
-                       "prefabs/facilities/table_forest.prefab.json, a table with " +
+    // Named at the table site's field, wherever the scene keeps the site and the pool.
+    EXPECT_NE(err.find("TableSite: BuildingSite.BuildingType: "), std::string::npos) << err;
+    EXPECT_NE(err.find("holds prefabs/facilities/table_forest.prefab.json, a table with " +
                        std::to_string(anchors.size()) +
                        " seats (VisitorAnchors), where data/forest.zone.json seats"),
               std::string::npos)
