@@ -23,6 +23,7 @@
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/app/app.h"
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_mesh_surface.h"
@@ -214,14 +215,14 @@ Bot::Bot(platform::Scene& scene, const platform::FrameDriverOptions& options)
     // The earlier run is read now: a wrong file must not cost a whole run.
     if (!options.CompareWith.empty())
     {
-        std::ifstream in(options.CompareWith, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A whole game's report is some tens of KiB.
+        const platform::FileRead read = platform::ReadBoundedFile(
+            options.CompareWith, {"report to compare with", std::uint64_t(4) << 20});
         RunReport earlier;
-        std::string error;
-        if (!in.is_open() || !ParseReportJson(text, earlier, error))
+        std::string error = read.Message;
+        if (!read.Ok() || !ParseReportJson(read.Bytes, earlier, error))
         {
-            platform::Log::Error("--compare {}: {}", options.CompareWith.string(),
-                                 in.is_open() ? error : std::string("cannot be read"));
+            platform::Log::Error("--compare {}: {}", options.CompareWith.string(), error);
             _badCompare = true;
         }
         else

@@ -6,6 +6,7 @@
 #include "game/world/locator.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
+#include "platform/assets/component_needs.h"
 #include "platform/core/random.h"
 #include "platform/nav/nav_mesh_agent.h"
 
@@ -16,6 +17,7 @@ namespace game
 
 void AIVisitor::Reflect(platform::FieldVisitor& v)
 {
+    platform::NeedsOnObject<platform::NavMeshAgent>(v, *this); // it walks with its own object's agent
     Field(v, "ZoneType", ZoneType);
     Field(v, "AnimationReference", AnimationReference);
     Field(v, "IdleClip", IdleClip);

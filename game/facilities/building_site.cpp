@@ -83,10 +83,33 @@ platform::ContentProblem BuildingSite::CheckContent() const
                 return {"BuildingType", pool->GetGameObject().Path() + " holds " + prefab->AssetPath() +
                                             ", a " + prefab->RootFieldText(Facility::TypeName, "Type") +
                                             ", where a " + std::string(kind) + " is built"};
+    // A table seats each visitor of a group on a seat of its own: fewer seats than its tuning's
+    // capacity would send a visitor to a seat that is not there once the table is built.
+    if (!IsHouse(BuildingType))
+        if (platform::ContentProblem problem = CheckTableSeats(zone); problem)
+            return problem;
     // The facility pays onto its money stack, which lays banknotes from the money pool.
     if (!locator->PoolMoney)
         return {"BuildingType",
                 "the Locator has no PoolMoney for the money the facility built here will make"};
+    return {};
+}
+
+platform::ContentProblem BuildingSite::CheckTableSeats(const ZoneRecord& zone) const
+{
+    std::size_t capacity = 0;
+    for (const FacilityData& level : zone.Data->TableData)
+        capacity = std::max<std::size_t>(capacity, level.Capacity);
+    for (const platform::Prefab* prefab :
+         zone.TablePool ? zone.TablePool->Prefabs : std::vector<const platform::Prefab*>{})
+        if (prefab && prefab->RootHas(Facility::TypeName) &&
+            prefab->RootFieldCount(Facility::TypeName, "VisitorAnchors") < capacity)
+            return {"BuildingType",
+                    zone.TablePool->GetGameObject().Path() + " holds " + prefab->AssetPath() +
+                        ", a table with " +
+                        std::to_string(prefab->RootFieldCount(Facility::TypeName, "VisitorAnchors")) +
+                        " seats (VisitorAnchors), where " + zone.Data->AssetPath() + " seats " +
+                        std::to_string(capacity) + " visitors at a table"};
     return {};
 }
 

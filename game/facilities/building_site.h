@@ -26,6 +26,7 @@ namespace game
 class Facility;
 class GameObjectPool;
 class ProgressBar;
+struct ZoneRecord;
 
 class BuildingSite final : public platform::Component, public PlayerPlace
 {
@@ -72,6 +73,8 @@ public:
     void Update() override;
 
 private:
+    /// A table pool's tables have a seat for each visitor the zone's tuning seats at one.
+    platform::ContentProblem CheckTableSeats(const ZoneRecord& zone) const;
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
     GameObjectPool* PoolFor(std::uint8_t level) const;
     std::uint8_t MaxLevel() const;

@@ -33,11 +33,11 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "ResourceCalloutDisappearClip", ResourceCalloutDisappearClip);
     Field(v, "ResourceCalloutChangedClip", ResourceCalloutChangedClip);
     Field(v, "ResourceCalloutText", ResourceCalloutText);
-    Field(v, "PathfindingTarget", PathfindingTarget);
+    Field(v, "PathfindingTarget", PathfindingTarget, platform::Required); // its visitors' point
     Field(v, "HasVisitorAcceptAnimation", HasVisitorAcceptAnimation);
     Field(v, "VisitorAcceptAnimation", VisitorAcceptAnimation);
     Field(v, "BuiltFrom", BuiltFrom);
-    Field(v, "VisitorAnchors", VisitorAnchors);
+    Field(v, "VisitorAnchors", VisitorAnchors, platform::Required); // each seat set
     Field(v, "ShowsCalloutWhileSeating", ShowsCalloutWhileSeating);
     Field(v, "Pool", Pool);
     Field(v, "SentResourceCount", SentResourceCount);

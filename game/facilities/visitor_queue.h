@@ -24,6 +24,7 @@ public:
     TIDEWOOD_COMPONENT(VisitorQueue)
 
     static constexpr float VisitorSpawnInterval = 1.0f; ///< seconds between two newcomers
+    static constexpr bool SceneOnly = true; ///< one per zone; a pooled copy would spawn visitors of its own
 
     std::int32_t Capacity = 4;                            ///< visitors placed in the line at start-up [>= 0]
     ZoneTypes ZoneType = ZoneTypes::Forest;               ///< the zone served

@@ -38,7 +38,7 @@ void Player::Reflect(platform::FieldVisitor& v)
     Field(v, "SkateRotationPerSecond", SkateRotationPerSecond, platform::Above(0));
     Field(v, "SkateMaxLean", SkateMaxLean, platform::Between(0, MaxLeanDegrees));
     Field(v, "SkateLeanSmoothTime", SkateLeanSmoothTime, platform::AtLeast(0));
-    Field(v, "ResourceStackPivot", ResourceStackPivot);
+    Field(v, "ResourceStackPivot", ResourceStackPivot, platform::Required);
     Field(v, "ResourceCollectionInterval", ResourceCollectionInterval);
     Field(v, "ResourceDropInterval", ResourceDropInterval);
     Field(v, "StandStillDurationToStartBuilding", StandStillDurationToStartBuilding);

@@ -2,6 +2,7 @@
 #include "game/player/player.h"
 #include "game/player/player_smoke.h"
 #include "platform/animation/animator.h"
+#include "platform/assets/component_needs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
@@ -92,7 +93,8 @@ void PlayerSmoke::Update()
 
 void PlayerAnimatorIK::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "PlayerInstance", PlayerInstance);
+    platform::NeedsOnObject<platform::Animator>(v, *this); // its object's animator calls it
+    Field(v, "PlayerInstance", PlayerInstance, platform::Required);
 }
 
 void PlayerAnimatorIK::OnAnimatorIK(int)

@@ -179,9 +179,13 @@ int Run(int argc, char** argv, const AppConfig& config)
     if (options.Mode == AppMode::FormatContent || options.Mode == AppMode::CheckContentFormat)
         return FormatContentFiles(program, config, options.Mode == AppMode::FormatContent);
 
-    // From here on a quit signal ends the run as a normal quit; one that comes during the load is
-    // seen before the first frame.
+    // From here on a quit signal ends the run as a normal quit: the frame loop sees it between
+    // frames, and outside the loop (the load, a stuck read or write) the scope's watcher ends the
+    // run within a second, failing only where an asked-for output then goes unwritten.
     QuitSignals quitSignals;
+    const bool outputsAsked =
+        !options.DumpPath.empty() || !options.ScreenshotPath.empty() || !options.Reports.empty();
+    QuitSignals::SetStatusIfCutShort(outputsAsked ? ExitFailure : ExitSuccess);
     // The data folder comes first so that every later message also lands in the log file.
     ProcessSettingsScope settingsScope;
     PersistentData::SetFolderOverride(options.DataDir);

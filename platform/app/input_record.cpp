@@ -1,13 +1,13 @@
 #include "platform/app/input_record.h"
 
 #include "platform/app/command_line.h"
+#include "platform/core/file_read.h"
 #include "platform/core/scene.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -226,21 +226,15 @@ ReplayStatus ReadReplay(const std::filesystem::path& path, std::vector<FrameInpu
                         const ReplayLimits& limits)
 {
     out.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {fmt::format("{}: cannot read the replay file: {}", path.string(), std::strerror(errno))};
     ReplayReader reader(path.string(), out, limits);
-    std::vector<char> chunk(64 * 1024);
-    errno = 0;
-    while (in && !reader.Failed())
-    {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
-    }
-    // A folder opens but cannot be read (EISDIR); a failing disk stops a read half-way.
-    if (in.bad() && !reader.Failed())
-        return {fmt::format("{}: reading the replay file failed: {}", path.string(),
-                            std::strerror(errno != 0 ? errno : EIO))};
+    const FileRead read = ReadBoundedFileInPieces(path, {"replay file", limits.MaxFileBytes}, 64 * 1024,
+                                                  [&](std::string_view piece)
+                                                  {
+                                                      reader.Feed(piece);
+                                                      return !reader.Failed();
+                                                  });
+    if (!read.Ok())
+        return {"cannot read the replay file: " + read.Message};
     return reader.Finish();
 }
 

@@ -4,19 +4,20 @@
 #include "platform/assets/json_fields.h"
 #include "platform/assets/prefab.h"
 #include "platform/core/class_state.h"
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 namespace platform
 {
 using content::ContentException;
 using content::JsonFieldReader;
+using content::ListTooLong;
 using content::Location;
 using content::PendingRef;
 using content::Shown;
@@ -34,6 +35,15 @@ std::string ContentError::ToString() const
     return s + ": " + Message;
 }
 
+/// What one file's load has built so far, the prefabs it places included; shared by the builders of
+/// that load, so a file that places a prefab a thousand times pays for every copy.
+struct BuildBudget
+{
+    std::string File; ///< the file whose load it is, which a message about the totals names
+    std::size_t Objects = 0;
+    std::size_t Components = 0;
+};
+
 /// Builds objects from parsed files. One builder per file being built ("unit"): it collects that
 /// file's references and resolves them against that file's own objects.
 class ContentBuilder
@@ -44,6 +54,7 @@ public:
     ContentBuilder(AssetDatabase& db, Scene& scene, std::string file, bool prefabUnit)
         : _db(db), _scene(scene), _file(std::move(file)), _prefabUnit(prefabUnit)
     {
+        _ownBudget.File = _file;
     }
 
     /// Builds one object (and its children) dormant under `parent`. `filePath` is the object's path
@@ -64,6 +75,12 @@ public:
             Fail(parentFilePath + "/" + name, "name", "object names cannot contain '/'");
         const std::string path = parentFilePath + "/" + name;
 
+        if (++_budget->Objects > AssetDatabase::MaxObjectsPerFile)
+            throw ContentException{
+                {_budget->File, "", "",
+                 fmt::format("builds more than {} objects (prefabs included), the most one "
+                             "content file may",
+                             AssetDatabase::MaxObjectsPerFile)}};
         GameObject& go = _scene.CreateDormant(name, parent);
         if (top)
             _roots.push_back({name, &go});
@@ -154,6 +171,16 @@ public:
                      "an object tagged \"" + entry->Tag + "\" needs a " + entry->RequiredComponent +
                          " component");
         }
+    }
+    /// An object's path as this file names it ("/Body" in a prefab: its root is "/").
+    std::string PathInUnit(const GameObject& object) const
+    {
+        if (!_prefabUnit)
+            return ObjectFilePath(object);
+        std::string path;
+        for (const Transform* t = &object.GetTransform(); t && t->Parent(); t = t->Parent())
+            path.insert(0, "/" + t->GetGameObject().Name());
+        return path.empty() ? "/" : path;
     }
     /// Nesting limits count from `floor` down instead of from the scene root.
     void CountDepthBelow(const Transform* floor) { _depthFloor = floor; }
@@ -259,6 +286,9 @@ private:
     {
         if (!list.is_array())
             Fail(path, "components", "expected an array of components");
+        if (std::string tooLong = ListTooLong(list.size(), AssetDatabase::MaxComponentsPerObject);
+            !tooLong.empty())
+            Fail(path, "components", std::move(tooLong));
         for (const json& c : list)
         {
             if (!c.is_object())
@@ -281,6 +311,16 @@ private:
             }
             if (!component)
             {
+                if (go.Components().size() >= AssetDatabase::MaxComponentsPerObject)
+                    Fail(path, "components",
+                         fmt::format("the object would carry more than {} components, the most one may",
+                                     AssetDatabase::MaxComponentsPerObject));
+                if (++_budget->Components > AssetDatabase::MaxComponentsPerFile)
+                    throw ContentException{
+                        {_budget->File, "", "",
+                         fmt::format("builds more than {} components (prefabs included), the "
+                                     "most one content file may",
+                                     AssetDatabase::MaxComponentsPerFile)}};
                 ComponentRegistry::Factory factory = ComponentRegistry::Global().Find(type);
                 if (!factory)
                     Fail(path, type, "unknown component type \"" + type + "\"");
@@ -302,6 +342,8 @@ private:
     {
         if (!list.is_array())
             Fail(path, "children", "expected an array of objects");
+        if (std::string tooLong = ListTooLong(list.size()); !tooLong.empty())
+            Fail(path, "children", std::move(tooLong));
         for (const json& child : list)
             BuildObject(child, &go.GetTransform(), path, false);
     }
@@ -321,6 +363,7 @@ private:
 
         ContentBuilder inner(_db, _scene, prefab->AssetPath(), true);
         inner._depthFloor = _depthFloor;
+        inner._budget = _budget;
         GameObject& go = inner.BuildObject(prefab->Root(), parent, "");
         inner.ResolveReferences();
 
@@ -354,6 +397,8 @@ private:
     {
         if (!list.is_array())
             Fail(path, "overrides", "expected an array of { \"path\": \"Child/Grandchild\", ... } entries");
+        if (std::string tooLong = ListTooLong(list.size()); !tooLong.empty())
+            Fail(path, "overrides", std::move(tooLong));
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const json& o = list[i];
@@ -476,22 +521,12 @@ private:
     /// Nesting is counted up to here: a copy made in play counts from where it is put, as its prefab
     /// was checked on its own when it loaded.
     const Transform* _depthFloor = nullptr;
+    BuildBudget _ownBudget;
+    BuildBudget* _budget = &_ownBudget; ///< the load's, shared with the builders of the prefabs it places
 };
 
 namespace
 {
-/// Reads a whole file; false when it cannot be opened.
-bool ReadFile(const std::filesystem::path& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 /// "line L, column C" of byte `position` (0-based) in `text`.
 std::string LineOf(const std::string& text, std::size_t position)
 {
@@ -509,10 +544,13 @@ std::string LineOf(const std::string& text, std::size_t position)
 
 json ParseFile(const std::filesystem::path& root, const std::string& relative)
 {
-    std::string text;
-    if (!ReadFile(root / relative, text))
+    FileRead read = ReadBoundedFile(root / relative, AssetDatabase::ContentFile);
+    if (read.Outcome == FileReadOutcome::NotFound)
         throw ContentException{
             {relative, "", "", "file not found (looked in " + (root / relative).string() + ")"}};
+    if (!read.Ok())
+        throw ContentException{{relative, "", "", read.Message}};
+    const std::string text = std::move(read.Bytes);
     try
     {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
@@ -601,6 +639,13 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
             const GameObject& built = builder.BuildObject(*root, nullptr, "");
             builder.ResolveReferences();
             builder.Validate();
+            std::vector<Component*> everything;
+            built.GetComponentsInChildren<Component>(everything, true);
+            for (const Component* c : everything)
+                if (prefab->_sceneOnlyPart.empty() &&
+                    ComponentRegistry::Global().IsSceneOnly(c->GetTypeName()))
+                    prefab->_sceneOnlyPart =
+                        std::string(c->GetTypeName()) + " at " + builder.PathInUnit(c->GetGameObject());
             for (const auto& c : built.Components())
             {
                 prefab->_rootComponents.emplace_back(c->GetTypeName());
@@ -608,9 +653,12 @@ LoadStatus AssetDatabase::Load(std::string_view pathView, std::string_view expec
                 content::JsonFieldWriter writer(fields);
                 c->Reflect(writer);
                 auto& texts = prefab->_rootTexts.emplace_back();
+                auto& counts = prefab->_rootCounts.emplace_back();
                 for (auto it = fields.begin(); it != fields.end(); ++it)
                     if (it->is_string())
                         texts.emplace_back(it.key(), it->get<std::string>());
+                    else if (it->is_array())
+                        counts.emplace_back(it.key(), it->size());
             }
             asset = std::move(prefab);
         }
@@ -670,6 +718,8 @@ LoadStatus AssetDatabase::LoadScene(Scene& scene, std::string_view pathView)
         if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
             throw ContentException{
                 {path, "", "objects", "a scene file is an object with an \"objects\" array"}};
+        if (std::string tooLong = ListTooLong(root["objects"].size()); !tooLong.empty())
+            throw ContentException{{path, "", "objects", std::move(tooLong)}};
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "objects")
                 throw ContentException{{path, "", Shown(it.key()), "unknown field"}};
@@ -715,6 +765,16 @@ std::string Prefab::RootFieldText(std::string_view typeName, std::string_view fi
                 if (name == field)
                     return text;
     return {};
+}
+
+std::size_t Prefab::RootFieldCount(std::string_view typeName, std::string_view field) const
+{
+    for (std::size_t i = 0; i < _rootComponents.size(); ++i)
+        if (_rootComponents[i] == typeName)
+            for (const auto& [name, count] : _rootCounts[i])
+                if (name == field)
+                    return count;
+    return 0;
 }
 
 namespace

@@ -4,8 +4,9 @@
 //
 // Bad content never crashes. Every kind of fault (malformed JSON, unknown component type, unknown
 // field, wrong value type, dangling reference, missing file, a path naming two objects, a number
-// past its type, a text or a nesting past the limits below) stops the load with one `ContentError`
-// naming the file, the object path and the field.
+// past its type, a text, list, count, nesting or file size past the limits below, a file that is not
+// a regular file, a component without what it declares it needs) stops the load with one
+// `ContentError` naming the file, the object path and the field.
 //
 // File shapes (JSON, comments allowed):
 //   scene:  { "objects": [ object, ... ] }
@@ -29,6 +30,7 @@
 // "/Pile" its child. Assets and prefabs by path relative to the content root ("prefabs/wood.prefab.json").
 
 #include "platform/assets/registry.h"
+#include "platform/core/file_read.h"
 #include "platform/core/scene.h"
 
 #include <filesystem>
@@ -80,6 +82,18 @@ public:
     // slip (a pasted blob, a generated file gone wrong) from costing every frame or the stack.
     static constexpr std::size_t MaxStringLength = 1024; ///< bytes in any text: names, tags, paths, values
     static constexpr int MaxObjectDepth = 64; ///< levels of nesting from a scene root, prefabs included
+    /// Elements in any list a file holds: a field's list (which may declare a lower bound with
+    /// `AtMost`), a curve's keys, an object's children, a scene's objects, an instance's overrides.
+    static constexpr std::size_t MaxListLength = 1024;
+    static constexpr std::size_t MaxComponentsPerObject = 64; ///< components on one object
+    /// Objects and components one file's load builds, the prefabs it places included (the shipped
+    /// main scene builds about 900 objects and 1,300 components).
+    static constexpr std::size_t MaxObjectsPerFile = 16384;
+    static constexpr std::size_t MaxComponentsPerFile = 32768;
+    /// Any content file: a scene, prefab, data asset, clip or material (the shipped main scene is
+    /// under 100 KiB). Read through the shared bounded read, so a pipe, device or folder in its
+    /// place is refused at once.
+    static constexpr FileKind ContentFile{"content file", std::uint64_t(4) << 20};
 
     explicit AssetDatabase(std::filesystem::path root);
     ~AssetDatabase();

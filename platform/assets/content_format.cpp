@@ -1,5 +1,8 @@
 #include "platform/assets/content_format.h"
 
+#include "platform/assets/asset_database.h"
+#include "platform/core/file_read.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -439,21 +442,19 @@ FolderFormatResult FormatContentFolder(const std::filesystem::path& root, bool w
     for (const std::filesystem::path& file : files)
     {
         const std::string name = file.lexically_relative(root).generic_string();
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in)
+        const FileRead text = ReadBoundedFile(file, AssetDatabase::ContentFile);
+        if (!text.Ok())
         {
-            result.Errors.push_back(name + ": cannot be read");
+            result.Errors.push_back(name + ": " + text.Message);
             continue;
         }
-        FormatResult formatted = FormatContent(text.str());
+        FormatResult formatted = FormatContent(text.Bytes);
         if (!formatted.Ok)
         {
             result.Errors.push_back(name + ": " + formatted.Error);
             continue;
         }
-        if (formatted.Text == text.str())
+        if (formatted.Text == text.Bytes)
             continue;
         result.NotCanonical.push_back(name);
         if (!write)

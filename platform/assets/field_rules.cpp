@@ -1,5 +1,6 @@
 #include "platform/assets/field_rules.h"
 
+#include "platform/assets/prefab.h"
 #include "platform/core/game_object.h"
 
 #include <cmath>
@@ -55,9 +56,40 @@ public:
         if (target.ComponentRef && !needs.Components.empty())
             if (std::string missing = target.ComponentRef->CheckProvides(needs.Components); !missing.empty())
                 _problem = {FieldName(name), std::move(missing)};
+        if (target.Object && !needs.Components.empty())
+            for (std::string_view type : needs.Components)
+                if (!HasComponent(*target.Object, type))
+                {
+                    // An empty name is the component's own need (NeedsOnObject), not a field's.
+                    _problem = {FieldName(name),
+                                name.empty() && _prefix.empty()
+                                    ? fmt::format("needs a {} component on its own object", type)
+                                    : fmt::format("{} has no {} component", target.Object->Path(), type)};
+                    return;
+                }
+    }
+    void AssetRef(std::string_view name, const AssetRefSlot& slot) override
+    {
+        // A prefab held by a field is one its holder may copy in play, any number of times.
+        const auto* prefab =
+            slot.TypeName == Prefab::TypeName ? dynamic_cast<const Prefab*>(slot.Current()) : nullptr;
+        if (_problem || !prefab || prefab->SceneOnlyPart().empty())
+            return;
+        _problem = {FieldName(name),
+                    fmt::format("{} holds a {}, which works for the whole scene: every copy "
+                                "made in play would be one more; place it in the scene instead",
+                                prefab->AssetPath(), prefab->SceneOnlyPart())};
     }
 
 private:
+    static bool HasComponent(const GameObject& object, std::string_view type)
+    {
+        for (const auto& c : object.Components())
+            if (c->GetTypeName() == type)
+                return true;
+        return false;
+    }
+
     std::string FieldName(std::string_view name) const
     {
         if (name.empty())

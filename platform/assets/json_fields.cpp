@@ -77,6 +77,15 @@ std::string TextTooLong(std::string_view text)
                        AssetDatabase::MaxStringLength, Shown(text));
 }
 
+std::string ListTooLong(std::size_t count, std::size_t limit)
+{
+    if (limit == 0)
+        limit = AssetDatabase::MaxListLength;
+    if (count <= limit)
+        return {};
+    return fmt::format("has {} elements, more than the {} a content list may hold", count, limit);
+}
+
 JsonFieldReader::JsonFieldReader(AssetDatabase& db, const json& source, Location location,
                                  std::string fieldPrefix, std::vector<PendingRef>& refs, bool elementMode)
     : _db(db), _source(source), _location(std::move(location)), _prefix(std::move(fieldPrefix)), _refs(refs),
@@ -292,6 +301,8 @@ void JsonFieldReader::Value(std::string_view name, AnimationCurve& v)
     }
     if (!keys->is_array())
         Fail(name, "expected a curve (an array of [time, value] keys), found " + TypeOf(*keys));
+    if (std::string tooLong = ListTooLong(keys->size()); !tooLong.empty())
+        Fail(name, std::move(tooLong));
     AnimationCurve curve;
     for (std::size_t i = 0; i < keys->size(); ++i)
     {
@@ -408,6 +419,8 @@ void JsonFieldReader::Array(std::string_view name, const ArraySlot& slot)
         return;
     if (!j->is_array())
         Fail(name, "expected an array, found " + TypeOf(*j));
+    if (std::string tooLong = ListTooLong(j->size()); !tooLong.empty())
+        Fail(name, std::move(tooLong));
     slot.Resize(j->size());
     for (std::size_t i = 0; i < j->size(); ++i)
     {

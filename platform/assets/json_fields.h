@@ -30,6 +30,9 @@ struct ContentException
 std::string Shown(std::string_view text);
 /// The fault with `text` when it is longer than AssetDatabase::MaxStringLength, or "".
 std::string TextTooLong(std::string_view text);
+/// The fault with a list of `count` elements when it holds more than `limit` (by default
+/// AssetDatabase::MaxListLength), or "". Checked before any element is read.
+std::string ListTooLong(std::size_t count, std::size_t limit = 0);
 
 /// Where a value came from, for messages.
 struct Location

@@ -30,6 +30,12 @@ public:
     /// was built ("HouseForest"), or "" when there is no such component or field: for users that
     /// need a particular kind (a house pool, houses of its own zone).
     std::string RootFieldText(std::string_view typeName, std::string_view field) const;
+    /// The number of elements of a list field of the root's `typeName` component as the prefab was
+    /// built (a table's seats), or 0 when there is no such component or field.
+    std::size_t RootFieldCount(std::string_view typeName, std::string_view field) const;
+    /// The first scene-only component (ComponentRegistry::Add) anywhere in a copy, as "VisitorQueue
+    /// at /Body", or "": a user that copies the prefab in play refuses one that has any.
+    const std::string& SceneOnlyPart() const { return _sceneOnlyPart; }
 
 private:
     friend class AssetDatabase;
@@ -38,6 +44,9 @@ private:
     std::vector<std::string> _rootComponents; ///< type names on the root, set when the prefab loads
     std::vector<std::vector<std::pair<std::string, std::string>>>
         _rootTexts; ///< per root component: text fields
+    std::vector<std::vector<std::pair<std::string, std::size_t>>>
+        _rootCounts;            ///< per root component: list lengths
+    std::string _sceneOnlyPart; ///< set when the prefab loads
 };
 
 /// Builds a copy of `prefab` under `parent` (null: the scene root) in the current scene, resolves

@@ -15,6 +15,19 @@ ComponentRegistry::Factory ComponentRegistry::Find(std::string_view typeName) co
     return it == _factories.end() ? nullptr : it->second;
 }
 
+bool ComponentRegistry::IsSceneOnly(std::string_view typeName) const
+{
+    return _sceneOnly.find(typeName) != _sceneOnly.end();
+}
+
+std::vector<std::string> ComponentRegistry::Names() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : _factories)
+        names.push_back(name);
+    return names;
+}
+
 TagRegistry& TagRegistry::Global()
 {
     static TagRegistry registry;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,16 +58,28 @@ public:
     /// The process-wide registry. Types are static facts of the program, so it is never reset.
     static ComponentRegistry& Global();
 
+    /// Registers `T`. A type that works for the scene as a whole (one per zone, say) declares
+    /// `static constexpr bool SceneOnly = true;`: it may stand in a scene, or in a prefab the scene
+    /// places, but never in a prefab that something copies in play (a pool), where every copy would
+    /// be one more of it; the loader refuses such a prefab at the field that holds it.
     template <ComponentType T> void Add()
     {
         _factories[std::string(T::TypeName)] = [](GameObject& go) -> Component&
         { return go.AddComponent<T>(); };
+        if constexpr (requires { T::SceneOnly; })
+            if (T::SceneOnly)
+                _sceneOnly.insert(std::string(T::TypeName));
     }
     /// The factory for `typeName`, or null when no such component type is registered.
     Factory Find(std::string_view typeName) const;
+    /// Whether `typeName` declares itself scene-only (see Add).
+    bool IsSceneOnly(std::string_view typeName) const;
+    /// Every registered type name, in order: what a tool that places each kind walks.
+    std::vector<std::string> Names() const;
 
 private:
     std::map<std::string, Factory, std::less<>> _factories;
+    std::set<std::string, std::less<>> _sceneOnly;
 };
 
 /// The tags content may give objects, each with the component type a tagged object must carry

@@ -1,5 +1,7 @@
 #include "platform/services/durable_file.h"
 
+#include "platform/core/file_read.h"
+
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -125,57 +127,27 @@ FileStatus WriteFileDurably(const fs::path& path, std::span<const std::uint8_t> 
 
 ReadFileResult ReadWholeFile(const fs::path& path, std::size_t maxBytes)
 {
+    // The shared bounded read (platform/core/file_read.h): a pipe or device left at the path cannot
+    // stall it, and a symbolic link is not followed (the file could be anything anywhere).
+    const FileRead read = ReadBoundedFile(path, {"file of ours", maxBytes, false, true});
     ReadFileResult result;
-    // Non-blocking so that a pipe or device left at the path cannot stall the read; a symbolic
-    // link is not followed (the file could be anything anywhere).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
+    result.FileSize = read.FileSize;
+    result.Message = read.Message;
+    switch (read.Outcome)
     {
-        if (errno == ENOENT)
-            return result;
+    case FileReadOutcome::Read:
+        result.Outcome = ReadFileOutcome::Read;
+        result.Bytes.assign(read.Bytes.begin(), read.Bytes.end());
+        break;
+    case FileReadOutcome::NotFound:
+        result.Outcome = ReadFileOutcome::NotFound;
+        result.Message.clear();
+        break;
+    case FileReadOutcome::Refused:
+    case FileReadOutcome::Failed:
         result.Outcome = ReadFileOutcome::Failed;
-        result.Message = errno == ELOOP
-                             ? fmt::format("could not open '{}': it is a symbolic link, which is not "
-                                           "followed",
-                                           path.string())
-                             : fmt::format("could not open '{}': {}", path.string(), Reason(errno));
-        return result;
+        break;
     }
-
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        result.Outcome = ReadFileOutcome::Failed;
-        result.Message = fmt::format("could not read '{}': it is not a regular file", path.string());
-        ::close(fd);
-        return result;
-    }
-    result.FileSize = static_cast<std::uint64_t>(info.st_size);
-    result.Bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(result.FileSize, maxBytes)));
-
-    std::size_t filled = 0;
-    while (filled < result.Bytes.size())
-    {
-        const ssize_t got = ::read(fd, result.Bytes.data() + filled, result.Bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            result.Outcome = ReadFileOutcome::Failed;
-            result.Message = fmt::format("could not read '{}': {}", path.string(), Reason(errno));
-            result.Bytes.clear();
-            ::close(fd);
-            return result;
-        }
-        if (got == 0)
-            break; // shrank since fstat: what was read is the file
-        filled += static_cast<std::size_t>(got);
-    }
-    result.Bytes.resize(filled);
-    result.Outcome = ReadFileOutcome::Read;
-    ::close(fd);
     return result;
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -261,39 +259,6 @@ private:
 
 using tidewood::test::ReadText;
 
-/// Runs the game on the worker's own copy of the content; returns the raw wait status.
-int RunGame(const fs::path& worker)
-{
-    const std::string exe = (worker / "tidewood").string();
-    const std::string data = (worker / "data").string();
-    const std::string err = (worker / "stderr.txt").string();
-    const std::string frames = std::to_string(FramesPerRun);
-    std::vector<const char*> argv = {exe.c_str(),  "--headless", "--frames", frames.c_str(),
-                                     "--data-dir", data.c_str(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const int devNull = open("/dev/null", O_WRONLY);
-        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(devNull, 1);
-        dup2(errFd, 2);
-        alarm(SecondsPerRun);
-        execv(exe.c_str(), const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
-std::string Describe(int status)
-{
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? "still running after " + std::to_string(SecondsPerRun) + " s"
-                                           : "killed by signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-}
-
 TEST(ContentMutation, EveryDamagedCopyOfTheShippedContentPlaysOrStopsWithStatusTwo)
 {
     const fs::path assets = TIDEWOOD_ASSETS_DIR;
@@ -315,59 +280,39 @@ TEST(ContentMutation, EveryDamagedCopyOfTheShippedContentPlaysOrStopsWithStatusT
 
     const fs::path base = fs::temp_directory_path() / ("tidewood_mutation_" + std::to_string(::getpid()));
     fs::remove_all(base);
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    for (unsigned w = 0; w < workers; ++w)
-    {
-        // The game finds its content beside its executable, so each worker gets both.
-        const fs::path dir = base / ("w" + std::to_string(w));
-        fs::create_directories(dir);
-        fs::copy(assets, dir / "assets", fs::copy_options::recursive);
-        std::error_code ec;
-        fs::create_hard_link(TIDEWOOD_BINARY, dir / "tidewood", ec);
-        if (ec)
-            fs::copy_file(TIDEWOOD_BINARY, dir / "tidewood");
-    }
-
-    std::atomic<int> next{0};
     std::atomic<int> loaded{0};
     std::mutex failuresMutex;
     std::vector<std::string> failures;
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w)
-    {
-        threads.emplace_back(
-            [&, w]
-            {
-                const fs::path dir = base / ("w" + std::to_string(w));
-                for (int i = next++; i < MutantCount; i = next++)
-                {
-                    const Mutant m = mutator.Make(i);
-                    const fs::path target = dir / "assets" / m.File;
-                    const std::string original = ReadText(target);
-                    std::ofstream(target, std::ios::binary | std::ios::trunc) << m.Text;
-                    fs::remove_all(dir / "data");
-                    const int status = RunGame(dir);
-                    std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
-                    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                        ++loaded;
-                    if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2))
-                        continue;
-                    // Keep the mutant for a rerun by hand.
-                    const fs::path kept =
-                        base / "failed" / (std::to_string(i) + "_" + fs::path(m.File).filename().string());
-                    fs::create_directories(kept.parent_path());
-                    std::ofstream(kept, std::ios::binary) << m.Text;
-                    std::string err = ReadText(dir / "stderr.txt");
-                    if (err.size() > 600)
-                        err = "..." + err.substr(err.size() - 600);
-                    std::lock_guard lock(failuresMutex);
-                    failures.push_back("mutant " + std::to_string(i) + " (" + m.What +
-                                       "): " + Describe(status) + ", kept as " + kept.string() + "\n" + err);
-                }
-            });
-    }
-    for (std::thread& t : threads)
-        t.join();
+    tidewood::test::ForEachOnGameWorkers(
+        base, MutantCount,
+        [&](const fs::path& dir, std::size_t index)
+        {
+            const int i = static_cast<int>(index);
+            const Mutant m = mutator.Make(i);
+            const fs::path target = dir / "assets" / m.File;
+            const std::string original = ReadText(target);
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << m.Text;
+            fs::remove_all(dir / "data");
+            const int status = tidewood::test::RunWorkerGame(
+                dir, {"--headless", "--frames", std::to_string(FramesPerRun)}, SecondsPerRun);
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << original;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                ++loaded;
+            if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2))
+                return;
+            // Keep the mutant for a rerun by hand.
+            const fs::path kept =
+                base / "failed" / (std::to_string(i) + "_" + fs::path(m.File).filename().string());
+            fs::create_directories(kept.parent_path());
+            std::ofstream(kept, std::ios::binary) << m.Text;
+            std::string err = ReadText(dir / "stderr.txt");
+            if (err.size() > 600)
+                err = "..." + err.substr(err.size() - 600);
+            std::lock_guard lock(failuresMutex);
+            failures.push_back("mutant " + std::to_string(i) + " (" + m.What +
+                               "): " + tidewood::test::DescribeWaitStatus(status, SecondsPerRun) +
+                               ", kept as " + kept.string() + "\n" + err);
+        });
 
     for (const std::string& f : failures)
         ADD_FAILURE() << f;

@@ -73,8 +73,8 @@ protected:
         }
         return "{ \"name\": \"" + name + "\", \"transform\": { \"position\": " + Vec(position) +
                " }, \"components\": [ { \"type\": \"Facility\", \"Type\": \"TableForest\", "
-               "\"VisitorAnchors\": [" +
-               anchors + "] } ], \"children\": [" + children + "] }";
+               "\"PathfindingTarget\": \"/" +
+               name + "\", \"VisitorAnchors\": [" + anchors + "] } ], \"children\": [" + children + "] }";
     }
 
     /// Writes the content and loads the scene with `objects` (JSON objects, comma-separated) after the

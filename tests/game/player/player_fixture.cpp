@@ -176,7 +176,10 @@ PlayerFixture::json PlayerFixture::Site(const std::string& name, glm::vec3 posit
 
 PlayerFixture::json PlayerFixture::House(const std::string& name, glm::vec3 position)
 {
-    return Obj(name, json::array({{{"type", "Facility"}, {"Type", "HouseForest"}}}), json::array(), position);
+    return Obj(
+        name,
+        json::array({{{"type", "Facility"}, {"Type", "HouseForest"}, {"PathfindingTarget", "/" + name}}}),
+        json::array(), position);
 }
 
 PlayerFixture::json PlayerFixture::Dropoff(const std::string& name, const std::string& housePath,
@@ -299,7 +302,9 @@ void PlayerFixture::Load(bool clearCaptures)
     money["components"].push_back(
         json{{"type", "MeshRenderer"}, {"Shape", "Box"}, {"Size", {0.4, 0.1, 0.2}}});
     Content.Write("prefabs/money.prefab.json", money.dump(2));
-    Content.Write("prefabs/house.prefab.json", House("House", glm::vec3{0.0f}).dump(2));
+    json housePrefab = House("House", glm::vec3{0.0f});
+    housePrefab["components"][0]["PathfindingTarget"] = "/"; // a prefab's own root
+    Content.Write("prefabs/house.prefab.json", housePrefab.dump(2));
     const json puff = {{"type", "PlayerSmoke"}, {"ScaleAnimationCurve", {{0, 0}, {1, 1}}}};
     Content.Write("prefabs/puff.prefab.json",
                   json({{"name", "Puff"}, {"components", json::array({puff})}}).dump(2));

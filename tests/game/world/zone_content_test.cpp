@@ -37,11 +37,11 @@ protected:
             Content.Write(
                 std::string("prefabs/") + zone + "_house.prefab.json",
                 std::string(R"({ "name": "House", "components": [ { "type": "Facility", "Type": "House)") +
-                    zone + R"(" } ] })");
+                    zone + R"(", "PathfindingTarget": "/" } ] })");
             Content.Write(
                 std::string("prefabs/") + zone + "_table.prefab.json",
                 std::string(R"({ "name": "Table", "components": [ { "type": "Facility", "Type": "Table)") +
-                    zone + R"(" } ] })");
+                    zone + R"(", "PathfindingTarget": "/", "VisitorAnchors": ["/"] } ] })");
             Content.Write(std::string("prefabs/") + zone + "_visitor.prefab.json",
                           std::string(R"({ "name": "Visitor", "components": [ { "type": "NavMeshAgent" },
                                            { "type": "AIVisitor", "ZoneType": ")") +
@@ -156,7 +156,7 @@ TEST_F(ZoneContentTest, AUsedZoneMissingWhatItsUsersNeedStopsTheLoadAtTheLocator
         {"site, no tuning", BeachFieldsWithout("BeachData"), Site("BeachPlot", "HouseBeach"),
          at + "BeachData: the Beach zone is used by BuildingSite at /BeachPlot and needs its tuning data"},
         {"facility placed, no tuning", BeachFieldsWithout("BeachData"),
-         R"({ "name": "Bar", "components": [ { "type": "Facility", "Type": "TableBeach" } ] })",
+         R"({ "name": "Bar", "components": [ { "type": "Facility", "Type": "TableBeach", "PathfindingTarget": "/Bar" } ] })",
          at + "BeachData: the Beach zone is used by Facility at /Bar and needs its tuning data"},
         {"queue, no visitor pool", BeachFieldsWithout("BeachVisitorPool"), Queue("Beach"),
          at + "BeachVisitorPool: the Beach zone is used by VisitorQueue at /BeachQueue and needs its own "

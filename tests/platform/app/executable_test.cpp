@@ -161,10 +161,10 @@ TEST_F(Executable, BadSwitchesAndBadReplaysExitWithTwoAndSayWhy)
     EXPECT_EQ(o.Status, 2);
     EXPECT_NE(o.Stderr.find("broken.jsonl:2: malformed JSON"), std::string::npos) << o.Stderr;
 
-    // An endless input is refused at the line limit, not read until memory runs out.
+    // An endless input is refused for what it is, not read until memory runs out.
     o = Game({"--headless", "--replay", "/dev/zero"});
     EXPECT_EQ(o.Status, 2);
-    EXPECT_NE(o.Stderr.find("/dev/zero:1: longer than 4096 bytes"), std::string::npos) << o.Stderr;
+    EXPECT_NE(o.Stderr.find("'/dev/zero' is a device, not a regular file"), std::string::npos) << o.Stderr;
 }
 
 TEST_F(Executable, HelpAndVersionGoToStandardOutput)

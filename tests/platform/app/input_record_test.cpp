@@ -200,12 +200,15 @@ TEST(InputRecord, AReplayReadInPiecesMatchesTheWholeText)
     EXPECT_NE(s.Error.find("long.jsonl:2: the file is larger than"), std::string::npos) << s.Error;
 }
 
-TEST(InputRecord, AnEndlessInputStopsAtTheLineLimit)
+TEST(InputRecord, AnEndlessInputIsRefusedBeforeAByteIsRead)
 {
+    // A device is never a replay, so /dev/zero is not read at all (the line limit would stop it
+    // only after 4 KiB, a FIFO would block the start).
     std::vector<FrameInput> back;
     platform::ReplayStatus s = platform::ReadReplay("/dev/zero", back);
     ASSERT_FALSE(s.Ok());
-    EXPECT_EQ(s.Error, "/dev/zero:1: longer than 4096 bytes, the most a replay line may hold");
+    EXPECT_EQ(s.Error, "cannot read the replay file: '/dev/zero' is a device, not a regular file; a replay "
+                       "file must be one");
 }
 
 TEST(InputRecord, AMissingReplayFileIsReported)
@@ -213,7 +216,7 @@ TEST(InputRecord, AMissingReplayFileIsReported)
     std::vector<FrameInput> back;
     platform::ReplayStatus s = platform::ReadReplay("/nonexistent/folder/rec.jsonl", back);
     ASSERT_FALSE(s.Ok());
-    EXPECT_NE(s.Error.find("/nonexistent/folder/rec.jsonl: cannot read the replay file"), std::string::npos);
+    EXPECT_EQ(s.Error, "cannot read the replay file: '/nonexistent/folder/rec.jsonl' does not exist");
 }
 
 TEST(InputRecord, AFolderGivenAsAReplayIsReportedWithTheReason)
@@ -222,7 +225,8 @@ TEST(InputRecord, AFolderGivenAsAReplayIsReportedWithTheReason)
     std::vector<FrameInput> back;
     platform::ReplayStatus s = platform::ReadReplay(dir.Root(), back);
     ASSERT_FALSE(s.Ok());
-    EXPECT_EQ(s.Error, dir.Root().string() + ": reading the replay file failed: " + std::strerror(EISDIR));
+    EXPECT_EQ(s.Error, "cannot read the replay file: '" + dir.Root().string() +
+                           "' is a folder, not a regular file; a replay file must be one");
 }
 
 TEST(InputRecord, TheRecorderLeavesEveryFrameOnDiskAsItGoes)
