@@ -1,6 +1,7 @@
 #include "platform/services/analytics.h"
 
 #include "platform/core/log.h"
+#include "platform/core/threading.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace platform
 {
@@ -37,10 +39,16 @@ class FileSink final : public AnalyticsSink
 public:
     explicit FileSink(std::filesystem::path file) : _file(std::move(file)), _run(NewRunId())
     {
-        _thread = std::thread([this] { Run(); });
+        if constexpr (HasThreads)
+            _thread = std::thread([this] { Run(); });
     }
     ~FileSink() override
     {
+        if (!HasThreads)
+        {
+            Flush();
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             _stopping = true;
@@ -60,11 +68,19 @@ public:
             std::lock_guard lock(_mutex);
             _pending.push_back(line.dump());
         }
+        if (!HasThreads)
+            Flush();
         _wake.notify_one();
     }
 
     void Flush() override
     {
+        if (!HasThreads)
+        {
+            // One thread: the lines go out here, in the file's order (a browser's file is memory).
+            WriteBatch(std::exchange(_pending, {}));
+            return;
+        }
         std::unique_lock lock(_mutex);
         const std::uint64_t target = _queued + _pending.size();
         _wake.notify_one();
