@@ -36,7 +36,16 @@
   }
 
   // What the tests and the page read back (tests/web).
-  const page = (window.tidewood = { started: false, ended: null, storage: 'pending', syncs: 0, log: [] });
+  const page = (window.tidewood = {
+    started: false, ended: null, storage: 'pending', syncs: 0, log: [], firstFrameMs: null,
+    /// The game as a dump (docs/web.md), parsed: for tests and tools that read the game from outside.
+    dump() {
+      const path = '/tmp/page-dump.json';
+      if (!page.started || page.ended !== null || !Module.ccall('tidewood_write_dump', 'number', ['string'], [path]))
+        return null;
+      return JSON.parse(FS.readFile(path, { encoding: 'utf8' }));
+    },
+  });
 
   if (!hasWebGL2()) {
     showMessage('Tidewood needs WebGL 2, which this browser does not offer. ' +
@@ -191,6 +200,9 @@
       page.started = true;
       loading.classList.add('hidden');
       layout();
+    },
+    onFirstFrame: () => {
+      page.firstFrameMs = performance.now();
     },
     onFilesWritten: () => {
       dirty = true;

@@ -7,7 +7,7 @@ file(GLOB_RECURSE _content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 # Written as SHELL: so CMake does not fold the repeated --preload-file into one.
 target_link_options(tidewood PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS] -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall] -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${TIDEWOOD_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${TIDEWOOD_WEB_FONTS}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")

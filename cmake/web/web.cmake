@@ -19,7 +19,9 @@ if(NOT TARGET SDL2::SDL2-static)
   message(FATAL_ERROR "scripts/web's SDL2 build is missing from ${TIDEWOOD_WEB_PREFIX}")
 endif()
 # clang names the desktop's GCC-only warnings unknown; the rest of the set holds.
-target_compile_options(tidewood_warnings INTERFACE -Wno-unknown-warning-option)
+target_compile_options(tidewood_warnings INTERFACE -Wno-unknown-warning-option
+  -Wno-dollar-in-identifier-extension # EM_ASM names its arguments $0, $1
+  -Wno-deprecated-experimental-coroutine) # what include/coroutine is for
 
 # What libc++ 13 lacks, for every file of ours (compat.h, include/coroutine).
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/compat.h")

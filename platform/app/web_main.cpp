@@ -6,6 +6,7 @@
 
 #include "platform/app/app.h"
 #include "platform/app/web.h"
+#include "platform/assets/asset_database.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -13,6 +14,7 @@
 
 #include <emscripten.h>
 #include <memory>
+#include <utility>
 
 namespace platform
 {
@@ -33,11 +35,14 @@ void EndSession()
 
 void BrowserFrame()
 {
+    static bool first = true;
     if (!g_session->Frame())
     {
         EndSession();
         return;
     }
+    if (std::exchange(first, false))
+        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     if (BackgroundWriter::PumpAll() > 0)
         EM_ASM({ if (Module.onFilesWritten) Module.onFilesWritten(); });
 }
@@ -63,6 +68,14 @@ extern "C"
 EMSCRIPTEN_KEEPALIVE int tidewood_flush_saves()
 {
     return static_cast<int>(platform::BackgroundWriter::FlushAll());
+}
+
+/// Writes the scene's dump (the --dump file: every object, its fields and state) to `path` in the
+/// page's file system, for a page or a test that reads the game from outside; false when it failed.
+EMSCRIPTEN_KEEPALIVE int tidewood_write_dump(const char* path)
+{
+    using platform::g_session;
+    return g_session && platform::WriteDump(g_session->GetScene(), path) ? 1 : 0;
 }
 
 /// The page's safe-area insets (CSS env(safe-area-inset-*)), in window pixels. Ignored when they

@@ -174,11 +174,20 @@ export class Chromium {
     try {
       await Promise.race([this.connection.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]);
     } catch (e) { /* gone already */ }
-    if (this.child.exitCode === null) {
+    if (this.child.exitCode === null && this.child.signalCode === null) {
       const exited = new Promise((r) => this.child.once('exit', r));
       this.child.kill();
       await Promise.race([exited, new Promise((r) => setTimeout(r, 3000))]);
     }
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    // Its helper processes may still be writing the profile for a moment.
+    for (let attempt = 0; ; attempt++) {
+      try {
+        rmSync(this.profile, { recursive: true, force: true });
+        return;
+      } catch (e) {
+        if (attempt === 20) throw e;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
   }
 }
