@@ -100,6 +100,20 @@
   let lastSync = -Infinity;
   let timer = null;
 
+  // Files of the data folder by path, with the modification time the store has of each.
+  const stored = new Map();
+
+  function localFiles(folder, into = new Map()) {
+    for (const name of FS.readdir(folder)) {
+      if (name === '.' || name === '..') continue;
+      const path = folder + '/' + name;
+      const stat = FS.stat(path);
+      if (FS.isDir(stat.mode)) localFiles(path, into);
+      else if (FS.isFile(stat.mode)) into.set(path, stat.mtime.getTime());
+    }
+    return into;
+  }
+
   function syncNow() {
     if (timer) clearTimeout(timer);
     timer = null;
@@ -107,10 +121,12 @@
     dirty = false;
     syncing = true;
     lastSync = performance.now();
+    const snapshot = localFiles(DataFolder);
     FS.syncfs(false, (err) => {
       syncing = false;
       page.syncs++;
       if (err) console.error('tidewood: storing the data folder failed: ' + err);
+      else for (const [path, time] of snapshot) stored.set(path, time);
       if (dirty) scheduleSync();
     });
   }
@@ -121,10 +137,35 @@
     timer = setTimeout(syncNow, Math.max(0, lastSync + StoreSyncInterval - performance.now()));
   }
 
+  // The page is going (hidden, frozen or closed): the store gets every changed file in one
+  // transaction issued before the handler returns. A whole syncfs first reads the store's list
+  // back, a step of its own that a closing page never reaches.
+  function storeAtOnce() {
+    const db = IDBFS.dbs[DataFolder];
+    if (!store || !db) return false;
+    const changed = [...localFiles(DataFolder)].filter(([path, time]) => stored.get(path) !== time);
+    if (changed.length === 0) return true;
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    for (const [path, time] of changed) {
+      IDBFS.loadLocalEntry(path, (err, entry) => {
+        if (!err) IDBFS.storeRemoteEntry(files, path, entry, () => {});
+      });
+      stored.set(path, time);
+    }
+    transaction.onerror = () => console.error('tidewood: storing the data folder failed: ' + transaction.error);
+    if (transaction.commit) transaction.commit();
+    page.syncs++;
+    return true;
+  }
+
   function flushNow() {
     if (!page.started || page.ended !== null) return;
-    const waiting = Module._tidewood_flush_saves();
-    if (waiting > 0 || dirty || timer) syncNow();
+    Module._tidewood_flush_saves();
+    dirty = false;
+    if (timer) clearTimeout(timer);
+    timer = null;
+    if (!storeAtOnce()) syncNow();
   }
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') flushNow();
@@ -166,6 +207,7 @@
       } else {
         store = true;
         page.storage = 'indexeddb';
+        for (const [path, time] of localFiles(DataFolder)) stored.set(path, time);
       }
       Module.removeRunDependency('store');
     };

@@ -99,6 +99,9 @@ const checks = {
     const player = new TouchPlayer(page);
     const earned = await player.playTutorial(async (moment) => {
       if (moment === 'arrow') await page.screenshot(join(out, 'tutorial-arrow.png'));
+    }).catch(async (e) => {
+      await page.screenshot(join(out, 'tutorial-failed.png'));
+      throw e;
     });
     const pending = await page.evaluate('JSON.stringify({ syncs: tidewood.syncs })');
     console.log(`   first money: ${earned} after ${player.seconds().toFixed(0)} s; closing the page at once (${pending})`);

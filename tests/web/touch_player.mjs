@@ -21,10 +21,10 @@ const Look = `(() => {
   const site = part(at('/World/Sites/HouseSite'), 'BuildingSite');
   const mats = d.objects.filter((o) => o.active && /House[^/]*\\/DropOff$/.test(o.path)).map((o) => o.position);
   return JSON.stringify({
-    frame: d.frame, x: player.position[0], z: player.position[2], carried: p.state.Carried.length,
+    frame: d.frame, x: player.position[0], z: player.position[2], carried: p.state.Carried.length, what: String(p.state.Carried[0] || ''),
     money: p.state.Money, stage: tutorial ? tutorial.state.Stage : null,
     arrow: tutorial && tutorial.state.ArrowVisible ? { x: tutorial.state.ArrowTargetPosition[0], z: tutorial.state.ArrowTargetPosition[2] } : null,
-    houseBuilt: !!(site && site.IsBuilt), mats: mats.map((m) => ({ x: m[0], z: m[2] })),
+    houseBuilt: !!(site && site.IsBuilt), woodNeeded: site ? site.RequiredWood - site.TotalAddedWood : null, mats: mats.map((m) => ({ x: m[0], z: m[2] })),
   });
 })()`;
 
@@ -111,6 +111,10 @@ export class TouchPlayer {
       if (s.stage !== 'BuildHouse') break;
       await this.walkTo(s.arrow);
       s = await this.wait((x) => x.carried === 0 || x.stage !== 'BuildHouse', 40, 'done unloading');
+      // The last plank sent (planks fly in for a while), the house still takes a moment to go up.
+      if (s.stage === 'BuildHouse' && s.woodNeeded === 0)
+        s = await this.wait((x) => x.stage !== 'BuildHouse', 30, 'built');
+      if (process.env.TIDEWOOD_TOUCH_LOG) console.log('   trip', trip, JSON.stringify(s));
       if (s.stage === 'BuildHouse') await this.walkTo(woodcutter);
     }
     s = await this.wait((x) => x.stage === 'GetFood' && x.arrow, 20, 'sent to the food');
