@@ -37,7 +37,7 @@
 
   // What the tests and the page read back (tests/web).
   const page = (window.tidewood = {
-    started: false, ended: null, storage: 'pending', syncs: 0, log: [], firstFrameMs: null,
+    started: false, ended: null, storage: 'pending', syncs: 0, log: [], firstFrameMs: null, frameMs: [],
     /// The game as a dump (docs/web.md), parsed: for tests and tools that read the game from outside.
     dump() {
       const path = '/tmp/page-dump.json';
@@ -143,10 +143,16 @@
   function storeAtOnce() {
     const db = IDBFS.dbs[DataFolder];
     if (!store || !db) return false;
-    const changed = [...localFiles(DataFolder)].filter(([path, time]) => stored.get(path) !== time);
-    if (changed.length === 0) return true;
+    const local = localFiles(DataFolder);
+    const changed = [...local].filter(([path, time]) => stored.get(path) !== time);
+    const gone = [...stored.keys()].filter((path) => !local.has(path));
+    if (changed.length === 0 && gone.length === 0) return true;
     const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
     const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    for (const path of gone) {
+      files.delete(path);
+      stored.delete(path);
+    }
     for (const [path, time] of changed) {
       IDBFS.loadLocalEntry(path, (err, entry) => {
         if (!err) IDBFS.storeRemoteEntry(files, path, entry, () => {});
@@ -243,8 +249,14 @@
       loading.classList.add('hidden');
       layout();
     },
+    onFrameDone: (ms) => {
+      if (page.frameMs.push(ms) > 600) page.frameMs.shift();
+    },
     onFirstFrame: () => {
       page.firstFrameMs = performance.now();
+      // What the start changed (a damaged save set aside, the log) goes to the store too.
+      dirty = true;
+      scheduleSync();
     },
     onFilesWritten: () => {
       dirty = true;

@@ -36,11 +36,14 @@ void EndSession()
 void BrowserFrame()
 {
     static bool first = true;
+    const double start = emscripten_get_now();
     if (!g_session->Frame())
     {
         EndSession();
         return;
     }
+    // The page keeps the last frames' cost for the measuring script (tests/web/measure.mjs).
+    EM_ASM({ if (Module.onFrameDone) Module.onFrameDone($0); }, emscripten_get_now() - start);
     if (std::exchange(first, false))
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     if (BackgroundWriter::PumpAll() > 0)

@@ -35,6 +35,12 @@ int SwapIntervalFor(int fps, int refreshRate)
     return fps > 0 && refreshRate > fps && refreshRate % fps == 0 ? refreshRate / fps : 1;
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr bool InBrowser = true;
+#else
+constexpr bool InBrowser = false;
+#endif
+
 /// Longest sleep in the background before the loop looks at quit signals again, milliseconds.
 constexpr int BackgroundPollMs = 100;
 
@@ -107,7 +113,8 @@ WindowLoop::Turn WindowLoop::Next()
             }
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
+            // A page is left by its browser, not by a key: Escape there would only stop the game.
+            if (!InBrowser && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
                 _quit = true;
             break;
         case SDL_CONTROLLERDEVICEADDED:

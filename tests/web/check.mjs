@@ -127,6 +127,28 @@ const checks = {
     await again.close();
   },
 
+  // A damaged save in the store is kept aside, as on the desktop, and the game starts anew; the
+  // copy set aside is in the store after a reload.
+  async 'damaged-save'(browser) {
+    const page = await browser.newPage(540, 960, { mobile: true });
+    await page.goto(`${origin}?nosw`);
+    await started(page);
+    await page.evaluate(`new Promise((done) => { FS.writeFile('/data/save.vorn', new Uint8Array([0xff, 0xff, 0xff]));
+      FS.syncfs(false, done); })`);
+    await page.reload();
+    await started(page);
+    await sleep(1500); // the start's changes reach the store
+    const files = await page.evaluate(`FS.readdir('/data').filter((f) => f.startsWith('save'))`);
+    console.log(`   data folder after the start: ${files.join(', ')}`);
+    expect(files.some((f) => f !== 'save.vorn' && f.startsWith('save.vorn')), 'the damaged save was not kept aside');
+    expect((await TouchPlayer.progress(page)).tutorial, 'the game did not start anew');
+    await page.reload();
+    await started(page);
+    const again = await page.evaluate(`FS.readdir('/data').filter((f) => f.startsWith('save'))`);
+    expect(again.some((f) => f !== 'save.vorn' && f.startsWith('save.vorn')), `the copy kept aside is not in the store (${again})`);
+    await page.close();
+  },
+
   // Private browsing without IndexedDB: the game plays, and says once that nothing is kept.
   async 'no-storage'(browser) {
     const page = await browser.newPage(540, 960, {
