@@ -7,8 +7,8 @@
 #include "platform/app/command_line.h"
 #include "platform/app/frame_driver.h"
 #include "platform/app/frame_pacer.h"
-#include "platform/app/pointer_tracker.h"
 #include "platform/app/input_record.h"
+#include "platform/app/pointer_tracker.h"
 
 #include <cstdint>
 #include <functional>

@@ -30,7 +30,12 @@ void EndSession()
     const int status = g_session->Finish();
     delete std::exchange(g_session, nullptr);
     Log::Info("The game ended with status {}", status);
-    EM_ASM({ if (Module.onGameEnd) Module.onGameEnd($0); }, status);
+    EM_ASM(
+        {
+            if (Module.onGameEnd)
+                Module.onGameEnd($0);
+        },
+        status);
 }
 
 void BrowserFrame()
@@ -43,11 +48,22 @@ void BrowserFrame()
         return;
     }
     // The page keeps the last frames' cost for the measuring script (tests/web/measure.mjs).
-    EM_ASM({ if (Module.onFrameDone) Module.onFrameDone($0); }, emscripten_get_now() - start);
+    EM_ASM(
+        {
+            if (Module.onFrameDone)
+                Module.onFrameDone($0);
+        },
+        emscripten_get_now() - start);
     if (std::exchange(first, false))
-        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        EM_ASM({
+            if (Module.onFirstFrame)
+                Module.onFirstFrame();
+        });
     if (BackgroundWriter::PumpAll() > 0)
-        EM_ASM({ if (Module.onFilesWritten) Module.onFilesWritten(); });
+        EM_ASM({
+            if (Module.onFilesWritten)
+                Module.onFilesWritten();
+        });
 }
 
 } // namespace
@@ -55,7 +71,10 @@ void BrowserFrame()
 int RunInBrowser(std::unique_ptr<AppSession> session)
 {
     g_session = session.release();
-    EM_ASM({ if (Module.onGameStarted) Module.onGameStarted(); });
+    EM_ASM({
+        if (Module.onGameStarted)
+            Module.onGameStarted();
+    });
     // 0 frames a second: the browser's animation frame paces the loop; false: main returns now.
     emscripten_set_main_loop(BrowserFrame, 0, false);
     return ExitSuccess;
@@ -66,33 +85,33 @@ int RunInBrowser(std::unique_ptr<AppSession> session)
 extern "C"
 {
 
-/// Every save still waiting in a writer, written now (the page is being hidden, frozen or closed);
-/// how many writers had one. The page then stores the files.
-EMSCRIPTEN_KEEPALIVE int tidewood_flush_saves()
-{
-    return static_cast<int>(platform::BackgroundWriter::FlushAll());
-}
+    /// Every save still waiting in a writer, written now (the page is being hidden, frozen or closed);
+    /// how many writers had one. The page then stores the files.
+    EMSCRIPTEN_KEEPALIVE int tidewood_flush_saves()
+    {
+        return static_cast<int>(platform::BackgroundWriter::FlushAll());
+    }
 
-/// Writes the scene's dump (the --dump file: every object, its fields and state) to `path` in the
-/// page's file system, for a page or a test that reads the game from outside; false when it failed.
-EMSCRIPTEN_KEEPALIVE int tidewood_write_dump(const char* path)
-{
-    using platform::g_session;
-    return g_session && platform::WriteDump(g_session->GetScene(), path) ? 1 : 0;
-}
+    /// Writes the scene's dump (the --dump file: every object, its fields and state) to `path` in the
+    /// page's file system, for a page or a test that reads the game from outside; false when it failed.
+    EMSCRIPTEN_KEEPALIVE int tidewood_write_dump(const char* path)
+    {
+        using platform::g_session;
+        return g_session && platform::WriteDump(g_session->GetScene(), path) ? 1 : 0;
+    }
 
-/// The page's safe-area insets (CSS env(safe-area-inset-*)), in window pixels. Ignored when they
-/// would leave under half the window (as `--safe-area` refuses them) or before the game runs.
-EMSCRIPTEN_KEEPALIVE void tidewood_set_safe_area(float top, float bottom)
-{
-    using platform::g_session;
-    if (!g_session || !(top >= 0.0f) || !(bottom >= 0.0f))
-        return;
-    platform::InputState& input = g_session->GetScene().GetInput();
-    if (input.ScreenSize.y > 0.0f && top + bottom >= input.ScreenSize.y * 0.5f)
-        return;
-    input.SafeAreaInsets = {top, bottom};
-}
+    /// The page's safe-area insets (CSS env(safe-area-inset-*)), in window pixels. Ignored when they
+    /// would leave under half the window (as `--safe-area` refuses them) or before the game runs.
+    EMSCRIPTEN_KEEPALIVE void tidewood_set_safe_area(float top, float bottom)
+    {
+        using platform::g_session;
+        if (!g_session || !(top >= 0.0f) || !(bottom >= 0.0f))
+            return;
+        platform::InputState& input = g_session->GetScene().GetInput();
+        if (input.ScreenSize.y > 0.0f && top + bottom >= input.ScreenSize.y * 0.5f)
+            return;
+        input.SafeAreaInsets = {top, bottom};
+    }
 }
 
 #endif

@@ -47,8 +47,7 @@ constexpr int BackgroundPollMs = 100;
 } // namespace
 
 WindowLoop::WindowLoop(FrameSession& session)
-    : _session(session),
-      _rate(FrameRate::Effective()),
+    : _session(session), _rate(FrameRate::Effective()),
       _pacer(session.Window->Vsync(), session.Window->RefreshRate(), _rate),
       _previousStart(SDL_GetPerformanceCounter())
 {

@@ -127,7 +127,7 @@ private:
     bool _closed = false;     ///< without threads: Close has run
     Slot* _due = nullptr;     ///< NextDue's find; valid under the lock until the next change of `_slots`
     Clock::time_point _now{}; ///< when NextDue looked
-    std::thread _thread; ///< last: starts after every other member is ready
+    std::thread _thread;      ///< last: starts after every other member is ready
 };
 
 } // namespace platform
