@@ -226,6 +226,28 @@ const checks = {
     }
   },
 
+  // A phone turned and turned back: the stage and the canvas's pixels follow, and the game keeps
+  // drawing.
+  async 'rotation'(browser) {
+    const page = await browser.newPage(360, 800, { deviceScaleFactor: 2, mobile: true });
+    await page.goto(`${origin}?nosw`);
+    await started(page);
+    const size = () => page.evaluate(`JSON.stringify([canvas.clientWidth, canvas.clientHeight, canvas.width, canvas.height])`);
+    const turns = [[800, 360], [360, 800], [412, 915]];
+    for (const [w, h] of turns) {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 2, mobile: true });
+      await sleep(400);
+      const [cw, ch, pw, ph] = JSON.parse(await size());
+      console.log(`   ${w} x ${h}: stage ${cw} x ${ch}, canvas ${pw} x ${ph}`);
+      expect(ch === h && (w > h ? Math.abs(cw - Math.round(h * 9 / 16)) <= 1 : cw === w), `the stage did not follow ${w} x ${h}`);
+      expect(pw === cw * 2 && ph === ch * 2, `the canvas's pixels did not follow ${w} x ${h}`);
+    }
+    const frame = (await TouchPlayer.look(page)).frame;
+    await sleep(300);
+    expect((await TouchPlayer.look(page)).frame > frame, 'the game stopped after turning');
+    await page.close();
+  },
+
   // The loading screen while the bundle comes over a slow line.
   async 'loading-screen'(browser) {
     const page = await browser.newPage(405, 720, { deviceScaleFactor: 2, mobile: true });
