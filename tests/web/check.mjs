@@ -175,6 +175,25 @@ const checks = {
     await page.close();
   },
 
+  // A desktop browser's mouse steers as a held finger does.
+  async 'mouse'(browser) {
+    const page = await browser.newPage(540, 960);
+    await page.goto(`${origin}?nosw`);
+    await started(page);
+    const before = await TouchPlayer.where(page);
+    const mouse = (type, x, y, buttons) => page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons, clickCount: 1 });
+    await mouse('mousePressed', 150, 620, 1);
+    for (let i = 0; i < 20; i++) {
+      await mouse('mouseMoved', 210, 620, 1);
+      await sleep(50);
+    }
+    await mouse('mouseReleased', 210, 620, 0);
+    const after = await TouchPlayer.where(page);
+    console.log(`   the player walked ${(after.x - before.x).toFixed(2)} m east by mouse`);
+    expect(after.x - before.x > 0.5, 'a mouse drag to the right did not walk the player east');
+    await page.close();
+  },
+
   // A browser without WebGL 2: a clear message instead of a blank page.
   async 'no-webgl2'(browser) {
     const page = await browser.newPage(540, 960, {
