@@ -51,6 +51,8 @@ target_include_directories(tidewood_imgui PRIVATE ${_imgui}/backends)
 # The plain copy compiles as ES 3 too here; only the renamed one (ui_gl_backend.cpp) is called.
 target_compile_definitions(tidewood_imgui PRIVATE IMGUI_IMPL_OPENGL_ES3)
 target_link_libraries(tidewood_imgui PUBLIC tidewood_web_gl)
+# The ES copy includes the plain one: the two never share a translation unit.
+set_target_properties(tidewood_imgui PROPERTIES UNITY_BUILD OFF)
 add_library(tidewood::imgui ALIAS tidewood_imgui)
 
 add_library(tidewood_recast INTERFACE)
