@@ -27,9 +27,15 @@
     setTimeout(() => box.classList.add('hidden'), seconds * 1000);
   }
 
+  // The game's own context, made here while the game downloads: making one is tens of
+  // milliseconds, and SDL's later getContext gets this one back at once. The attributes are the
+  // ones SDL asks for (24-bit depth, stencil, no alpha, no multisampling).
   function hasWebGL2() {
     try {
-      return !!document.createElement('canvas').getContext('webgl2');
+      return !!canvas.getContext('webgl2', {
+        alpha: false, depth: true, stencil: true, antialias: false, premultipliedAlpha: true,
+        preserveDrawingBuffer: false,
+      });
     } catch (e) {
       return false;
     }
