@@ -108,7 +108,7 @@ const checks = {
     await page.screenshot(join(out, 'first-money.png'));
     await page.close();
 
-    const again = await browser.newPage(540, 960, { mobile: true });
+    const again = await browser.newPage(540, 960, { mobile: true, context: page.context });
     await again.goto(`${origin}?nosw`);
     await started(again);
     await sleep(300);

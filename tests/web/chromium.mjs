@@ -157,10 +157,14 @@ export class Chromium {
   }
   /// A new tab of `width` x `height` CSS pixels; `options.deviceScaleFactor`, `options.mobile`
   /// (touch, a phone's viewport), `options.init` (a script run before the page's own).
+  /// Each page has a browser context of its own (its own storage, as a new profile has) unless
+  /// `options.context` names one to share: `page.context` of an earlier page.
   async newPage(width, height, options = {}) {
-    const { targetId } = await this.connection.send('Target.createTarget', { url: 'about:blank' });
+    const context = options.context ?? (await this.connection.send('Target.createBrowserContext')).browserContextId;
+    const { targetId } = await this.connection.send('Target.createTarget', { url: 'about:blank', browserContextId: context });
     const { sessionId } = await this.connection.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this.connection, targetId, sessionId);
+    page.context = context;
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     await page.send('Emulation.setDeviceMetricsOverride', {
