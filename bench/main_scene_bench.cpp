@@ -21,16 +21,16 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/main_scene_bench   (adds the rendered frame)
 
 #include "bench/wall_clock.h"
-#include "game/agents/ai_visitor.h"
+#include "game/core/game_object_pool.h"
 #include "game/data/save_data.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "game/register.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/app/app.h"
 #include "platform/app/app_window.h"
 #include "platform/app/frame_runner.h"
@@ -126,7 +126,7 @@ struct Game
                 f->SetReceivedResourceCount(f->GetCurrentLevelData().RequiredResourceCount);
         auto* player = Locator().PlayerInstance;
         player->GetTransform().SetPosition(
-            Scene->Find("/World/Stations/Woodcutter/Pile")->GetTransform().Position());
+            Scene->Find("/World/Forest/Stations/Woodcutter/Pile")->GetTransform().Position());
         Run(1.5f);
     }
 };

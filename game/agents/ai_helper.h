@@ -19,7 +19,7 @@
 
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
-#include "game/production/carried_stack.h"
+#include "game/facilities/carried_stack.h"
 #include "platform/core/game_object.h"
 #include "platform/core/observable_list.h"
 

@@ -1,16 +1,18 @@
 #include "game/autoplay/autoplay.h"
 
 #include "game/agents/ai_helper.h"
+#include "game/data/money.h"
 #include "game/data/tuning.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
 #include "game/tutorial/onboarding.h"
+#include "game/world/locator.h"
+#include "game/world/station_kinds.h"
 #include "game/zones/teleporter.h"
 #include "game/zones/trashcan.h"
 #include "game/zones/upgrade_widgets.h"
@@ -41,7 +43,6 @@ namespace
 constexpr float SampleInterval = 5.0f;      ///< game seconds between two points of the money line
 constexpr float LookInterval = 0.25f;       ///< game seconds between two looks over the whole scene
 constexpr float MemoryLogInterval = 300.0f; ///< game seconds between two lines of memory in the log
-constexpr std::uint32_t BanknoteValue = 2;
 constexpr std::size_t EnoughBanknotes = 12; ///< a pile worth a walk even with nothing to buy yet
 
 // What a stop at a goal waits for.
@@ -89,9 +90,9 @@ bool Shown(const platform::GameObject* o)
     return o && o->ActiveInHierarchy();
 }
 
-const char* ZoneName(ZoneTypes zone)
+std::string_view ZoneName(ZoneTypes zone)
 {
-    return zone == ZoneTypes::Beach ? "Beach" : "Forest";
+    return platform::EnumName(zone);
 }
 
 const char* ResourceName(ResourceTypes type)
@@ -287,50 +288,32 @@ std::vector<Offer> Bot::GatherOffers() const
         case UpgradeZoneTypes::BeachWoodcutter:
         {
             const ResourceProducer* station = zone->ResourceProducerReference;
-            if (!station || !station->ZoneDataReference)
+            const StationKind* kind = station ? StationKindOf(station->ResourceType) : nullptr;
+            if (!kind || !station->ZoneDataReference)
                 break;
             const ZoneData& data = *station->ZoneDataReference;
             const std::string name = station->GetGameObject().Name();
-            platform::GameObject* panel = type == UpgradeZoneTypes::Chef ? locator->UIChefUpgradePanel
-                                          : type == UpgradeZoneTypes::Barrista
-                                              ? locator->UIBarristaUpgradePanel
-                                              : locator->UIWoodcutterUpgradePanel;
-            const UpgradeRow* speed = type == UpgradeZoneTypes::Chef       ? locator->ChefSpeed
-                                      : type == UpgradeZoneTypes::Barrista ? locator->BarristaSpeed
-                                                                           : locator->WoodcutterSpeed;
-            const UpgradeRow* capacity = type == UpgradeZoneTypes::Chef       ? locator->ChefCapacity
-                                         : type == UpgradeZoneTypes::Barrista ? locator->BarristaCapacity
-                                                                              : locator->WoodcutterCapacity;
-            const auto* interval = station->ResourceType == ResourceTypes::Wood ? &data.WoodProductionInterval
-                                   : station->ResourceType == ResourceTypes::Burger
-                                       ? &data.BurgerProductionInterval
-                                       : &data.CocktailProductionInterval;
-            const auto* limit = station->ResourceType == ResourceTypes::Wood ? &data.WoodProductionLimit
-                                : station->ResourceType == ResourceTypes::Burger
-                                    ? &data.BurgerProductionLimit
-                                    : &data.CocktailProductionLimit;
-            AddLadderOffer(out, name + " speed", *interval, station->IntervalLevel(), zone, panel, speed);
-            AddLadderOffer(out, name + " capacity", *limit, station->CapacityLevel(), zone, panel, capacity);
+            platform::GameObject* panel = locator->*kind->Panel;
+            AddLadderOffer(out, name + " speed", kind->Intervals(data), station->IntervalLevel(), zone, panel,
+                           locator->*kind->SpeedRow);
+            AddLadderOffer(out, name + " capacity", kind->Limits(data), station->CapacityLevel(), zone, panel,
+                           locator->*kind->CapacityRow);
             break;
         }
         case UpgradeZoneTypes::ForestHelper:
         case UpgradeZoneTypes::BeachHelper:
         {
             const ZoneTypes helperZone = zone->HelperZone();
-            const ZoneData* data = locator->Zone(helperZone).Data;
+            const ZoneRecord record = locator->Zone(helperZone);
+            const ZoneData* data = record.Data;
             if (!data)
                 break;
             const std::string name = fmt::format("{} helper", ZoneName(helperZone));
-            const bool forest = helperZone == ZoneTypes::Forest;
             if (!zone->HelperPurchased())
             {
-                platform::Button* buy =
-                    forest ? locator->ForestHelperBuyButton : locator->BeachHelperBuyButton;
-                if (buy)
-                    out.push_back(
-                        {"hire " + name, data->HelperPurchasePrice, zone,
-                         forest ? locator->UIForestHelperPurchasePanel : locator->UIBeachHelperPurchasePanel,
-                         buy, false});
+                if (platform::Button* buy = record.HelperBuyButton)
+                    out.push_back({"hire " + name, data->HelperPurchasePrice, zone,
+                                   record.HelperPurchasePanel, buy, false});
                 break;
             }
             auto helper = std::find_if(helpers.begin(), helpers.end(),
@@ -353,17 +336,13 @@ std::vector<Offer> Bot::GatherOffers() const
             const std::size_t next = std::size_t(house->Level) + 1;
             if (!levels || next >= levels->size() || next > 2)
                 break;
-            const bool forest = type == UpgradeZoneTypes::ForestHouse;
-            const HouseCard* card = forest
-                                        ? (next == 1 ? locator->ForestHouse1Card : locator->ForestHouse2Card)
-                                        : (next == 1 ? locator->BeachHouse1Card : locator->BeachHouse2Card);
+            const ZoneRecord record = locator->Zone(ZoneOf(type));
+            const HouseCard* card = next == 1 ? record.House1Card : record.House2Card;
             if (card && card->BuyButton)
                 out.push_back(
                     {fmt::format("{} house {}",
                                  house->BuiltFrom ? house->BuiltFrom->GetGameObject().Name() : "a", next + 1),
-                     (*levels)[next].Price, zone,
-                     forest ? locator->UIForestHouseUpgradePanel : locator->UIBeachHouseUpgradePanel,
-                     card->BuyButton, false});
+                     (*levels)[next].Price, zone, record.HouseUpgradePanel, card->BuyButton, false});
             break;
         }
         }
@@ -772,7 +751,7 @@ platform::PointerSample Bot::Decide()
     const Onboarding* tutorial = _scene.FindObjectOfType<Onboarding>();
     const bool tutorialWantsMoney = tutorial && tutorial->Stage() == OnboardingStages::GetMoney;
     if (nearestPile && (tutorialWantsMoney || banknotes >= EnoughBanknotes ||
-                        (target && player.Money() + banknotes * BanknoteValue >= target->Price)))
+                        (target && player.Money() + banknotes * BanknoteWorth >= target->Price)))
     {
         StartWalk(nearestPile->GetTransform().Position(), 0.5f, "the money", WaitMoney, nearestPile);
         return lifted;
@@ -948,7 +927,7 @@ void Bot::Observe()
         std::size_t& seen = _banknotes[stack];
         if (stack->MoneyList.size() > seen)
             _report.Income[it->second].Earned +=
-                static_cast<std::uint32_t>(stack->MoneyList.size() - seen) * BanknoteValue;
+                static_cast<std::uint32_t>(stack->MoneyList.size() - seen) * BanknoteWorth;
         seen = stack->MoneyList.size();
     }
 

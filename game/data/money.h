@@ -8,6 +8,10 @@
 namespace game
 {
 
+/// What one banknote is worth. A facility's income is laid on its pile as banknotes
+/// (IncomePerUsage / BanknoteWorth of them), and each one the player collects pays this much.
+inline constexpr std::uint32_t BanknoteWorth = 2;
+
 inline constexpr std::uint32_t MaxMoney = std::numeric_limits<std::uint32_t>::max();
 
 /// `money` + `amount`, held at `MaxMoney` (4294967295) when the sum would pass it.

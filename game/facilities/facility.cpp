@@ -1,10 +1,11 @@
 #include "game/facilities/facility.h"
 
-#include "game/agents/ai_visitor.h"
+#include "game/core/game_object_pool.h"
+#include "game/data/money.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/money_stack.h"
-#include "game/production/building_site.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/core/log.h"
@@ -186,6 +187,8 @@ void Facility::PlayCallout(const std::string& clipName)
 {
     if (ResourceCalloutAnimation && !clipName.empty())
         ResourceCalloutAnimation->Play(clipName);
+    if (!clipName.empty() && clipName == ResourceCalloutAppearClipName.Get())
+        CalloutAppeared.Raise(this);
 }
 
 void Facility::SetAcceptingResources(bool value)
@@ -292,7 +295,7 @@ void Facility::StartEvacuatingAllVisitors()
 
 void Facility::CreateMoney()
 {
-    MoneyStackReference->AddMoneyToStack(GetCurrentLevelData().IncomePerUsage / 2);
+    MoneyStackReference->AddMoneyToStack(GetCurrentLevelData().IncomePerUsage / BanknoteWorth);
 }
 
 void Facility::PlayFacilityAddVisitorAnimation()

@@ -37,6 +37,7 @@ public:
     static inline platform::ClassEvent<Facility*> BecameReadyForVisitor; ///< can take its next group
     static inline platform::ClassEvent<Facility*> ExpectingResources;    ///< now accepts goods
     static inline platform::ClassEvent<Facility*> SatisfiedResources;    ///< does not accept goods
+    static inline platform::ClassEvent<Facility*> CalloutAppeared;       ///< its call-out pops in
 
     static constexpr float SaturationChangeDuration = 0.25f; ///< seconds of a colour fade
     static constexpr float EvacuationInterval = 0.5f;        ///< seconds between two leaving visitors

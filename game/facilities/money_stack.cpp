@@ -1,10 +1,10 @@
 #include "game/facilities/money_stack.h"
 
-#include "game/player/player.h"
+#include "game/core/game_object_pool.h"
+#include "game/data/money.h"
 #include "game/production/resource.h"
 #include "game/production/scale_animator.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
@@ -112,10 +112,10 @@ void MoneyStack::Update()
             platform::GameObject* banknote = MoneyList.back();
             MoneyList.pop_back();
             Resource* resource = banknote->GetComponent<Resource>();
-            Player* player = Locator::Instance()->PlayerInstance;
+            PlayerContact* player = Locator::Instance()->PlayerAsContact();
             resource->StartMoveToTarget(
-                player->ResourceStackPivot, false, glm::vec3(0.0f), 0.25f,
-                {[resource] { resource->Recycle(); }, [player] { player->AddMoney(2); }});
+                player->MoneyTarget(), false, glm::vec3(0.0f), 0.25f,
+                {[resource] { resource->Recycle(); }, [player] { player->CollectMoney(BanknoteWorth); }});
             if (MoneyList.empty())
                 LerpGlowAlpha(0.0f);
             _moneyCollectionElapsed = 0.0f;
@@ -174,6 +174,16 @@ void MoneyStack::StopGettingMoneyFromStack()
     InitializeIfNotInitialized();
     _moneyIsBeingCollected = false;
     _moneyCollectionElapsed = 0.0f;
+}
+
+void MoneyStack::OnPlayerEnter(PlayerContact&)
+{
+    StartGettingMoneyFromStack();
+}
+
+void MoneyStack::OnPlayerExit(PlayerContact&)
+{
+    StopGettingMoneyFromStack();
 }
 
 } // namespace game

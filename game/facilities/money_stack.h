@@ -3,6 +3,7 @@
 // layer on layer; glows while it holds money; pays the player one banknote per interval while the
 // player stands in its volume, 2 money for each banknote that arrives.
 
+#include "game/core/player_place.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
@@ -20,7 +21,7 @@ class MeshRenderer;
 namespace game
 {
 
-class MoneyStack final : public platform::Component
+class MoneyStack final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(MoneyStack)
@@ -49,6 +50,9 @@ public:
     /// Column, row and layer of banknote `k` for a grid of `xCount` by `zCount`.
     static glm::ivec3 GridCell(std::size_t k, std::uint8_t xCount, std::uint8_t zCount);
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void Update() override;

@@ -71,4 +71,14 @@ void ResourceDropoffZone::Reflect(platform::FieldVisitor& v)
     Field(v, "FacilityReference", FacilityReference);
 }
 
+void ResourceDropoffZone::OnPlayerEnter(PlayerContact& player)
+{
+    player.StartDelivering(*this);
+}
+
+void ResourceDropoffZone::OnPlayerExit(PlayerContact& player)
+{
+    player.StopDelivering(*this);
+}
+
 } // namespace game

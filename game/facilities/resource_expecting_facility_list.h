@@ -2,6 +2,7 @@
 // For one zone, the facilities that currently accept goods, oldest first; helpers choose where to
 // take their goods from it. Also the drop-off area in front of a facility, which names it.
 
+#include "game/core/player_place.h"
 #include "game/data/enums.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
@@ -42,13 +43,16 @@ public:
 };
 
 /// The trigger volume (tag "resource_dropoff_zone") where the player drops goods for a facility.
-class ResourceDropoffZone final : public platform::Component
+class ResourceDropoffZone final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(ResourceDropoffZone)
 
     Facility* FacilityReference = nullptr; ///< the facility this area feeds
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
 };
 

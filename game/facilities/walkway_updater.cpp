@@ -1,6 +1,6 @@
 #include "game/facilities/walkway_updater.h"
 
-#include "game/production/building_site.h"
+#include "game/facilities/building_site.h"
 #include "platform/core/log.h"
 #include "platform/nav/navigation_system.h"
 

@@ -1,6 +1,6 @@
 #include "game/player/joystick.h"
 
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/core/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"

@@ -1,13 +1,13 @@
 #include "game/player/player.h"
 
+#include "game/core/game_object_pool.h"
+#include "game/facilities/building_site.h"
 #include "game/player/joystick.h"
 #include "game/player/player_smoke.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/animation/animator.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -48,7 +48,7 @@ void Player::Reflect(platform::FieldVisitor& v)
     Operation(v, "OnHoverboardButton", [this] { OnHoverboardButton(); });
     Operation(v, "OnPurchaseHoverboardButton", [this] { OnPurchaseHoverboardButton(); });
 
-    State(v, "Money", _money);
+    State(v, "Money", _wallet.Balance());
     State(v, "HoverboardPurchased", _hoverboardPurchased);
     State(v, "HoverboardActive", _hoverboardActive);
     std::vector<ResourceTypes> carried;
@@ -227,6 +227,7 @@ void Player::StartAnimationLayerBlending(std::int32_t layer, float weight, float
 
 void Player::SetHoverboardMode(bool toggle)
 {
+    HoverboardModeChanged.Raise(toggle);
     SkateboardInstance->SetActive(toggle);
     const glm::vec3 p = GraphicsTransform->Position();
     GraphicsTransform->SetPosition({p.x, toggle ? HeightWhenSkating : HeightWhenRunning, p.z});

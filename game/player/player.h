@@ -8,8 +8,10 @@
 //                           builds, drops off and is thrown away
 //   player_presentation.cpp arm IK, gaze and run smoke
 
+#include "game/core/player_place.h"
+#include "game/core/wallet.h"
 #include "game/data/save_data.h"
-#include "game/production/carried_stack.h"
+#include "game/facilities/carried_stack.h"
 #include "platform/core/class_state.h"
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
@@ -36,13 +38,15 @@ class Resource;
 class ResourceDropoffZone;
 class ResourceProducer;
 
-class Player final : public platform::Component
+class Player final : public platform::Component, public PlayerContact
 {
 public:
     TIDEWOOD_COMPONENT(Player)
 
     /// Raised after money was added (not for an addition of 0).
     static inline platform::ClassEvent<> PlayerMoneyIncreased;
+    /// Raised when the player gets on (true) or off the hoverboard.
+    static inline platform::ClassEvent<bool> HoverboardModeChanged;
 
     static constexpr float HeightWhenSkating = 1.0f;       ///< model height on the board, metres
     static constexpr float HeightWhenRunning = 0.08f;      ///< model height on foot, metres
@@ -88,14 +92,15 @@ public:
     void StartAnimationLayerBlending(std::int32_t layer, float weight, float duration);
 
     // --- Wallet ---------------------------------------------------------------------------------
-    std::uint32_t Money() const { return _money; }
-    /// Stores and shows `value`; a rise to a multiple of 4 plays a light haptic.
+    // The balance is the wallet's; its listeners show it, buzz for it and keep it in the save record.
+    std::uint32_t Money() const { return _wallet.Balance(); }
+    /// Sets the balance outright (a restored save): shown, not written to the record.
     void SetMoney(std::uint32_t value);
-    /// Adds (held at the largest amount), saves, then raises PlayerMoneyIncreased if count > 0.
+    /// Adds (held at the largest amount; the record keeps it), then raises PlayerMoneyIncreased if count > 0.
     void AddMoney(std::uint32_t count);
-    /// Takes `count` and saves, or warns "Not enough money" and changes nothing.
+    /// Takes `count` (the record keeps it), or warns "Not enough money" and changes nothing.
     void RemoveMoney(std::uint32_t count);
-    bool CanAfford(std::uint32_t amount) const { return _money >= amount; }
+    bool CanAfford(std::uint32_t amount) const { return _wallet.CanAfford(amount); }
     /// The game screen's hoverboard button: rides or stops riding, or opens the purchase panel.
     void OnHoverboardButton();
     /// The purchase panel's buy button.
@@ -114,6 +119,18 @@ public:
     float StackHeight() const;
     bool HasStack() const { return _hasStack; }
 
+    // --- What the places the player walks into ask of it (PlayerContact) -----------------------
+    bool IsCarrying() const override;
+    void ThrowStackAt(platform::Transform& target) override;
+    platform::Transform* MoneyTarget() const override { return ResourceStackPivot; }
+    void CollectMoney(std::uint32_t worth) override { AddMoney(worth); }
+    void StartTakingFrom(ResourceProducer& producer) override;
+    void StopTaking() override;
+    void StartBuilding(BuildingSite& site) override;
+    void StopBuilding() override;
+    void StartDelivering(ResourceDropoffZone& zone) override;
+    void StopDelivering(ResourceDropoffZone& zone) override;
+
     // --- Presentation ---------------------------------------------------------------------------
     /// The arm and gaze weights, from the animator's IK pass (through PlayerAnimatorIK).
     void ProcessAnimatorIK();
@@ -123,6 +140,7 @@ public:
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
     void Update() override;
+    /// Hand the player to the place the volume stands for (PlayerPlace::Of); nothing else.
     void OnTriggerEnter(platform::Collider& other) override;
     void OnTriggerExit(platform::Collider& other) override;
 
@@ -166,7 +184,7 @@ private:
     float _animationLayerBlendingTargetValue = 0.0f;
 
     float _createRunSmokeElapsed = 0.0f;
-    std::uint32_t _money = 0;
+    Wallet _wallet;
     bool _hasStack = false;
     float _currentLookAtWeight = 0.0f;
     float _targetLookAtWeight = 0.0f;

@@ -1,6 +1,6 @@
+#include "game/core/game_object_pool.h"
 #include "game/player/player.h"
 #include "game/player/player_smoke.h"
-#include "game/services/game_object_pool.h"
 #include "platform/animation/animator.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"

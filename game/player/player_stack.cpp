@@ -1,16 +1,12 @@
-#include "game/data/trigger_tags.h"
+#include "game/core/gameplay_events.h"
+#include "game/core/player_place.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
-#include "game/facilities/money_stack.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/player/player.h"
-#include "game/presentation/haptic_feedback.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
-#include "game/zones/teleporter.h"
-#include "game/zones/trashcan.h"
-#include "game/zones/upgrade_zone.h"
+#include "game/world/locator.h"
 #include "platform/physics/collider.h"
 
 #include <algorithm>
@@ -31,88 +27,66 @@ float Player::StackHeight() const
 
 void Player::OnTriggerEnter(platform::Collider& other)
 {
-    platform::GameObject& zone = other.GetGameObject();
-    if (zone.CompareTag(TriggerTags::ResourceProducer))
-    {
-        _triggeredResourceProducer = zone.GetComponent<ResourceProducer>();
-        _insideResourceProducerTrigger = true;
-    }
-    else if (zone.CompareTag(TriggerTags::ResourceWaster))
-    {
-        if (!CollectedResources.Empty())
-        {
-            platform::Transform* target = &zone.GetTransform();
-            zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(true,
-                                                                    [this, target] { TrashStack(target); });
-        }
-    }
-    else if (zone.CompareTag(TriggerTags::BuildingSite))
-    {
-        _triggeredBuildingSite = zone.GetComponent<BuildingSite>();
-        _insideBuildingSite = true;
-        _triggeredBuildingSite->PlayScaleUp();
-    }
-    else if (zone.CompareTag(TriggerTags::ResourceDropoffZone))
-    {
-        _triggeredResourceDropoffZones.push_back(zone.GetComponent<ResourceDropoffZone>());
-        _insideResourceDropoffZone = true;
-    }
-    else if (zone.CompareTag(TriggerTags::MoneyStack))
-    {
-        zone.GetComponent<MoneyStack>()->StartGettingMoneyFromStack();
-    }
-    else if (zone.CompareTag(TriggerTags::UpgradeZone))
-    {
-        zone.GetComponent<UpgradeZone>()->SetPlayerIsInsideTheZone(true);
-    }
-    else if (zone.CompareTag(TriggerTags::Teleporter))
-    {
-        zone.GetComponent<Teleporter>()->SetPlayerIsInsideTheZone(true);
-    }
+    if (PlayerPlace* place = PlayerPlace::Of(other.GetGameObject()))
+        place->OnPlayerEnter(*this);
 }
 
 void Player::OnTriggerExit(platform::Collider& other)
 {
-    platform::GameObject& zone = other.GetGameObject();
-    if (zone.CompareTag(TriggerTags::ResourceProducer))
-    {
-        _triggeredResourceProducer = nullptr;
-        _insideResourceProducerTrigger = false;
-    }
-    else if (zone.CompareTag(TriggerTags::ResourceWaster))
-    {
-        zone.GetComponent<Trashcan>()->SetPlayerIsInsideTheZone(false, {});
-    }
-    else if (zone.CompareTag(TriggerTags::BuildingSite))
-    {
-        // The site may have built under us and let us go already (OnBuildingBuilt).
-        if (_triggeredBuildingSite)
-            _triggeredBuildingSite->PlayScaleDown();
-        _insideBuildingSite = false;
-        _triggeredBuildingSite = nullptr;
-    }
-    else if (zone.CompareTag(TriggerTags::ResourceDropoffZone))
-    {
-        auto* dropoff = zone.GetComponent<ResourceDropoffZone>();
-        auto it =
-            std::find(_triggeredResourceDropoffZones.begin(), _triggeredResourceDropoffZones.end(), dropoff);
-        if (it != _triggeredResourceDropoffZones.end())
-            _triggeredResourceDropoffZones.erase(it);
-        if (_triggeredResourceDropoffZones.empty())
-            _insideResourceDropoffZone = false;
-    }
-    else if (zone.CompareTag(TriggerTags::MoneyStack))
-    {
-        zone.GetComponent<MoneyStack>()->StopGettingMoneyFromStack();
-    }
-    else if (zone.CompareTag(TriggerTags::UpgradeZone))
-    {
-        zone.GetComponent<UpgradeZone>()->SetPlayerIsInsideTheZone(false);
-    }
-    else if (zone.CompareTag(TriggerTags::Teleporter))
-    {
-        zone.GetComponent<Teleporter>()->SetPlayerIsInsideTheZone(false);
-    }
+    if (PlayerPlace* place = PlayerPlace::Of(other.GetGameObject()))
+        place->OnPlayerExit(*this);
+}
+
+bool Player::IsCarrying() const
+{
+    return !CollectedResources.Empty();
+}
+
+void Player::ThrowStackAt(platform::Transform& target)
+{
+    TrashStack(&target);
+}
+
+void Player::StartTakingFrom(ResourceProducer& producer)
+{
+    _triggeredResourceProducer = &producer;
+    _insideResourceProducerTrigger = true;
+}
+
+void Player::StopTaking()
+{
+    _triggeredResourceProducer = nullptr;
+    _insideResourceProducerTrigger = false;
+}
+
+void Player::StartBuilding(BuildingSite& site)
+{
+    _triggeredBuildingSite = &site;
+    _insideBuildingSite = true;
+}
+
+void Player::StopBuilding()
+{
+    // The site may have built under us and let us go already (OnBuildingBuilt).
+    if (_triggeredBuildingSite)
+        _triggeredBuildingSite->PlayScaleDown();
+    _insideBuildingSite = false;
+    _triggeredBuildingSite = nullptr;
+}
+
+void Player::StartDelivering(ResourceDropoffZone& zone)
+{
+    _triggeredResourceDropoffZones.push_back(&zone);
+    _insideResourceDropoffZone = true;
+}
+
+void Player::StopDelivering(ResourceDropoffZone& zone)
+{
+    auto it = std::find(_triggeredResourceDropoffZones.begin(), _triggeredResourceDropoffZones.end(), &zone);
+    if (it != _triggeredResourceDropoffZones.end())
+        _triggeredResourceDropoffZones.erase(it);
+    if (_triggeredResourceDropoffZones.empty())
+        _insideResourceDropoffZone = false;
 }
 
 void Player::CollectFromProducer(glm::vec2 stick, float dt)
@@ -222,7 +196,7 @@ void Player::OnBuildingBuilt(std::int32_t instanceId, Facility*)
 
 void Player::OnCollectionChanged(const platform::CollectionChange&)
 {
-    PlayHaptic(platform::HapticKind::LightImpact);
+    GameplayEvents::CarriedStackChanged.Raise();
 }
 
 } // namespace game

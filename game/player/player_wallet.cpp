@@ -1,49 +1,30 @@
-#include "game/data/money.h"
+#include "game/core/gameplay_events.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/presentation/analytics_integration.h"
-#include "game/presentation/haptic_feedback.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
-#include "game/zones/price_tag.h"
+#include "game/widgets/price_tag.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
-#include "platform/ui/text.h"
-
-#include <string>
 
 namespace game
 {
 
 void Player::SetMoney(std::uint32_t value)
 {
-    // Stacks pay in steps of 2, so from an even amount every second banknote vibrates.
-    if (SaveLoad::Data().HapticEnabled && (value & 3u) == 0 && value > _money)
-        platform::Haptics::Play(platform::HapticKind::LightImpact);
-    _money = value;
-    if (platform::Text* label = Locator::Instance()->MoneyText)
-        label->Value = std::to_string(value);
+    _wallet.Set(value);
 }
 
 void Player::AddMoney(std::uint32_t count)
 {
-    SetMoney(AddMoneySaturating(_money, count));
-    SaveLoad::Data().PlayerMoney = _money;
-    SaveLoad::Save();
+    _wallet.Earn(count);
     if (count != 0)
         PlayerMoneyIncreased.Raise();
 }
 
 void Player::RemoveMoney(std::uint32_t count)
 {
-    if (_money < count)
-    {
-        platform::Log::Warning("Not enough money");
-        return;
-    }
-    SetMoney(_money - count);
-    SaveLoad::Data().PlayerMoney = _money;
-    SaveLoad::Save();
+    (void)_wallet.Spend(count);
 }
 
 void Player::OnHoverboardButton()
@@ -56,10 +37,10 @@ void Player::OnHoverboardButton()
     const Locator& locator = *Locator::Instance();
     locator.UIBuyHoverboardPanel->SetActive(true);
     locator.JoystickInstance->Enabled = false;
-    PlayHaptic(platform::HapticKind::Selection);
-    locator.PurchaseHoverboardButton->SetInteractable(_money >= locator.PlayerDataInstance->HoverboardPrice);
-    ShowPriceAffordability(locator.PurchaseHoverboardButton, locator.PlayerDataInstance->HoverboardPrice,
-                           _money);
+    GameplayEvents::PanelOpened.Raise();
+    const std::uint32_t price = locator.PlayerDataInstance->HoverboardPrice;
+    locator.PurchaseHoverboardButton->SetInteractable(CanAfford(price));
+    ShowPriceAffordability(locator.PurchaseHoverboardButton, price, Money());
 }
 
 void Player::OnPurchaseHoverboardButton()
@@ -76,13 +57,13 @@ void Player::OnPurchaseHoverboardButton()
     }
     RemoveMoney(price);
     SetHoverboardMode(true);
-    PlayHaptic(platform::HapticKind::HeavyImpact);
+    GameplayEvents::HoverboardBought.Raise();
     _hoverboardPurchased = true;
     SaveLoad::Data().HoverboardBought = true;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     locator.UIBuyHoverboardPanel->SetActive(false);
     locator.JoystickInstance->Enabled = true;
-    AnalyticsIntegration::SendEvent("purchase:hoverboard", 1.0f);
+    GameplayEvents::Purchased.Raise("purchase:hoverboard", 1.0f);
 }
 
 } // namespace game

@@ -10,6 +10,7 @@ namespace game
 void AnalyticsIntegration::SendEvent(std::string_view eventName, float value)
 {
     platform::Analytics::NewDesignEvent(eventName, value);
+    DesignEventSent.Raise(eventName, value);
 }
 
 void AnalyticsIntegration::Start()

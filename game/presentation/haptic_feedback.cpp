@@ -1,6 +1,6 @@
 #include "game/presentation/haptic_feedback.h"
 
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 
 namespace game
 {

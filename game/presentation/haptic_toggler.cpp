@@ -1,6 +1,6 @@
 #include "game/presentation/haptic_toggler.h"
 
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 #include "platform/ui/image.h"
 
 namespace game
@@ -22,7 +22,7 @@ void HapticToggler::SetActive(bool value)
     OnImage->GetGameObject().SetActive(value);
     OffImage->GetGameObject().SetActive(!value);
     SaveLoad::Data().HapticEnabled = value;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 }
 
 void HapticToggler::OnEnable()

@@ -1,7 +1,7 @@
 #include "game/production/resource.h"
 
+#include "game/core/game_object_pool.h"
 #include "game/production/scale_animator.h"
-#include "game/services/game_object_pool.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
 #include "platform/render/mesh_renderer.h"

@@ -1,9 +1,10 @@
 #include "game/production/resource_producer.h"
 
+#include "game/core/game_object_pool.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
+#include "game/world/station_kinds.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -32,17 +33,15 @@ void ResourceProducer::Reflect(platform::FieldVisitor& v)
 
 platform::ContentProblem ResourceProducer::CheckContent() const
 {
-    if (ResourceType == ResourceTypes::Money)
+    const StationKind* kind = StationKindOf(ResourceType);
+    if (!kind)
         return {"ResourceType", "a station makes Wood, Burger or Cocktail; Money has no pool or tuning"};
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;
-    const GameObjectPool* pool = ResourceType == ResourceTypes::Wood     ? locator->PoolWood
-                                 : ResourceType == ResourceTypes::Burger ? locator->PoolBurger
-                                                                         : locator->PoolCocktail;
-    if (!pool)
-        return {"ResourceType", "the Locator has no Pool" + std::string(platform::EnumName(ResourceType)) +
-                                    " to make the station's items from"};
+    if (!(locator->*kind->Pool))
+        return {"ResourceType",
+                "the Locator has no " + std::string(kind->PoolField) + " to make the station's items from"};
     return {};
 }
 
@@ -57,20 +56,8 @@ void ResourceProducer::OnEnable()
             _resourcePool->DisableObject(item);
     _stackList.clear();
     const Locator& locator = *Locator::Instance();
-    switch (ResourceType)
-    {
-    case ResourceTypes::Wood:
-        _resourcePool = locator.PoolWood;
-        break;
-    case ResourceTypes::Burger:
-        _resourcePool = locator.PoolBurger;
-        break;
-    case ResourceTypes::Cocktail:
-        _resourcePool = locator.PoolCocktail;
-        break;
-    case ResourceTypes::Money:
-        break;
-    }
+    if (const StationKind* kind = StationKindOf(ResourceType))
+        _resourcePool = locator.*kind->Pool;
     KeepWhileEnabled(
         SaveLoad::SaveLoaded.Subscribe([this](SaveData& d, bool found) { OnSaveLoaded(d, found); }));
     if (hadPile)
@@ -116,36 +103,14 @@ void ResourceProducer::SetCapacityLevel(std::uint8_t level)
 
 const std::vector<UpgradeData<float>>* ResourceProducer::IntervalLadder() const
 {
-    const ZoneData& z = *ZoneDataReference;
-    switch (ResourceType)
-    {
-    case ResourceTypes::Wood:
-        return &z.WoodProductionInterval;
-    case ResourceTypes::Burger:
-        return &z.BurgerProductionInterval;
-    case ResourceTypes::Cocktail:
-        return &z.CocktailProductionInterval;
-    case ResourceTypes::Money:
-        break;
-    }
-    return nullptr; // no tuning for money stations
+    const StationKind* kind = StationKindOf(ResourceType);
+    return kind ? &kind->Intervals(*ZoneDataReference) : nullptr; // no tuning for money stations
 }
 
 const std::vector<UpgradeData<std::int32_t>>* ResourceProducer::LimitLadder() const
 {
-    const ZoneData& z = *ZoneDataReference;
-    switch (ResourceType)
-    {
-    case ResourceTypes::Wood:
-        return &z.WoodProductionLimit;
-    case ResourceTypes::Burger:
-        return &z.BurgerProductionLimit;
-    case ResourceTypes::Cocktail:
-        return &z.CocktailProductionLimit;
-    case ResourceTypes::Money:
-        break;
-    }
-    return nullptr;
+    const StationKind* kind = StationKindOf(ResourceType);
+    return kind ? &kind->Limits(*ZoneDataReference) : nullptr;
 }
 
 void ResourceProducer::InitializeUpgradeLevelResourceValues()
@@ -267,6 +232,16 @@ void ResourceProducer::ClearStack()
         _stackList.erase(_stackList.begin() + static_cast<std::ptrdiff_t>(i));
     }
     RefreshStackCountText();
+}
+
+void ResourceProducer::OnPlayerEnter(PlayerContact& player)
+{
+    player.StartTakingFrom(*this);
+}
+
+void ResourceProducer::OnPlayerExit(PlayerContact& player)
+{
+    player.StopTaking();
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 // takes an item from its kind's pool and flies it onto a triangular pile, until the pile is full.
 // Carriers take from the top. Interval and limit come from the zone's tuning by two upgrade levels.
 
+#include "game/core/player_place.h"
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
@@ -23,7 +24,7 @@ namespace game
 class GameObjectPool;
 class Resource;
 
-class ResourceProducer final : public platform::Component
+class ResourceProducer final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(ResourceProducer)
@@ -64,6 +65,9 @@ public:
     float ResourceInterval() const { return _resourceInterval; }
     std::int32_t ResourceLimit() const { return _resourceLimit; }
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;

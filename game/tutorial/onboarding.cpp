@@ -1,13 +1,13 @@
 #include "game/tutorial/onboarding.h"
 
+#include "game/core/gameplay_events.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
-#include "game/presentation/analytics_integration.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/core/scene.h"
@@ -102,6 +102,7 @@ void Onboarding::SetStage(OnboardingStages stage)
 {
     const OnboardingStages previous = _stage;
     _stage = stage;
+    StageChanged.Raise(stage);
     switch (stage)
     {
     case OnboardingStages::GetWood:
@@ -201,7 +202,7 @@ void Onboarding::SetHouseUpgradeZoneActive(bool active) const
 void Onboarding::Complete()
 {
     SaveLoad::Data().OnboardingCompleted = true;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 
     for (platform::ClipAnimation* hidden : HiddenObjects)
     {
@@ -222,7 +223,7 @@ void Onboarding::Complete()
 
     _running = false;
     DestroyTutorial();
-    AnalyticsIntegration::SendEvent(CompletedEvent, 1.0f);
+    GameplayEvents::TutorialCompleted.Raise();
 }
 
 void Onboarding::DestroyTutorial()

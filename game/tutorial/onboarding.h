@@ -18,6 +18,7 @@
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "platform/core/coroutine.h"
+#include "platform/core/event.h"
 #include "platform/core/game_object.h"
 
 #include <glm/vec3.hpp>
@@ -65,6 +66,9 @@ public:
     /// Hidden one frame after the start, shown with their default clip at completion (a built
     /// building site stays hidden: its facility stands in its place).
     std::vector<platform::ClipAnimation*> HiddenObjects;
+
+    /// Raised as the tutorial moves on to `stage`.
+    static inline platform::ClassEvent<OnboardingStages> StageChanged;
 
     OnboardingStages Stage() const { return _stage; }
     bool ArrowVisible() const { return _arrowVisible; }

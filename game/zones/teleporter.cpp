@@ -1,15 +1,14 @@
 #include "game/zones/teleporter.h"
 
+#include "game/core/game_object_pool.h"
+#include "game/core/gameplay_events.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/presentation/analytics_integration.h"
-#include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/animation/particle_system.h"
@@ -197,7 +196,7 @@ void Teleporter::BeginTeleport()
     _teleportInitiated = true;
     _teleportDelayElapsed = 0.0f;
     _teleportDelay = TeleportDelay();
-    PlayHaptic(platform::HapticKind::LightImpact);
+    GameplayEvents::TeleportStarted.Raise(TeleportToZone);
 }
 
 void Teleporter::FinishTeleport()
@@ -236,6 +235,7 @@ void Teleporter::SendCoin()
     // Written before the wallet saves its lower balance: the coin is paid once it has left.
     SaveLoad::Data().TeleporterReceivedMoney = _sentMoney;
     player.RemoveMoney(1);
+    CoinSent.Raise(_sentMoney, Price);
     _addingMoneyElapsed = 0.0f;
     const float t = std::clamp((_elapsedSincePlayerInside - _timer.Elapsed()) * 0.5f, 0.0f, 1.0f);
     _addingMoneyInterval = DropMoneyMaxInterval + (DropMoneyMinInterval - DropMoneyMaxInterval) * t;
@@ -279,9 +279,9 @@ void Teleporter::ReceiveMoney()
         Unlocked = true;
         TeleporterUnlocked.Raise();
         data.TeleporterUnlocked = true;
-        AnalyticsIntegration::SendEvent("purchase:teleporter", 1.0f);
+        GameplayEvents::Purchased.Raise("purchase:teleporter", 1.0f);
     }
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
 }
 
 void Teleporter::Toggle(bool toggle)
@@ -310,8 +310,8 @@ void Teleporter::OnSaveLoaded(SaveData& data, bool saveFileFound)
         {
             unlocked = true;
             data.TeleporterUnlocked = true;
-            AnalyticsIntegration::SendEvent("purchase:teleporter", 1.0f);
-            SaveLoad::Save(); // kept with the event, so a later start does not send it again
+            GameplayEvents::Purchased.Raise("purchase:teleporter", 1.0f);
+            SaveLoad::MarkChanged(); // kept with the event, so a later start does not send it again
         }
     }
     SetReceivedMoney(received);
@@ -321,6 +321,16 @@ void Teleporter::OnSaveLoaded(SaveData& data, bool saveFileFound)
         TeleporterUnlocked.Raise();
     else
         Toggle(false);
+}
+
+void Teleporter::OnPlayerEnter(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(true);
+}
+
+void Teleporter::OnPlayerExit(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(false);
 }
 
 } // namespace game

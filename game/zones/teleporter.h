@@ -17,6 +17,7 @@
 // Frame order: time the stay, run the zone timer (clamped, held full while paying), finish a
 // teleport at half the clip, settle coins that went away, then send the next coin.
 
+#include "game/core/player_place.h"
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "game/zones/zone_timer.h"
@@ -44,7 +45,7 @@ namespace game
 class ProgressBar;
 class Resource;
 
-class Teleporter final : public platform::Component
+class Teleporter final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(Teleporter)
@@ -54,6 +55,8 @@ public:
 
     /// Raised when the price has been paid, and by a restored unlocked save; every gate re-dresses.
     static inline platform::ClassEvent<> TeleporterUnlocked;
+    /// Raised as each coin leaves the wallet for the gate: coins sent so far, and the price.
+    static inline platform::ClassEvent<std::uint32_t, std::uint32_t> CoinSent;
     /// One payment unlocks every gate.
     static inline platform::ClassValue<bool> Unlocked{false};
     static inline platform::ClassValue<int> SaturationPropertyId{0}; ///< "_Saturation", set at start
@@ -98,6 +101,9 @@ public:
     /// The other zone's start position, where the player is put.
     const glm::vec3& TargetPosition() const { return _targetPosition; }
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;

@@ -36,4 +36,19 @@ void Trashcan::Update()
         _onFinished();
 }
 
+void Trashcan::OnPlayerEnter(PlayerContact& player)
+{
+    // An empty-handed player passes the bin by; one carrying anything throws it all in when the
+    // bin's timer fills.
+    if (!player.IsCarrying())
+        return;
+    platform::Transform* target = &GetTransform();
+    SetPlayerIsInsideTheZone(true, [&player, target] { player.ThrowStackAt(*target); });
+}
+
+void Trashcan::OnPlayerExit(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(false, {});
+}
+
 } // namespace game

@@ -2,6 +2,7 @@
 // Lets the player get rid of the carried stack: stand in the can's area for a second with at least
 // one item, and the whole stack flies in. The player supplies what happens when the timer fills.
 
+#include "game/core/player_place.h"
 #include "game/zones/zone_timer.h"
 #include "platform/core/game_object.h"
 
@@ -12,7 +13,7 @@ namespace game
 
 class ProgressBar;
 
-class Trashcan final : public platform::Component
+class Trashcan final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(Trashcan)
@@ -27,6 +28,9 @@ public:
     bool TimerEnabled() const { return _timer.Enabled(); }
     float TimerElapsed() const { return _timer.Elapsed(); }
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
     void Update() override;
 

@@ -3,21 +3,24 @@
 // record, saves and sends its design event. A click whose price the wallet no longer covers, or
 // that aims past the top of a ladder (a stale panel), is refused and changes nothing.
 
-#include "game/agents/ai_visitor.h"
+#include "game/core/facility_upgrades.h"
+#include "game/core/game_object_pool.h"
+#include "game/core/gameplay_events.h"
+#include "game/core/helper_hiring.h"
+#include "game/data/design_words.h"
+#include "game/data/money.h"
 #include "game/data/tuning.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/presentation/analytics_integration.h"
-#include "game/production/building_site.h"
 #include "game/production/resource_producer.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
-#include "game/zones/facility_upgrades.h"
-#include "game/zones/helper_hiring.h"
-#include "game/zones/price_tag.h"
+#include "game/widgets/price_tag.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
+#include "game/world/station_kinds.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/core/log.h"
@@ -31,14 +34,6 @@ namespace game
 {
 namespace
 {
-std::string LowerCaseName(UpgradeZoneTypes type)
-{
-    std::string name(platform::EnumName(type));
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
 Player& ThePlayer()
 {
     return *Locator::Instance()->PlayerInstance;
@@ -73,10 +68,6 @@ void GiveJoystickBack()
         stick->Enabled = true;
 }
 
-const char* ZoneWord(ZoneTypes zone)
-{
-    return zone == ZoneTypes::Beach ? "beach" : "forest";
-}
 } // namespace
 
 // --- Panels ----------------------------------------------------------------------------------------
@@ -94,9 +85,10 @@ void UpgradeZone::InitializePlayerUpgradePanel(bool interpolation)
                                        interpolation);
 }
 
-void UpgradeZone::InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capacityRow, bool interpolation)
+void UpgradeZone::InitializeStationPanel(bool interpolation)
 {
     const ResourceProducer& station = *ResourceProducerReference;
+    const Locator& locator = *Locator::Instance();
     const ZoneData& tuning = *station.ZoneDataReference;
     const std::uint32_t money = ThePlayer().Money();
     auto show = [&](UpgradeRow* row, const auto& ladder, std::uint8_t level) -> std::optional<std::uint32_t>
@@ -105,39 +97,26 @@ void UpgradeZone::InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capac
             return std::nullopt;
         return row->Show(ladder, level, money, interpolation);
     };
-    switch (station.ResourceType)
-    {
-    case ResourceTypes::Burger:
-        _intervalPrice = show(speedRow, tuning.BurgerProductionInterval, station.IntervalLevel());
-        _capacityPrice = show(capacityRow, tuning.BurgerProductionLimit, station.CapacityLevel());
-        break;
-    case ResourceTypes::Cocktail:
-        _intervalPrice = show(speedRow, tuning.CocktailProductionInterval, station.IntervalLevel());
-        _capacityPrice = show(capacityRow, tuning.CocktailProductionLimit, station.CapacityLevel());
-        break;
-    default:
-        _intervalPrice = show(speedRow, tuning.WoodProductionInterval, station.IntervalLevel());
-        _capacityPrice = show(capacityRow, tuning.WoodProductionLimit, station.CapacityLevel());
-        break;
-    }
+    // The content checks make sure the station makes what the zone upgrades, so it has a kind.
+    const StationKind& kind = *StationKindOf(station.ResourceType);
+    _intervalPrice = show(locator.*kind.SpeedRow, kind.Intervals(tuning), station.IntervalLevel());
+    _capacityPrice = show(locator.*kind.CapacityRow, kind.Limits(tuning), station.CapacityLevel());
 }
 
+// The three station panels differ only in their station's kind (station_kinds.h): its ladders and rows.
 void UpgradeZone::InitializeChefUpgradePanel(bool interpolation)
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeStationPanel(locator.ChefSpeed, locator.ChefCapacity, interpolation);
+    InitializeStationPanel(interpolation);
 }
 
 void UpgradeZone::InitializeBarristaUpgradePanel(bool interpolation)
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeStationPanel(locator.BarristaSpeed, locator.BarristaCapacity, interpolation);
+    InitializeStationPanel(interpolation);
 }
 
 void UpgradeZone::InitializeWoodcutterUpgradePanel(bool interpolation)
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeStationPanel(locator.WoodcutterSpeed, locator.WoodcutterCapacity, interpolation);
+    InitializeStationPanel(interpolation);
 }
 
 void UpgradeZone::InitializeHelperUpgradePanel(bool interpolation)
@@ -163,24 +142,28 @@ void UpgradeZone::InitializeHelperPurchasePanel(platform::Text* priceText, platf
     ShowPriceAffordability(buyButton, price, ThePlayer().Money());
 }
 
+void UpgradeZone::InitializeHelperPurchasePanel(ZoneTypes zone)
+{
+    const ZoneRecord record = Locator::Instance()->Zone(zone);
+    InitializeHelperPurchasePanel(record.HelperPriceText, record.HelperBuyButton);
+}
+
 void UpgradeZone::InitializeForestHelperPurchasePanel()
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeHelperPurchasePanel(locator.ForestHelperPriceText, locator.ForestHelperBuyButton);
+    InitializeHelperPurchasePanel(ZoneTypes::Forest);
 }
 
 void UpgradeZone::InitializeBeachHelperPurchasePanel()
 {
-    const Locator& locator = *Locator::Instance();
-    InitializeHelperPurchasePanel(locator.BeachHelperPriceText, locator.BeachHelperBuyButton);
+    InitializeHelperPurchasePanel(ZoneTypes::Beach);
 }
 
 void UpgradeZone::InitializeHouseUpgradePanel()
 {
     const Locator& locator = *Locator::Instance();
-    const bool beach = Type == UpgradeZoneTypes::BeachHouse;
-    HouseCard* card1 = beach ? locator.BeachHouse1Card : locator.ForestHouse1Card;
-    HouseCard* card2 = beach ? locator.BeachHouse2Card : locator.ForestHouse2Card;
+    const ZoneRecord zone = locator.Zone(ZoneOf(Type));
+    HouseCard* card1 = zone.House1Card;
+    HouseCard* card2 = zone.House2Card;
     const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
     const std::uint32_t money = ThePlayer().Money();
 
@@ -227,9 +210,9 @@ void UpgradeZone::OnPurchasePlayerMovementSpeedUpgradeButton()
     player.RemoveMoney(*price);
     player.MovementSpeedLevel = static_cast<std::uint8_t>(player.MovementSpeedLevel + 1);
     SaveLoad::Data().PlayerMovementSpeedLevel = player.MovementSpeedLevel;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     InitializePlayerUpgradePanel(true);
-    AnalyticsIntegration::SendEvent("purchase:player:movement_speed_upgrade", player.MovementSpeedLevel);
+    GameplayEvents::Purchased.Raise("purchase:player:movement_speed_upgrade", player.MovementSpeedLevel);
 }
 
 void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
@@ -242,9 +225,9 @@ void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
     player.RemoveMoney(*price);
     player.CarryLimitLevel = static_cast<std::uint8_t>(player.CarryLimitLevel + 1);
     SaveLoad::Data().PlayerCarryCapacityLevel = player.CarryLimitLevel;
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     InitializePlayerUpgradePanel(true);
-    AnalyticsIntegration::SendEvent("purchase:player:carry_limit_upgrade", player.CarryLimitLevel);
+    GameplayEvents::Purchased.Raise("purchase:player:carry_limit_upgrade", player.CarryLimitLevel);
 }
 
 void UpgradeZone::OnPurchaseChefSpeedUpgradeButton()
@@ -297,16 +280,16 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
 
     ResourceProducer& station = *ResourceProducerReference;
     player.RemoveMoney(price);
-    const std::string kind = "purchase:" + LowerCaseName(Type);
+    const std::string kind = "purchase:" + DesignWord(Type);
     if (purchaseInterval)
     {
         station.SetIntervalLevel(static_cast<std::uint8_t>(station.IntervalLevel() + 1));
-        AnalyticsIntegration::SendEvent(kind + ":speed_upgrade", station.IntervalLevel());
+        GameplayEvents::Purchased.Raise(kind + ":speed_upgrade", station.IntervalLevel());
     }
     if (purchaseCapacity)
     {
         station.SetCapacityLevel(static_cast<std::uint8_t>(station.CapacityLevel() + 1));
-        AnalyticsIntegration::SendEvent(kind + ":capacity_upgrade", station.CapacityLevel());
+        GameplayEvents::Purchased.Raise(kind + ":capacity_upgrade", station.CapacityLevel());
     }
     ResourceProducerUpgradeState* state = nullptr;
     if (Locator::Instance()->SaveLoadInstance->TryFindResourceProducerUpgradeStateFromSaveData(station,
@@ -314,7 +297,7 @@ void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purc
     {
         state->IntervalLevel = station.IntervalLevel();
         state->CapacityLevel = station.CapacityLevel();
-        SaveLoad::Save();
+        SaveLoad::MarkChanged();
     }
     else
     {
@@ -334,10 +317,7 @@ void UpgradeZone::OnPurchaseHelperButton()
     if (helper.Purchased || !player.CanAfford(price))
     {
         platform::Log::Warning(helper.Purchased ? "The helper is already hired" : NotEnoughMoney);
-        if (Type == UpgradeZoneTypes::BeachHelper)
-            InitializeBeachHelperPurchasePanel();
-        else
-            InitializeForestHelperPurchasePanel();
+        InitializeHelperPurchasePanel(HelperZone());
         return;
     }
     helper.Purchased = true;
@@ -347,8 +327,8 @@ void UpgradeZone::OnPurchaseHelperButton()
     GiveJoystickBack();
     if (HireMeCalloutReference)
         HireMeCalloutReference->SetActive(false);
-    AnalyticsIntegration::SendEvent(std::string("purchase:helper:") + ZoneWord(HelperZone()), 1.0f);
-    SaveLoad::Save();
+    GameplayEvents::Purchased.Raise(std::string("purchase:helper:") + DesignWord(HelperZone()), 1.0f);
+    SaveLoad::MarkChanged();
     HelperHiring::HelperHired.Raise(HelperZone());
 }
 
@@ -361,10 +341,10 @@ void UpgradeZone::OnPurchaseHelperMovementSpeedUpgradeButton()
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
     helper.MovementSpeedLevel = static_cast<std::uint8_t>(helper.MovementSpeedLevel + 1);
-    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) +
+    GameplayEvents::Purchased.Raise(std::string("purchase:") + DesignWord(HelperZone()) +
                                         "_helper:movement_speed_upgrade",
                                     helper.MovementSpeedLevel);
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     HelperHiring::HelperUpgraded.Raise(HelperZone());
     InitializeHelperUpgradePanel(true);
 }
@@ -377,18 +357,17 @@ void UpgradeZone::OnPurchaseHelperCarryLimitUpgradeButton()
         return RefusePurchase(&UpgradeZone::InitializeHelperUpgradePanel);
     ThePlayer().RemoveMoney(*price);
     helper.CarryLimitLevel = static_cast<std::uint8_t>(helper.CarryLimitLevel + 1);
-    AnalyticsIntegration::SendEvent(std::string("purchase:") + ZoneWord(HelperZone()) +
+    GameplayEvents::Purchased.Raise(std::string("purchase:") + DesignWord(HelperZone()) +
                                         "_helper:carry_limit_upgrade",
                                     helper.CarryLimitLevel);
-    SaveLoad::Save();
+    SaveLoad::MarkChanged();
     HelperHiring::HelperUpgraded.Raise(HelperZone());
     InitializeHelperUpgradePanel(true);
 }
 
 void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
 {
-    const bool beach = Type == UpgradeZoneTypes::BeachHouse;
-    const ZoneTypes zone = beach ? ZoneTypes::Beach : ZoneTypes::Forest;
+    const ZoneTypes zone = ZoneOf(Type);
     const Locator& locator = *Locator::Instance();
     const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
     const ZoneRecord record = locator.Zone(zone);
@@ -416,7 +395,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     auto moneyCount = oldStack ? static_cast<std::uint32_t>(oldStack->MoneyList.size()) : 0u;
     if (house->BeingUsed() || house->BeingEvacuated())
     {
-        moneyCount += house->GetCurrentLevelData().IncomePerUsage / 2;
+        moneyCount += house->GetCurrentLevelData().IncomePerUsage / BanknoteWorth;
         const bool canLeave = record.VisitorPool && record.VisitorExitPoint && house->PathfindingTarget;
         for (int i = 0; canLeave && i < house->CurrentVisitorCount; ++i)
         {
@@ -462,7 +441,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     {
         state->Level = levelBeingPurchased;
         state->IsBuilt = true;
-        SaveLoad::Save();
+        SaveLoad::MarkChanged();
     }
     else
     {
@@ -473,7 +452,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     if (_uiUpgradePanel)
         _uiUpgradePanel->SetActive(false);
     GiveJoystickBack();
-    AnalyticsIntegration::SendEvent(std::string("purchase:house_upgrade:") + ZoneWord(zone),
+    GameplayEvents::Purchased.Raise(std::string("purchase:house_upgrade:") + DesignWord(zone),
                                     levelBeingPurchased);
 }
 

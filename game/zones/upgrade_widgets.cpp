@@ -1,8 +1,8 @@
 #include "game/zones/upgrade_widgets.h"
 
 #include "game/player/joystick.h"
-#include "game/services/locator.h"
-#include "game/zones/price_tag.h"
+#include "game/widgets/price_tag.h"
+#include "game/world/locator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/fill_bar.h"
 #include "platform/ui/text.h"

@@ -1,18 +1,20 @@
 #include "game/zones/upgrade_zone.h"
 
+#include "game/core/gameplay_events.h"
+#include "game/core/helper_hiring.h"
 #include "game/facilities/facility.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/presentation/haptic_feedback.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
-#include "game/zones/helper_hiring.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "game/zones/upgrade_widgets.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/ui/button.h"
+
+#include <cassert>
 
 namespace game
 {
@@ -44,12 +46,19 @@ template <class F> void Rebind(platform::Button* button, F&& purchase)
 }
 
 /// A panel the locator lacks is a scene set-up error: said once per opening, and nothing opens.
-platform::GameObject* Required(platform::GameObject* panel, const char* field)
+platform::GameObject* Required(platform::GameObject* panel, std::string_view field)
 {
     if (!panel)
-        platform::Log::Error(std::string("The locator has no ") + field +
+        platform::Log::Error("The locator has no " + std::string(field) +
                              "; the upgrade zone cannot open its panel");
     return panel;
+}
+
+/// The name of a zone's panel field in the locator: "UI", the zone, then what it is
+/// ("UIBeachHelperPurchasePanel").
+std::string ZoneField(ZoneTypes zone, std::string_view what)
+{
+    return "UI" + std::string(platform::EnumName(zone)) + std::string(what);
 }
 } // namespace
 
@@ -135,7 +144,7 @@ bool UpgradeZone::HelperPurchased() const
 void UpgradeZone::Start()
 {
     const Locator& locator = *Locator::Instance();
-    _associatedZoneData = ZoneOf(Type) == ZoneTypes::Beach ? locator.BeachData : locator.ForestData;
+    _associatedZoneData = locator.Zone(ZoneOf(Type)).Data;
 
     switch (Type)
     {
@@ -167,22 +176,19 @@ void UpgradeZone::Start()
         }
         break;
     case UpgradeZoneTypes::ForestHelper:
-        if (locator.ForestHelperBuyButton)
-            locator.ForestHelperBuyButton->OnClick.AddListener([this] { OnPurchaseHelperButton(); });
-        break;
     case UpgradeZoneTypes::BeachHelper:
-        if (locator.BeachHelperBuyButton)
-            locator.BeachHelperBuyButton->OnClick.AddListener([this] { OnPurchaseHelperButton(); });
+        if (platform::Button* buy = locator.Zone(HelperZone()).HelperBuyButton)
+            buy->OnClick.AddListener([this] { OnPurchaseHelperButton(); });
         break;
     case UpgradeZoneTypes::ForestHouse:
     case UpgradeZoneTypes::BeachHouse:
     {
-        const bool beach = Type == UpgradeZoneTypes::BeachHouse;
-        platform::ClassValue<bool>& done = beach ? BeachHouseUISetup : ForestHouseUISetup;
+        platform::ClassValue<bool>& done = HouseUISetupOf(ZoneOf(Type));
         if (done)
             break;
-        HouseCard* card1 = beach ? locator.BeachHouse1Card : locator.ForestHouse1Card;
-        HouseCard* card2 = beach ? locator.BeachHouse2Card : locator.ForestHouse2Card;
+        const ZoneRecord zone = locator.Zone(ZoneOf(Type));
+        HouseCard* card1 = zone.House1Card;
+        HouseCard* card2 = zone.House2Card;
         const std::vector<FacilityData>& levels = _associatedZoneData->HouseData;
         if (card1 && levels.size() > 1)
             card1->ShowLevel(levels[1]);
@@ -195,6 +201,23 @@ void UpgradeZone::Start()
     case UpgradeZoneTypes::BeachWoodcutter:
         break; // bound at each opening: the two woodcutter zones share one panel
     }
+}
+
+platform::ClassValue<bool>& UpgradeZone::HouseUISetupOf(ZoneTypes zone)
+{
+    // The zones' flags, each beside its zone: the one place here that tells them apart.
+    struct Row
+    {
+        ZoneTypes Zone;
+        platform::ClassValue<bool>* Flag;
+    };
+    static const Row rows[] = {{ZoneTypes::Forest, &ForestHouseUISetup},
+                               {ZoneTypes::Beach, &BeachHouseUISetup}};
+    for (const Row& row : rows)
+        if (row.Zone == zone)
+            return *row.Flag;
+    assert(false && "a house zone of a zone without its UI flag: add the zone's row here");
+    return ForestHouseUISetup;
 }
 
 void UpgradeZone::BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityRow)
@@ -227,7 +250,7 @@ void UpgradeZone::BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityR
 
 void UpgradeZone::InitializeAndShowUpgradePanel()
 {
-    PlayHaptic(platform::HapticKind::Selection);
+    GameplayEvents::PanelOpened.Raise();
     const Locator& locator = *Locator::Instance();
     platform::GameObject* panel = nullptr;
     switch (Type)
@@ -262,26 +285,18 @@ void UpgradeZone::InitializeAndShowUpgradePanel()
                 Rebind(locator.HelperCarryLimit->BuyButton,
                        [this] { OnPurchaseHelperCarryLimitUpgradeButton(); });
         }
-        else if (Type == UpgradeZoneTypes::ForestHelper)
-        {
-            panel = Required(locator.UIForestHelperPurchasePanel, "UIForestHelperPurchasePanel");
-            if (panel)
-                InitializeForestHelperPurchasePanel();
-        }
         else
         {
-            panel = Required(locator.UIBeachHelperPurchasePanel, "UIBeachHelperPurchasePanel");
+            panel = Required(locator.Zone(HelperZone()).HelperPurchasePanel,
+                             ZoneField(HelperZone(), "HelperPurchasePanel"));
             if (panel)
-                InitializeBeachHelperPurchasePanel();
+                InitializeHelperPurchasePanel(HelperZone());
         }
         break;
     case UpgradeZoneTypes::ForestHouse:
-        panel = Required(locator.UIForestHouseUpgradePanel, "UIForestHouseUpgradePanel");
-        if (panel)
-            InitializeHouseUpgradePanel();
-        break;
     case UpgradeZoneTypes::BeachHouse:
-        panel = Required(locator.UIBeachHouseUpgradePanel, "UIBeachHouseUpgradePanel");
+        panel = Required(locator.Zone(ZoneOf(Type)).HouseUpgradePanel,
+                         ZoneField(ZoneOf(Type), "HouseUpgradePanel"));
         if (panel)
             InitializeHouseUpgradePanel();
         break;
@@ -325,10 +340,8 @@ void UpgradeZone::RefillOpenPanel()
     case UpgradeZoneTypes::BeachHelper:
         if (_uiUpgradePanel == Locator::Instance()->UIHelperUpgradePanel)
             InitializeHelperUpgradePanel(true);
-        else if (Type == UpgradeZoneTypes::ForestHelper)
-            InitializeForestHelperPurchasePanel();
         else
-            InitializeBeachHelperPurchasePanel();
+            InitializeHelperPurchasePanel(HelperZone());
         break;
     case UpgradeZoneTypes::ForestHouse:
     case UpgradeZoneTypes::BeachHouse:
@@ -343,6 +356,16 @@ void UpgradeZone::OnSaveLoaded(SaveData& data, bool saveFileFound)
     if (!saveFileFound || !IsHelperKind(Type) || !HireMeCalloutReference)
         return;
     HireMeCalloutReference->SetActive(!HelperRecord::Of(data, HelperZone()).Purchased);
+}
+
+void UpgradeZone::OnPlayerEnter(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(true);
+}
+
+void UpgradeZone::OnPlayerExit(PlayerContact&)
+{
+    SetPlayerIsInsideTheZone(false);
 }
 
 } // namespace game

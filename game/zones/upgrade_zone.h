@@ -15,10 +15,11 @@
 // Hiring and upgrading a helper writes the zone's helper fields of the save record and raises
 // HelperHiring's events (helper_hiring.h); the helper takes its state from there.
 
+#include "game/core/facility_upgrades.h"
+#include "game/core/player_place.h"
 #include "game/data/enums.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
-#include "game/zones/facility_upgrades.h"
 #include "game/zones/zone_timer.h"
 #include "platform/core/class_state.h"
 #include "platform/core/game_object.h"
@@ -41,7 +42,7 @@ class ProgressBar;
 class ResourceProducer;
 class UpgradeRow;
 
-class UpgradeZone final : public platform::Component
+class UpgradeZone final : public platform::Component, public PlayerPlace
 {
 public:
     TIDEWOOD_COMPONENT(UpgradeZone)
@@ -105,6 +106,9 @@ public:
     /// Replaces the house by one of `levelBeingPurchased` [1 or 2] from that level's pool.
     void OnPurchaseHouseButton(std::uint8_t levelBeingPurchased);
 
+    // --- The player's arrival and departure (PlayerPlace) --------------------------------------
+    void OnPlayerEnter(PlayerContact& player) override;
+    void OnPlayerExit(PlayerContact& player) override;
     void Reflect(platform::FieldVisitor& v) override;
     platform::ContentProblem CheckContent() const override;
     void OnEnable() override;
@@ -118,8 +122,13 @@ private:
     void PurchaseResourceProducerUpgrade(std::uint32_t price, bool purchaseInterval, bool purchaseCapacity,
                                          void (UpgradeZone::*refill)(bool));
     /// The station's two rows into `speedRow`/`capacityRow`, remembering both prices.
-    void InitializeStationPanel(UpgradeRow* speedRow, UpgradeRow* capacityRow, bool interpolation);
+    /// Fills the rows of the station's kind (StationKindOf) from its ladders and levels.
+    void InitializeStationPanel(bool interpolation);
     void InitializeHelperPurchasePanel(platform::Text* priceText, platform::Button* buyButton);
+    /// The hiring panel of `zone`'s helper, from the zone's record.
+    void InitializeHelperPurchasePanel(ZoneTypes zone);
+    /// The class-wide flag saying `zone`'s house panel texts are filled.
+    static platform::ClassValue<bool>& HouseUISetupOf(ZoneTypes zone);
     void BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityRow);
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
     /// A house card's button runs this zone's purchase of `level`, affordable by `money`.

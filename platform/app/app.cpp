@@ -11,6 +11,8 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/content_format.h"
 #include "platform/assets/registry.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/register.h"
 #include "platform/core/frame_rate.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -20,6 +22,7 @@
 #include "platform/physics/register.h"
 #include "platform/render/register.h"
 #include "platform/services/persistent_data.h"
+#include "platform/services/restart_request.h"
 #include "platform/ui/register.h"
 
 #include <SDL.h>
@@ -122,6 +125,7 @@ void RegisterPlatformComponents()
     ComponentRegistry& registry = ComponentRegistry::Global();
     RegisterAnimationComponents(registry);
     RegisterAnimationAssets(AssetRegistry::Global());
+    RegisterAudioAssets(AssetRegistry::Global());
     RegisterNavComponents(registry);
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
@@ -163,8 +167,17 @@ struct AppSession::State
     AppWindow Window;
     bool WindowOpened = false;
     std::unique_ptr<AssetDatabase> Database;
+    std::string ScenePath;
     std::unique_ptr<Scene> TheScene;
+    FrameDriverOptions DriverOptions;
     std::unique_ptr<FrameDriver> Driver;
+    /// The sound's output, closed before the scene and the window go.
+    struct AudioScope
+    {
+        ~AudioScope() { Audio::Close(); }
+    };
+    std::unique_ptr<AudioScope> Sound;
+    std::int64_t FramesLeft = 0; ///< of `Frames`, after the restarts so far
     std::unique_ptr<FrameRunner> Runner;
     std::unique_ptr<FrameSession> Session;
     std::unique_ptr<WindowLoop> Loop;
@@ -173,6 +186,13 @@ struct AppSession::State
 
     /// ExitSuccess when the session is ready for its first frame; otherwise the run's exit status.
     int Begin(int argc, char** argv);
+    /// A new scene of `ScenePath`, seeded and sized from the switches, loaded and baked.
+    LoadStatus LoadScene();
+    /// The runner and the loop over `TheScene` for the frames left; ExitSuccess or ExitFailure.
+    int MakeLoop();
+    /// After a loop has ended: when the game asked to start over (and frames are left), the scene
+    /// loaded afresh and a new loop made, true; else false, and the run is over.
+    bool Restart();
 };
 
 AppSession::AppSession(std::unique_ptr<State> state) : _state(std::move(state)) {}
@@ -250,7 +270,8 @@ int AppSession::State::Begin(int argc, char** argv)
                    Config.BuiltInAssetsDir.string());
         return ExitBadInput;
     }
-    const std::string scenePath = options.Scene.empty() ? Config.DefaultScene : options.Scene;
+    ScenePath = options.Scene.empty() ? Config.DefaultScene : options.Scene;
+    const std::string& scenePath = ScenePath;
     Log::Info("{} {}: scene {}, content {}, data {}, seed {}", Config.AppName, Config.Version, scenePath,
               contentRoot.string(), dataDir.string(), options.Seed);
 
@@ -292,18 +313,8 @@ int AppSession::State::Begin(int argc, char** argv)
     // Content may set the frame rate while it loads (TargetFPSSetter); `--fps` bounds it.
     FrameRate::Reset();
     FrameRate::SetCap(options.Fps);
-    TheScene = std::make_unique<Scene>();
-    Scene& scene = *TheScene;
-    scene.GetRandom().Seed(options.Seed);
-    scene.GetInput().ScreenSize = glm::vec2(float(options.Width), float(options.Height));
-    scene.GetInput().SafeAreaInsets = glm::vec2(float(options.SafeAreaTop), float(options.SafeAreaBottom));
     LoadStatus loaded = LoadStatus::Success();
-    auto load = [&]
-    {
-        loaded = Database->LoadScene(scene, scenePath);
-        if (loaded.Ok())
-            (void)scene.System<NavigationSystem>().EnsureBaked();
-    };
+    auto load = [&] { loaded = LoadScene(); };
     // Windowed, the scene loads on a helper thread while the window opens here: the GL driver's
     // start is the longest part of start-up and needs no scene. The window stays hidden until the
     // scene has loaded, so bad content never shows one. The browser's build has no threads.
@@ -327,6 +338,7 @@ int AppSession::State::Begin(int argc, char** argv)
         return ExitBadInput;
     }
 
+    Scene& scene = *TheScene;
     if (options.DebugOverlays && ShowDebugOverlays(scene) == 0)
         Log::Warning("--debug-overlays: {} has no object tagged '{}' to show", scenePath, DebugOverlayTag);
 
@@ -337,7 +349,7 @@ int AppSession::State::Begin(int argc, char** argv)
             Log::Error("--autoplay: this build has no autoplay");
             return ExitBadInput;
         }
-        FrameDriverOptions driverOptions;
+        FrameDriverOptions& driverOptions = DriverOptions;
         driverOptions.Minutes =
             options.AutoplayMinutes > 0.0f ? options.AutoplayMinutes : AppOptions::DefaultAutoplayMinutes;
         driverOptions.Dt = options.FixedDt > 0.0f ? options.FixedDt : AppOptions::DefaultAutoplayDt;
@@ -350,28 +362,101 @@ int AppSession::State::Begin(int argc, char** argv)
         Driver = Config.MakeAutoplay(scene, driverOptions);
     }
 
+    // The sound's output: a recording when a WAV is asked for (by frame time, so headless runs
+    // are heard too), else the device in a window; headless without one is silent.
+    Sound = std::make_unique<AudioScope>();
+    (void)RestartRequest::Take(nullptr);
+    if (!options.AudioWavPath.empty())
+        Audio::StartRecording();
+    else if (options.Mode != AppMode::Headless)
+        (void)Audio::OpenDevice();
+    else
+        Log::Info("No audio headless: the game plays silently (--audio-wav records it)");
+
+    if (options.Mode != AppMode::Headless && !WindowOpened)
+        return ExitFailure;
+    FramesLeft = Frames;
+    return MakeLoop();
+}
+
+LoadStatus AppSession::State::LoadScene()
+{
+    TheScene = std::make_unique<Scene>();
+    Scene& scene = *TheScene;
+    scene.GetRandom().Seed(Options.Seed);
+    scene.GetInput().ScreenSize = glm::vec2(float(Options.Width), float(Options.Height));
+    scene.GetInput().SafeAreaInsets = glm::vec2(float(Options.SafeAreaTop), float(Options.SafeAreaBottom));
+    LoadStatus loaded = Database->LoadScene(scene, ScenePath);
+    if (loaded.Ok())
+        (void)scene.System<NavigationSystem>().EnsureBaked();
+    return loaded;
+}
+
+int AppSession::State::MakeLoop()
+{
+    Loop.reset();
+    Session.reset();
+    Runner.reset();
     InputRecorder* record = Recorder.IsOpen() ? &Recorder : nullptr;
     const std::vector<FrameInput>* replayed = Replay.empty() ? nullptr : &Replay;
-    if (options.Mode == AppMode::Headless)
+    if (Options.Mode == AppMode::Headless)
     {
-        Runner = std::make_unique<FrameRunner>(scene, nullptr, record);
+        Runner = std::make_unique<FrameRunner>(*TheScene, nullptr, record);
         Session = std::make_unique<FrameSession>(
-            FrameSession{*Runner, options, replayed, Frames, nullptr, {}, Driver.get()});
+            FrameSession{*Runner, Options, replayed, FramesLeft, nullptr, {}, Driver.get()});
         return ExitSuccess;
     }
-    if (!WindowOpened)
-        return ExitFailure;
-    Runner = std::make_unique<FrameRunner>(scene, &Window, record);
+    Runner = std::make_unique<FrameRunner>(*TheScene, &Window, record);
     if (!Runner->Ready())
         return ExitFailure;
     Window.Show();
-    if (!options.ScreenshotPath.empty())
-        Runner->RequestScreenshot(options.ScreenshotPath, Frames);
-    Session = std::make_unique<FrameSession>(FrameSession{*Runner, options, replayed, Frames, &Window, {}});
+    if (!Options.ScreenshotPath.empty())
+        Runner->RequestScreenshot(Options.ScreenshotPath, FramesLeft);
+    Session = std::make_unique<FrameSession>(FrameSession{*Runner, Options, replayed, FramesLeft, &Window, {}});
     if (Config.BeforeWindowFrame)
         Session->BeforeFrame = [this](std::int64_t frame) { Config.BeforeWindowFrame(*TheScene, frame); };
     Loop = std::make_unique<WindowLoop>(*Session);
     return ExitSuccess;
+}
+
+bool AppSession::State::Restart()
+{
+    // A restart ("start over") loads the same scene afresh and plays the frames that are left.
+    const std::int64_t framesRun = Runner->FramesRun();
+    std::function<void()> betweenScenes;
+    if (!RestartRequest::Take(&betweenScenes) || Status != ExitSuccess || (Frames > 0 && framesRun >= FramesLeft))
+        return false;
+    if (Frames > 0)
+        FramesLeft -= framesRun;
+    if (!Replay.empty())
+    {
+        // The replay goes on where it was, not from its first frame again.
+        Replay.erase(Replay.begin(),
+                     Replay.begin() + std::min<std::ptrdiff_t>(framesRun, std::ptrdiff_t(Replay.size())));
+        if (Replay.empty())
+            return false;
+    }
+    Log::Info("Starting again from the files");
+    Loop.reset();
+    Session.reset();
+    Runner.reset();
+    TheScene.reset();
+    if (betweenScenes)
+        betweenScenes();
+    if (LoadStatus loaded = LoadScene(); !loaded.Ok())
+    {
+        Log::Error("Cannot load the scene: {}", loaded.Message());
+        Status = ExitBadInput;
+        return false;
+    }
+    if (Driver)
+        Driver = Config.MakeAutoplay(*TheScene, DriverOptions);
+    if (const int made = MakeLoop(); made != ExitSuccess)
+    {
+        Status = made;
+        return false;
+    }
+    return true;
 }
 
 bool AppSession::Windowed() const
@@ -389,20 +474,21 @@ bool AppSession::Frame()
     State& s = *_state;
     if (!s.Loop || s.Finished)
         return false;
-    const WindowLoop::Turn turn = s.Loop->Next();
-    if (!turn.Go)
-        s.Status = s.Loop->Finish();
-    s.Finished = !turn.Go;
-    return turn.Go;
+    if (s.Loop->Next().Go)
+        return true;
+    s.Status = s.Loop->Finish();
+    if (s.Restart())
+        return true;
+    s.Finished = true;
+    return false;
 }
 
 int AppSession::RunToEnd()
 {
     State& s = *_state;
-    if (s.Loop)
-        s.Status = RunWindowLoop(*s.Session);
-    else
-        s.Status = RunHeadlessLoop(*s.Session);
+    do
+        s.Status = s.Loop ? RunWindowLoop(*s.Session) : RunHeadlessLoop(*s.Session);
+    while (s.Restart());
     s.Finished = true;
     return Finish();
 }
@@ -411,6 +497,16 @@ int AppSession::Finish()
 {
     State& s = *_state;
     int status = s.Status;
+    if (!s.Options.AudioWavPath.empty())
+    {
+        if (Audio::WriteRecording(s.Options.AudioWavPath))
+            Log::Info("Wrote the sound of the run to {}", s.Options.AudioWavPath.string());
+        else
+        {
+            Log::Error("{}: cannot write the sound of the run", s.Options.AudioWavPath.string());
+            status = ExitFailure;
+        }
+    }
     if (s.Recorder.IsOpen() && !s.Recorder.Close())
     {
         Log::Error("{}: writing the record file failed", s.Options.RecordPath.string());

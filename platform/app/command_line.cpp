@@ -162,6 +162,12 @@ const std::vector<Switch>& Switches()
                  return fmt::format("--screenshot writes PNG files; give a name ending in .png, got '{}'", v);
              return NeedsPath("--screenshot", v);
          }},
+        {"--audio-wav", true,
+         [](std::string_view v, AppOptions& o)
+         {
+             o.AudioWavPath = std::string(v);
+             return NeedsPath("--audio-wav", v);
+         }},
         {"--record", true,
          [](std::string_view v, AppOptions& o)
          {
@@ -347,6 +353,8 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "  --dump FILE            after the last frame, write every object's state as JSON\n"
         "  --screenshot FILE.png  write the last frame as a PNG (window only; needs --frames)\n"
         "  --record FILE          write the pointer and frame time of every frame as JSON lines\n"
+        "  --audio-wav FILE       mix the game's sound by frame time instead of on the device and\n"
+        "                         write it as a WAV at the end (headless too)\n"
         "  --replay FILE          play a recorded file back instead of live input; runs as many\n"
         "                         frames as it holds unless --frames asks for fewer\n"
         "  --autoplay             the game plays itself from the data folder's state (needs --headless);\n"

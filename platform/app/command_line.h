@@ -61,6 +61,7 @@ struct AppOptions
     std::filesystem::path DumpPath;       ///< state of every object after the last frame, JSON
     std::filesystem::path ScreenshotPath; ///< PNG of the last frame (window only)
     std::filesystem::path RecordPath;     ///< pointer and frame time per frame, JSON lines
+    std::filesystem::path AudioWavPath;   ///< the mixed sound of the run, by frame time, as a WAV
     std::filesystem::path ReplayPath;     ///< a record to play back instead of live input
     int Width = DefaultWidth;             ///< window size in window pixels [MinSize, MaxSize]
     int Height = DefaultHeight;

@@ -1,6 +1,7 @@
 #include "platform/app/frame_runner.h"
 
 #include "platform/app/app_window.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/render_system.h"
@@ -62,8 +63,9 @@ bool FrameRunner::RunFrame(FrameInput input)
     if (_recorder)
         _recorder->Write(_frame, input);
 
-    // 3. The scene's frame, drawing included.
+    // 3. The scene's frame, drawing included; a recording hears as much sound as the frame took.
     _scene.Tick(input.Dt);
+    Audio::AdvanceFrame(input.Dt);
     if (!_window)
         return true;
 

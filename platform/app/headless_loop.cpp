@@ -2,6 +2,7 @@
 #include "platform/app/frame_runner.h"
 #include "platform/app/quit_signals.h"
 #include "platform/core/log.h"
+#include "platform/services/restart_request.h"
 
 namespace platform
 {
@@ -24,6 +25,8 @@ int RunDrivenLoop(FrameSession& session)
         [[maybe_unused]] const bool ran = session.Runner.RunFrame(input);
         ++frame;
         driver.FrameDone();
+        if (RestartRequest::Asked())
+            break;
     }
     Log::Info("Ran {} frames headless", frame);
     return driver.Finish();
@@ -54,6 +57,11 @@ int RunHeadlessLoop(FrameSession& session)
             input.ScreenSize = idle.ScreenSize;
         // Headless frames have no output that can fail.
         [[maybe_unused]] const bool ran = session.Runner.RunFrame(input);
+        if (RestartRequest::Asked())
+        {
+            Log::Info("Ran {} frames headless before the restart", frame);
+            return ExitSuccess;
+        }
     }
     Log::Info("Ran {} frames headless", session.Frames);
     return ExitSuccess;

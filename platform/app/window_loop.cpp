@@ -8,8 +8,10 @@
 #include "platform/app/frame_runner.h"
 #include "platform/app/pointer_tracker.h"
 #include "platform/app/quit_signals.h"
+#include "platform/audio/audio.h"
 #include "platform/core/frame_rate.h"
 #include "platform/core/log.h"
+#include "platform/services/restart_request.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -139,12 +141,14 @@ WindowLoop::Turn WindowLoop::Next()
             _awaySince = start;
             Log::Info("The app is {}: no frames until it is back",
                       _appInBackground ? "in the background" : "off screen");
+            Audio::SetPaused(true);
         }
         return {.Away = true};
     }
     if (_awaySince != 0)
     {
         Log::Info("The app is back after {:.1f} s away", Seconds(start - _awaySince));
+        Audio::SetPaused(false);
         _awaySince = 0;
         _resumed = true;
     }
@@ -178,13 +182,19 @@ WindowLoop::Turn WindowLoop::Next()
         Log::Info("First frame on screen {:.0f} ms after start",
                   MillisecondsSinceStart() - runner.ScreenshotMilliseconds());
 
+    // Start over: this loop ends here, and its owner loads the scene afresh (AppSession).
+    if (RestartRequest::Asked())
+    {
+        _quit = true;
+        return {.Go = false};
+    }
     return {.Wait = _pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()))};
 }
 
 int WindowLoop::Finish()
 {
     if (!_session.Options.ScreenshotPath.empty() && !_session.Runner.ScreenshotWritten() &&
-        _status == ExitSuccess)
+        _status == ExitSuccess && !RestartRequest::Asked())
     {
         Log::Error("No screenshot: the window was closed after {} of {} frames", _frame, _session.Frames);
         _status = ExitFailure;

@@ -7,6 +7,7 @@
 // The button tints its target graphic to show its state: normal, pressed, or not interactable.
 
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 
 #include <cstddef>
 #include <functional>
@@ -65,6 +66,10 @@ public:
     glm::vec4 PressedTint{0.78f, 0.78f, 0.78f, 1.0f}; ///< while a press that began here is held
     glm::vec4 DisabledTint{0.6f, 0.6f, 0.6f, 0.6f};   ///< while not interactable
     ClickEvent OnClick;                               ///< file field "OnClick": { "Calls": [...] }
+
+    /// Raised when the pointer is released over the button it was pressed on, with whether it
+    /// clicked (a greyed-out button is tapped without clicking). After the click has run.
+    static inline ClassEvent<Button&, bool> Tapped;
 
     void Reflect(FieldVisitor& v) override;
     /// Every bound call has a target, and its method is SetActive or an operation declared by a

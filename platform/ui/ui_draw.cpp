@@ -267,13 +267,20 @@ void DrawFillBar(ImDrawList& list, const FillBar& bar, const UiBounds& px, float
     list.PopClipRect();
 }
 
-void DrawText(ImDrawList& list, const Fonts& fonts, const Text& text, const UiBounds& px, float scale)
+/// The font, size, alignment and wrapping `text` is laid out with in `px` at `scale`.
+TextStyle LayoutStyle(const Fonts& fonts, const Text& text, const UiBounds& px, float scale)
 {
     TextStyle style;
     style.Font = fonts.Pick(text.Bold);
     style.Size = text.FontSize * scale;
     style.Align = AlignmentFractions(text.Alignment);
     style.WrapWidth = text.Wrap ? px.Size().x : 0.0f;
+    return style;
+}
+
+void DrawText(ImDrawList& list, const Fonts& fonts, const Text& text, const UiBounds& px, float scale)
+{
+    TextStyle style = LayoutStyle(fonts, text, px, scale);
     style.Color = text.DrawColor();
     const float alpha = text.FadeAlpha() * text.Tint().a;
     style.OutlineWidth = text.OutlineWidth * scale;
@@ -418,6 +425,18 @@ bool LoadUiFonts(ImGuiIO& io, const std::string& regularPath, const std::string&
     const bool regular = AddFace(io, regularPath, RegularFontName) != nullptr;
     const bool bold = AddFace(io, boldPath, BoldFontName) != nullptr;
     return regular && bold;
+}
+
+UiBounds TextBlockBounds(const Text& text, const UiBounds& box, float unitPixels)
+{
+    const TextStyle style =
+        LayoutStyle({FindFont(RegularFontName), FindFont(BoldFontName)}, text, box, unitPixels);
+    if (text.Value.empty() || !style.Font || !(style.Size > 0.0f))
+        return {box.Center(), box.Center()};
+    const glm::vec2 size = BlockSize(style, BreakLines(style, text.Value));
+    // Placed as DrawLines places the lines: the block aligned in the box, each line within it.
+    const glm::vec2 min = box.Min + (box.Size() - size) * style.Align;
+    return {min, min + size};
 }
 
 void DrawUi(Scene& scene, glm::vec2 windowSize, const glm::mat4* worldToClip)

@@ -19,6 +19,8 @@ namespace platform
 {
 
 class Scene;
+class Text;
+struct UiBounds;
 
 inline constexpr const char* UiFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* UiBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -30,6 +32,12 @@ inline constexpr float UiFontBaseSize = 48.0f;
 /// an error logged, when a face cannot be read; text then falls back to ImGui's font.
 [[nodiscard]] bool LoadUiFonts(ImGuiIO& io, const std::string& regularPath = UiFontPath,
                                const std::string& boldPath = UiBoldFontPath);
+
+/// Where `text`'s lines land when drawn in `box` (window pixels) at `unitPixels` window pixels per
+/// canvas unit: the block of its wrapped lines, one line height each, aligned in the box as drawn. A
+/// block larger than its box overflows it (text is never clipped), which layout checks look for.
+/// Needs the UI fonts in the current ImGui context (LoadUiFonts, with the atlas built).
+UiBounds TextBlockBounds(const Text& text, const UiBounds& box, float unitPixels);
 
 /// Draws the scene's UI into ImGui's background draw list (under ImGui's own windows). World-space
 /// labels are drawn only when a camera's world-to-clip matrix is given. Valid between

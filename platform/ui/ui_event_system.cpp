@@ -24,7 +24,7 @@ void UiEventSystem::Step(float /*dt*/)
         _pressed = nullptr;
         pressed->SetPressed(false);
         if (OwningButton(Raycast(_scene, input.Position)) == pressed)
-            (void)pressed->Click();
+            Button::Tapped.Raise(*pressed, pressed->Click());
     }
 }
 

@@ -9,7 +9,7 @@
 #include "game/data/save_file.h"
 #include "game/player/player.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "support/dumped_state.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
@@ -47,13 +47,13 @@ TEST_F(AutoplaySteeringTest, DragsThePlayerAroundTheStationsToEachPointOnTheMesh
     Step(2, 1.0f / 30.0f);
     game::Player& player = *game::Locator::Instance()->PlayerInstance;
     const glm::vec3 woodcutterPile = GetScene()
-                                         .Find("/World/Stations/Woodcutter")
+                                         .Find("/World/Forest/Stations/Woodcutter")
                                          ->GetComponent<game::ResourceProducer>()
                                          ->StackParent->Position();
     // From the start to the woodcutter's pad, round its body to the plot behind the lane, then
     // across the whole meadow to the visitors' exit.
     const std::vector<glm::vec3> goals = {
-        woodcutterPile, GetScene().Find("/World/Sites/HouseSite")->GetTransform().Position(),
+        woodcutterPile, GetScene().Find("/World/Forest/Sites/HouseSite")->GetTransform().Position(),
         GetScene().Find("/World/Forest/VisitorExit")->GetTransform().Position()};
     game::autoplay::Steering steering(Screen);
     for (const glm::vec3& goal : goals)
@@ -101,12 +101,12 @@ TEST(AutoplayStall, AHousePlotNoWoodcutterCanFillStopsTheRunNamingTheGoalAndWher
     const fs::path content = folder / "content";
     fs::copy(TIDEWOOD_ASSETS_DIR, content, fs::copy_options::recursive);
     // Far more wood than the woodcutter makes before the stall time is up, and no money meanwhile.
-    const fs::path scene = content / "scenes" / "main.scene.json";
-    std::string text = ReadText(scene);
+    const fs::path zone = content / "prefabs" / "zones" / "forest.prefab.json";
+    std::string text = ReadText(zone);
     const std::string from = R"("BuildingType": "HouseForest", "RequiredWood": 18)";
     ASSERT_NE(text.find(from), std::string::npos);
     text.replace(text.find(from), from.size(), R"("BuildingType": "HouseForest", "RequiredWood": 60000)");
-    std::ofstream(scene, std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(zone, std::ios::binary | std::ios::trunc) << text;
 
     const GameRun run = Autoplay(
         folder, "data",
@@ -145,15 +145,17 @@ TEST(AutoplayReport, MilestonesOfAShortRunAgreeWithTheDumpOfItsLastFrame)
               ObjectAt(dump, "/Tutorial") == nullptr);
     for (const char* site : {"HouseSite", "TableSite"})
     {
-        const json* s = ComponentOf(*ObjectAt(dump, std::string("/World/Sites/") + site), "BuildingSite");
+        const json* s =
+            ComponentOf(*ObjectAt(dump, std::string("/World/Forest/Sites/") + site), "BuildingSite");
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(report.FindMilestone(std::string("built: ") + site)->Time.has_value(),
                   s->at("IsBuilt").get<bool>())
             << site;
     }
-    EXPECT_EQ(
-        report.FindMilestone("first house")->Time.has_value(),
-        ComponentOf(*ObjectAt(dump, "/World/Sites/HouseSite"), "BuildingSite")->at("IsBuilt").get<bool>());
+    EXPECT_EQ(report.FindMilestone("first house")->Time.has_value(),
+              ComponentOf(*ObjectAt(dump, "/World/Forest/Sites/HouseSite"), "BuildingSite")
+                  ->at("IsBuilt")
+                  .get<bool>());
     // Each purchase of the player's own ladders is a level in the dump.
     int speed = 0, carry = 0;
     for (const game::autoplay::PurchaseRecord& p : report.Purchases)

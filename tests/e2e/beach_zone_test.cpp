@@ -5,18 +5,18 @@
 // busy, no visitor or helper ever sets foot in the other zone.
 
 #include "game/agents/ai_helper.h"
-#include "game/agents/ai_visitor.h"
-#include "game/agents/visitor_queue.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
+#include "game/facilities/visitor_queue.h"
 #include "game/player/follow_camera.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "game/zones/upgrade_widgets.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/character_mover.h"
@@ -153,8 +153,8 @@ TEST_F(BeachZoneTest, TheBeachStationsPileUpTheirOwnGoodsAtTheBeachsPace)
 {
     StartFrom([](game::SaveData&) {});
     const game::ZoneData& beach = *game::Locator::Instance()->BeachData;
-    game::ResourceProducer& barista = Station("/World/Stations/Barista");
-    game::ResourceProducer& woodcutter = Station("/World/Stations/BeachWoodcutter");
+    game::ResourceProducer& barista = Station("/World/Beach/Stations/Barista");
+    game::ResourceProducer& woodcutter = Station("/World/Beach/Stations/BeachWoodcutter");
     EXPECT_EQ(barista.ZoneDataReference, &beach);
     EXPECT_EQ(barista.ResourceInterval(), beach.CocktailProductionInterval.at(0).Value);
     EXPECT_EQ(barista.ResourceLimit(), beach.CocktailProductionLimit.at(0).Value);
@@ -182,10 +182,10 @@ TEST_F(BeachZoneTest, APlayerOnTheBeachBuildsAHouseStocksItWithCocktailsAndColle
     GoToTheBeach();
     const game::ZoneData& beach = *game::Locator::Instance()->BeachData;
     const game::FacilityData& level0 = beach.HouseData.at(0);
-    game::BuildingSite& site = Site("/World/Sites/BeachHouseSite1");
+    game::BuildingSite& site = Site("/World/Beach/Sites/BeachHouseSite1");
     ASSERT_EQ(site.RemainingWood(), 10);
-    const glm::vec3 woodcutter = At("/World/Stations/BeachWoodcutter/Pile");
-    const glm::vec3 barista = At("/World/Stations/Barista/Pile");
+    const glm::vec3 woodcutter = At("/World/Beach/Stations/BeachWoodcutter/Pile");
+    const glm::vec3 barista = At("/World/Beach/Stations/Barista/Pile");
 
     ASSERT_TRUE(WalkTo({woodcutter}));
     ASSERT_TRUE(WaitUntil([&] { return ThePlayer().CollectedResources.Count() >= 10; }, 30.0f));
@@ -280,7 +280,7 @@ TEST_F(BeachZoneTest, TheBeachHelperCarriesTheBaristasCocktailsIntoTheBeachHouse
     game::AIHelper& helper = *Object("/World/Beach/Helper").GetComponent<game::AIHelper>();
     EXPECT_TRUE(helper.Purchased);
     EXPECT_EQ(helper.ZoneType, ZoneTypes::Beach);
-    Facility* house = BuiltOn(Site("/World/Sites/BeachHouseSite1"));
+    Facility* house = BuiltOn(Site("/World/Beach/Sites/BeachHouseSite1"));
     ASSERT_NE(house, nullptr);
     const std::uint8_t required = game::Locator::Instance()->BeachData->HouseData.at(0).RequiredResourceCount;
 
@@ -313,7 +313,7 @@ TEST_P(BeachUpgradeZones, StandingOnABeachUpgradeZoneOpensItsPanel)
     std::string zone = GetParam().Zone;
     if (zone == "house")
     {
-        Facility* house = BuiltOn(Site("/World/Sites/BeachHouseSite2"));
+        Facility* house = BuiltOn(Site("/World/Beach/Sites/BeachHouseSite2"));
         ASSERT_NE(house, nullptr);
         zone = house->GetTransform().Find("upgrade_zone")->GetGameObject().Path();
     }
@@ -345,12 +345,12 @@ TEST_F(BeachZoneTest, TheBeachsStationPanelsUpgradeTheBeachsStationsAtTheBeachsP
         game::UpgradeRow* Row;
         std::uint32_t Price;
     };
-    for (const Case& c :
-         {Case{"/World/Beach/UpgradeZones/Barista", "/UI/BarristaUpgradePanel", "/World/Stations/Barista",
-               locator.BarristaSpeed, beach.CocktailProductionInterval.at(1).Price},
-          Case{"/World/Beach/UpgradeZones/Woodcutter", "/UI/WoodcutterUpgradePanel",
-               "/World/Stations/BeachWoodcutter", locator.WoodcutterSpeed,
-               beach.WoodProductionInterval.at(1).Price}})
+    for (const Case& c : {Case{"/World/Beach/UpgradeZones/Barista", "/UI/BarristaUpgradePanel",
+                               "/World/Beach/Stations/Barista", locator.BarristaSpeed,
+                               beach.CocktailProductionInterval.at(1).Price},
+                          Case{"/World/Beach/UpgradeZones/Woodcutter", "/UI/WoodcutterUpgradePanel",
+                               "/World/Beach/Stations/BeachWoodcutter", locator.WoodcutterSpeed,
+                               beach.WoodProductionInterval.at(1).Price}})
     {
         SCOPED_TRACE(c.Zone);
         ASSERT_TRUE(WalkTo({At(c.Zone)}, 0.3f));
@@ -366,8 +366,9 @@ TEST_F(BeachZoneTest, TheBeachsStationPanelsUpgradeTheBeachsStationsAtTheBeachsP
         ASSERT_FALSE(Object(c.Panel).ActiveSelf());
         ASSERT_TRUE(WalkTo({At(c.Zone) + glm::vec3(0.0f, 0.0f, 3.0f)}));
     }
-    EXPECT_EQ(Station("/World/Stations/Woodcutter").IntervalLevel(), 0) << "the Forest's stays as it was";
-    EXPECT_EQ(Station("/World/Stations/Chef").IntervalLevel(), 0);
+    EXPECT_EQ(Station("/World/Forest/Stations/Woodcutter").IntervalLevel(), 0)
+        << "the Forest's stays as it was";
+    EXPECT_EQ(Station("/World/Forest/Stations/Chef").IntervalLevel(), 0);
 }
 
 TEST_F(BeachZoneTest, FromEveryPlaceOfTheBeachsLoopTheStraightWayToEachPickUpPadIsClear)
@@ -386,9 +387,9 @@ TEST_F(BeachZoneTest, FromEveryPlaceOfTheBeachsLoopTheStraightWayToEachPickUpPad
         places.emplace_back(path, At(path));
     // Where the player stands to pay the gate: in front of its portal.
     places.emplace_back("the gate",
-                        Object("/World/Gates/BeachGate").GetTransform().TransformPoint({0.0f, 0.0f, -0.5f}));
-    for (const char* site :
-         {"/World/Sites/BeachHouseSite1", "/World/Sites/BeachHouseSite2", "/World/Sites/BeachTableSite"})
+                        Object("/World/Beach/Gate").GetTransform().TransformPoint({0.0f, 0.0f, -0.5f}));
+    for (const char* site : {"/World/Beach/Sites/BeachHouseSite1", "/World/Beach/Sites/BeachHouseSite2",
+                             "/World/Beach/Sites/BeachTableSite"})
     {
         Facility* built = BuiltOn(Site(site));
         ASSERT_NE(built, nullptr) << site;
@@ -407,7 +408,8 @@ TEST_F(BeachZoneTest, FromEveryPlaceOfTheBeachsLoopTheStraightWayToEachPickUpPad
         if (c->IsActiveAndEnabled() && !c->IsTrigger && !moves)
             solids.emplace_back(c->GetGameObject().Path(), c->ComputeWorldFootprint());
     }
-    for (const char* pad : {"/World/Stations/BeachWoodcutter/Pile", "/World/Stations/Barista/Pile"})
+    for (const char* pad :
+         {"/World/Beach/Stations/BeachWoodcutter/Pile", "/World/Beach/Stations/Barista/Pile"})
     {
         const glm::vec3 to = At(pad);
         for (const auto& [name, from] : places)

@@ -7,7 +7,7 @@
 #include "game/facilities/facility.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "support/game_fixture.h"
 
 #include <filesystem>

@@ -6,12 +6,12 @@
 
 #include "game/agents/ai_helper.h"
 #include "game/data/save_data.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "support/file_fixtures.h"
 #include "support/game_fixture.h"
 
@@ -60,30 +60,30 @@ TEST_F(ForestOnlySaveTest, AForestOnlySaveKeepsItsForestProgressAndTheBeachStart
     EXPECT_TRUE(forestHelper->Purchased);
     EXPECT_EQ(forestHelper->MovementSpeedLevel(), 1);
 
-    EXPECT_EQ(Station("/World/Stations/Woodcutter").IntervalLevel(), 2);
-    EXPECT_EQ(Station("/World/Stations/Woodcutter").CapacityLevel(), 1);
-    EXPECT_EQ(Station("/World/Stations/Chef").IntervalLevel(), 1);
-    EXPECT_EQ(Station("/World/Stations/Chef").CapacityLevel(), 3);
+    EXPECT_EQ(Station("/World/Forest/Stations/Woodcutter").IntervalLevel(), 2);
+    EXPECT_EQ(Station("/World/Forest/Stations/Woodcutter").CapacityLevel(), 1);
+    EXPECT_EQ(Station("/World/Forest/Stations/Chef").IntervalLevel(), 1);
+    EXPECT_EQ(Station("/World/Forest/Stations/Chef").CapacityLevel(), 3);
 
-    game::BuildingSite& house = Site("/World/Sites/HouseSite");
+    game::BuildingSite& house = Site("/World/Forest/Sites/HouseSite");
     EXPECT_TRUE(house.IsBuilt);
     game::Facility* built = BuiltOn(house);
     ASSERT_NE(built, nullptr) << "the Forest house stands again";
     EXPECT_EQ(built->Type, game::FacilityTypes::HouseForest);
     EXPECT_EQ(built->Level, 1);
-    game::BuildingSite& table = Site("/World/Sites/TableSite");
+    game::BuildingSite& table = Site("/World/Forest/Sites/TableSite");
     EXPECT_FALSE(table.IsBuilt);
     EXPECT_EQ(table.RemainingWood(), 3);
     EXPECT_EQ(BuiltOn(table), nullptr);
 
     // The Beach had no entries in the file: its stations start at level 0 and its plots empty.
-    for (const char* path : {"/World/Stations/BeachWoodcutter", "/World/Stations/Barista"})
+    for (const char* path : {"/World/Beach/Stations/BeachWoodcutter", "/World/Beach/Stations/Barista"})
     {
         EXPECT_EQ(Station(path).IntervalLevel(), 0) << path;
         EXPECT_EQ(Station(path).CapacityLevel(), 0) << path;
     }
-    for (const char* path :
-         {"/World/Sites/BeachHouseSite1", "/World/Sites/BeachHouseSite2", "/World/Sites/BeachTableSite"})
+    for (const char* path : {"/World/Beach/Sites/BeachHouseSite1", "/World/Beach/Sites/BeachHouseSite2",
+                             "/World/Beach/Sites/BeachTableSite"})
     {
         game::BuildingSite& beach = Site(path);
         EXPECT_FALSE(beach.IsBuilt) << path;
@@ -119,9 +119,9 @@ TEST_F(ForestOnlySaveTest, TheNextSaveKeepsTheForestEntriesFirstAndAddsTheBeachs
     // Sites: the Forest's two as they were, then the Beach's three, empty, missing all their wood.
     EXPECT_EQ(now[29], 5);
     EXPECT_TRUE(std::equal(kept.begin() + 26, kept.end(), now.begin() + 30));
-    const std::vector<std::uint16_t> beachWood = {Site("/World/Sites/BeachHouseSite1").RequiredWood,
-                                                  Site("/World/Sites/BeachHouseSite2").RequiredWood,
-                                                  Site("/World/Sites/BeachTableSite").RequiredWood};
+    const std::vector<std::uint16_t> beachWood = {Site("/World/Beach/Sites/BeachHouseSite1").RequiredWood,
+                                                  Site("/World/Beach/Sites/BeachHouseSite2").RequiredWood,
+                                                  Site("/World/Beach/Sites/BeachTableSite").RequiredWood};
     for (std::size_t i = 0; i < beachWood.size(); ++i)
     {
         const std::size_t at = 38 + 4 * i;

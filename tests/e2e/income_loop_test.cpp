@@ -5,12 +5,12 @@
 
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/assets/asset_database.h"
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/navigation_system.h"
@@ -45,10 +45,10 @@ TEST_F(IncomeLoopTest, APlayerPastTheTutorialBuildsAHouseStocksItAndCollectsItsI
 
     const game::ZoneData& forest = *game::Locator::Instance()->ForestData;
     const game::FacilityData& level0 = forest.HouseData.at(0);
-    auto* site = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    auto* site = GetScene().Find("/World/Forest/Sites/HouseSite")->GetComponent<game::BuildingSite>();
     ASSERT_NE(site, nullptr);
-    const glm::vec3 woodcutter = At("/World/Stations/Woodcutter/Pile");
-    const glm::vec3 chef = At("/World/Stations/Chef/Pile");
+    const glm::vec3 woodcutter = At("/World/Forest/Stations/Woodcutter/Pile");
+    const glm::vec3 chef = At("/World/Forest/Stations/Chef/Pile");
     const glm::vec3 plot = site->GetTransform().Position();
     const glm::vec3 lane{0.0f, 0.0f, 8.0f}; // the open path between the stations and the plots
 

@@ -18,17 +18,76 @@ namespace
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+json ReadContent(const fs::path& relative)
+{
+    std::stringstream text;
+    text << std::ifstream(fs::path(TIDEWOOD_ASSETS_DIR) / relative).rdbuf();
+    return json::parse(text.str(), nullptr, true, true);
+}
+
+/// `value` with every object path in it (a text that starts with '/') read from `instance` down, as
+/// a prefab's own references are.
+json FromInstance(json value, const std::string& instance)
+{
+    if (value.is_string() && value.get<std::string>().starts_with('/'))
+        return instance + (value.get<std::string>() == "/" ? "" : value.get<std::string>());
+    for (auto& element : value)
+        element = FromInstance(element, instance);
+    return value;
+}
+
+/// The object named `name` among `objects` (a prefab's tree, whose instance stands at `instance`),
+/// depth first; `relative` is its path below the instance.
+const json* InPrefab(const json& objects, const std::string& name, std::string& relative)
+{
+    for (const json& o : objects)
+    {
+        const std::string here =
+            relative.empty() ? o.value("name", "") : relative + "/" + o.value("name", "");
+        if (o.value("name", "") == name)
+        {
+            relative = here;
+            return &o;
+        }
+        if (o.contains("children"))
+        {
+            std::string below = here;
+            if (const json* found = InPrefab(o["children"], name, below))
+            {
+                relative = below;
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 /// The first object named `name` anywhere in the scene, depth first; objects are found by name so
-/// that the cases outlive a move of the object to another parent.
-json* Named(json& objects, const std::string& name)
+/// that the cases outlive a move of the object to another parent. An object that a prefab instance
+/// brings (a zone's plot, a HUD widget) is changed through an override on that instance, which
+/// starts as a copy of the object's own components, so the slip still goes into the scene file.
+json* Named(json& objects, const std::string& name, const std::string& parentPath = "")
 {
     for (json& o : objects)
     {
+        const std::string path = parentPath + "/" + o.value("name", "");
         if (o.value("name", "") == name)
             return &o;
         if (o.contains("children"))
-            if (json* found = Named(o["children"], name))
+            if (json* found = Named(o["children"], name, path))
                 return found;
+        if (!o.contains("prefab"))
+            continue;
+        const json prefab = ReadContent(o["prefab"].get<std::string>());
+        std::string relative;
+        const json* inner = InPrefab(prefab.value("children", json::array()), name, relative);
+        if (!inner)
+            continue;
+        json patch = {{"path", relative}};
+        if (inner->contains("components"))
+            patch["components"] = FromInstance((*inner)["components"], path);
+        o["overrides"].push_back(patch);
+        return &o["overrides"].back();
     }
     return nullptr;
 }
@@ -60,9 +119,7 @@ TEST_P(LoadRulesExitTest, StopsWithStatusTwoNamingTheObjectAndField)
                          ("tidewood_loadrules_" + std::to_string(::getpid()) + "_" + GetParam().Name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::stringstream text;
-    text << std::ifstream(fs::path(TIDEWOOD_ASSETS_DIR) / "scenes/main.scene.json").rdbuf();
-    json scene = json::parse(text.str(), nullptr, true, true);
+    json scene = ReadContent("scenes/main.scene.json");
     GetParam().Make(scene["objects"]);
     std::string written = scene.dump(1);
     if (const auto at = written.find("\"@@1e999@@\""); at != std::string::npos)

@@ -8,7 +8,7 @@
 // on disk.
 
 #include "game/data/save_data.h"
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 #include "platform/app/input_record.h"
 #include "platform/ui/ui_rect.h"
 #include "support/game_fixture.h"

@@ -1,9 +1,9 @@
 // What a place wants is on show from the moment it can be given it, in the shipped scene.
 
+#include "game/core/game_object_pool.h"
 #include "game/data/save_data.h"
 #include "game/facilities/facility.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/animation/clip.h"
 #include "platform/ui/world_text.h"
 #include "support/file_fixtures.h"

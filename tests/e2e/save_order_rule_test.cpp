@@ -1,74 +1,68 @@
 // The save record matches building sites and stations to its entries by their index among
-// siblings. That is one order only while all sites share a parent and all stations share a parent,
-// so a scene that splits them is bad content: the game stops at load, naming both parents.
+// siblings, and where the parents differ (each zone's prefab keeps its own) by where the parents
+// stand in the scene. In the shipped game that is the order the save file has always had: the
+// Forest's plots and stations first, then the Beach's, each zone's in its own order.
 
 #include "support/file_fixtures.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
+using nlohmann::json;
 
-struct SplitCase
-{
-    const char* Name;
-    const char* Forest; ///< the Forest group's children
-    const char* Beach;  ///< the Beach group's children
-    const char* Expected;
-};
-
-class SaveOrderRule : public ::testing::TestWithParam<SplitCase>
-{
-};
-
-TEST_P(SaveOrderRule, ASceneWhoseSitesOrStationsHaveTwoParentsStopsWithStatusTwoNamingBoth)
+TEST(SaveOrderRule, TheRecordTakesTheForestsPlotsAndStationsThenTheBeachsInTheirOwnOrder)
 {
     tidewood::test::TempFolder folder;
-    // The shipped prefabs: a scene given by its full path still finds them in the content folder.
-    std::ofstream(folder / "split.scene.json")
-        << R"({ "objects": [ { "name": "Services", "components": [ { "type": "SaveLoad" } ] },
-               { "name": "Forest", "children": [ )"
-        << GetParam().Forest << R"( ] },
-               { "name": "Beach", "children": [ )"
-        << GetParam().Beach << " ] } ] }";
-    const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 10 --scene " +
-                                (folder / "split.scene.json").string() + " --data-dir " +
+    const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 2 --seed 1 --dump " +
+                                (folder / "dump.json").string() + " --data-dir " +
                                 (folder / "data").string() + " 2> " + (folder / "err.txt").string();
     const int status = std::system(command.c_str());
-    std::stringstream err;
-    err << std::ifstream(folder / "err.txt").rdbuf();
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2) << err.str();
-    EXPECT_NE(err.str().find(GetParam().Expected), std::string::npos) << err.str();
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::stringstream text;
+    text << std::ifstream(folder / "dump.json").rdbuf();
+    const json dump = json::parse(text.str());
+
+    std::vector<std::string> sites;
+    std::vector<std::string> stations;
+    std::vector<int> requiredWood;
+    const json* record = nullptr;
+    for (const json& o : dump["objects"])
+        for (const json& c : o["components"])
+        {
+            if (c["type"] == "BuildingSite")
+            {
+                sites.push_back(o["path"].get<std::string>());
+                requiredWood.push_back(c["RequiredWood"].get<int>());
+            }
+            if (c["type"] == "ResourceProducer")
+                stations.push_back(o["path"].get<std::string>());
+            if (c["type"] == "SaveLoad")
+                record = &c["state"]["Record"];
+        }
+    EXPECT_EQ(sites, (std::vector<std::string>{
+                         "/World/Forest/Sites/HouseSite", "/World/Forest/Sites/TableSite",
+                         "/World/Beach/Sites/BeachHouseSite1", "/World/Beach/Sites/BeachHouseSite2",
+                         "/World/Beach/Sites/BeachTableSite"}));
+    EXPECT_EQ(stations, (std::vector<std::string>{
+                            "/World/Forest/Stations/Woodcutter", "/World/Forest/Stations/Chef",
+                            "/World/Beach/Stations/BeachWoodcutter", "/World/Beach/Stations/Barista"}));
+    ASSERT_NE(record, nullptr);
+    // A new game's entry i misses all the wood of plot i, so the record's order shows in it.
+    std::vector<int> remaining;
+    for (const json& site : (*record)["BuildingSiteStates"])
+        remaining.push_back(site["RemainingWood"].get<int>());
+    EXPECT_EQ(remaining, requiredWood);
+    EXPECT_EQ(remaining, (std::vector<int>{18, 8, 30, 40, 16})) << "the order the save file has always had";
+    EXPECT_EQ((*record)["ResourceProducerUpgradeStates"].size(), stations.size());
 }
-
-constexpr const char* Woodcutter =
-    R"({ "prefab": "prefabs/stations/woodcutter.prefab.json", "name": "Woodcutter" })";
-constexpr const char* Chef = R"({ "prefab": "prefabs/stations/chef.prefab.json", "name": "Chef" })";
-constexpr const char* HouseSite =
-    R"({ "prefab": "prefabs/sites/building_site.prefab.json", "name": "HouseSite",
-    "components": [ { "type": "BuildingSite", "BuildingType": "HouseForest", "RequiredWood": 5 } ] })";
-constexpr const char* BeachSite =
-    R"({ "prefab": "prefabs/sites/building_site.prefab.json", "name": "BeachSite",
-    "components": [ { "type": "BuildingSite", "BuildingType": "HouseBeach", "RequiredWood": 5 } ] })";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveOrderRule,
-    ::testing::Values(
-        SplitCase{
-            "Stations", Woodcutter, Chef,
-            "split.scene.json: /Services: SaveLoad.ResourceProducers: Stations are matched to the save "
-            "record by their index among siblings, so they must share one parent: /Forest/Woodcutter is "
-            "under /Forest, but /Beach/Chef is under /Beach"},
-        SplitCase{
-            "Sites", HouseSite, BeachSite,
-            "split.scene.json: /Services: SaveLoad.BuildingSites: Building sites are matched to the save "
-            "record by their index among siblings, so they must share one parent: /Forest/HouseSite is "
-            "under /Forest, but /Beach/BeachSite is under /Beach"}),
-    [](const ::testing::TestParamInfo<SplitCase>& p) { return std::string(p.param.Name); });
 
 } // namespace

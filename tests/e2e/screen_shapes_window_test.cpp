@@ -1,19 +1,24 @@
 // Plays the shipped game in a real window at every screen shape a phone or a tablet has, some with
 // a notch and a gesture bar, and measures what the player would touch: the HUD, an open upgrade
-// panel, then the hoverboard's. Everything that matters lies on the screen and clear of the
-// covered edges, no two buttons overlap, and every button is at least 7 mm wide and high at the
-// device's density.
+// panel, the hoverboard's, the settings and their start-over question, then the helper's hire
+// panel. Everything that matters lies on the screen and clear of the covered edges, no two buttons
+// overlap, every button is at least 7 mm wide and high at the device's density, and the hire
+// panel's labels, drawn in the window's own fonts, stay in their boxes and clear of its buy button.
 
 #include "game/data/save_data.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_rect.h"
 #include "support/file_fixtures.h"
 #include "support/window_game.h"
 
 #include <SDL.h>
 #include <fstream>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -41,6 +46,8 @@ struct Widget
     std::string Path;
     platform::UiBounds Rect; ///< window pixels, top left origin
     bool IsButton;
+    platform::UiBounds Lines; ///< where a label's lines are drawn; its rectangle for other widgets
+    bool IsLabel;
 };
 
 void Collect(platform::GameObject& object, std::vector<Widget>& out)
@@ -48,8 +55,17 @@ void Collect(platform::GameObject& object, std::vector<Widget>& out)
     if (!object.ActiveInHierarchy())
         return;
     if (const platform::UiRect* rect = object.GetComponent<platform::UiRect>())
-        out.push_back(
-            {object.Path(), rect->ScreenRect(), object.GetComponent<platform::Button>() != nullptr});
+    {
+        const platform::Text* text = object.GetComponent<platform::Text>();
+        const platform::Canvas* canvas = nullptr;
+        for (const platform::Transform* up = &object.GetTransform(); up && !canvas; up = up->Parent())
+            canvas = up->GetGameObject().GetComponent<platform::Canvas>();
+        const platform::UiBounds lines =
+            text && canvas ? platform::TextBlockBounds(*text, rect->ScreenRect(), canvas->ScaleFactor())
+                           : rect->ScreenRect();
+        out.push_back({object.Path(), rect->ScreenRect(), object.GetComponent<platform::Button>() != nullptr,
+                       lines, text != nullptr && !text->Value.empty()});
+    }
     for (platform::Transform* child : object.GetTransform().Children())
         Collect(child->GetGameObject(), out);
 }
@@ -96,6 +112,27 @@ void ExpectUsable(const std::vector<Widget>& widgets, const Shape& s)
     }
 }
 
+/// Each label's lines inside its own rectangle, and clear of every button it is not drawn on.
+void ExpectLabelsClear(const std::vector<Widget>& widgets)
+{
+    const float slack = 1.0f;
+    for (const Widget& label : widgets)
+    {
+        if (!label.IsLabel)
+            continue;
+        SCOPED_TRACE(label.Path);
+        EXPECT_GE(label.Lines.Min.y, label.Rect.Min.y - slack) << "the lines overflow their box";
+        EXPECT_LE(label.Lines.Max.y, label.Rect.Max.y + slack) << "the lines overflow their box";
+        EXPECT_GE(label.Lines.Min.x, label.Rect.Min.x - slack) << "the lines overflow their box";
+        EXPECT_LE(label.Lines.Max.x, label.Rect.Max.x + slack) << "the lines overflow their box";
+        for (const Widget& button : widgets)
+            if (button.IsButton && !label.Path.starts_with(button.Path + "/"))
+            {
+                EXPECT_FALSE(Overlap(label.Lines, button.Rect)) << "drawn under " << button.Path;
+            }
+    }
+}
+
 SDL_Event Finger(Uint32 type, glm::vec2 at, const Shape& s)
 {
     SDL_Event e{};
@@ -134,12 +171,18 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
     const float scale = float(s.Width) / 540.0f;
     const glm::vec2 press = glm::vec2(150.0f, float(s.Height) - 340.0f * scale);
     const glm::vec2 held = press + glm::vec2(51.0f, 30.0f) * scale;
-    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102;
+    constexpr int HudFrame = 3, ReleaseFrame = 33, PanelFrame = 96, BoardFrame = 102, SettingsFrame = 108,
+                  ConfirmFrame = 111, LastFrame = 340;
+    // Then, the question answered no and the settings closed, to the helper's pad, steered frame by
+    // frame as a finger follows the player.
+    constexpr int HireWalkFrame = ConfirmFrame + 8;
+    const glm::vec2 helperPad{8.4f, -0.8f};
 
-    std::vector<Widget> hud, panel, board;
-    bool panelOpen = false, boardOpen = false;
+    std::vector<Widget> hud, panel, board, settings, confirm, hire;
+    bool panelOpen = false, boardOpen = false, settingsOpen = false, confirmOpen = false, hireOpen = false,
+         walking = false;
     const int status = tidewood::test::RunGameInWindow(
-        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(BoardFrame), "--dt", "0.03125",
+        {"--data-dir", (folder / "data").string(), "--frames", std::to_string(LastFrame), "--dt", "0.03125",
          "--width", std::to_string(s.Width), "--height", std::to_string(s.Height), "--safe-area",
          std::to_string(s.SafeTop) + "," + std::to_string(s.SafeBottom)},
         [&](platform::Scene& scene, std::int64_t frame)
@@ -174,6 +217,63 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
             {
                 boardOpen = scene.Find("/UI/HoverboardPanel")->ActiveSelf();
                 board = Under(scene, "/UI/HoverboardPanel/Card");
+                // Closed again, then the settings opened from the HUD and start over asked.
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/HoverboardPanel/Card/CloseButton"), s));
+            }
+            else if (frame == BoardFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/HoverboardPanel/Card/CloseButton"), s));
+            else if (frame == BoardFrame + 3)
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Button"), s));
+            else if (frame == BoardFrame + 4)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Button"), s));
+            else if (frame == SettingsFrame)
+            {
+                settingsOpen = scene.Find("/UI/Settings/Panel")->ActiveSelf();
+                settings = Under(scene, "/UI/Settings/Panel/Card");
+                events.push_back(
+                    Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Card/StartOverButton"), s));
+            }
+            else if (frame == SettingsFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Card/StartOverButton"), s));
+            else if (frame == ConfirmFrame)
+            {
+                confirmOpen = scene.Find("/UI/Settings/Panel/Confirm")->ActiveSelf();
+                confirm = Under(scene, "/UI/Settings/Panel/Confirm/Card");
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Confirm/Card/NoButton"), s));
+            }
+            else if (frame == ConfirmFrame + 1)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Confirm/Card/NoButton"), s));
+            else if (frame == ConfirmFrame + 3)
+                events.push_back(Finger(SDL_FINGERDOWN, centre("/UI/Settings/Panel/Card/CloseButton"), s));
+            else if (frame == ConfirmFrame + 4)
+                events.push_back(Finger(SDL_FINGERUP, centre("/UI/Settings/Panel/Card/CloseButton"), s));
+            else if (frame == HireWalkFrame)
+            {
+                events.push_back(Finger(SDL_FINGERDOWN, press, s));
+                walking = true;
+            }
+            else if (frame > HireWalkFrame && !hireOpen)
+            {
+                const glm::vec3 p = scene.Find("/World/Player")->GetTransform().Position();
+                const glm::vec2 d = helperPad - glm::vec2(p.x, p.z);
+                if (walking && glm::length(d) < 0.3f)
+                {
+                    events.push_back(Finger(SDL_FINGERUP, press, s));
+                    walking = false;
+                }
+                else if (walking)
+                {
+                    // Screen y grows downwards; ease off near the pad so as not to overshoot it.
+                    const glm::vec2 drag =
+                        glm::normalize(d) * 60.0f * scale * std::min(1.0f, glm::length(d) / 1.5f + 0.2f);
+                    events.push_back(Finger(SDL_FINGERMOTION, press + glm::vec2(drag.x, -drag.y), s));
+                }
+                else if (scene.Find("/UI/ForestHelperPurchasePanel")->ActiveSelf() && frame % 8 == 0)
+                {
+                    // Once its opening animation has settled.
+                    hireOpen = true;
+                    hire = Under(scene, "/UI/ForestHelperPurchasePanel/Card");
+                }
             }
             for (SDL_Event& e : events)
                 EXPECT_GE(SDL_PushEvent(&e), 0) << SDL_GetError();
@@ -189,7 +289,7 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
     };
     {
         SCOPED_TRACE("the HUD");
-        EXPECT_GE(buttons(hud), 2) << "the haptics toggle and the hoverboard button";
+        EXPECT_GE(buttons(hud), 3) << "the settings button, the haptics toggle and the hoverboard button";
         ExpectUsable(hud, s);
     }
     {
@@ -203,6 +303,25 @@ TEST_P(ScreenShape, TheHudAndTheOpenPanelsFitTheScreenClearOfItsCoveredEdges)
         ASSERT_TRUE(boardOpen) << "the HUD's hoverboard button opens its panel";
         EXPECT_GE(buttons(board), 2) << "the buy button and the close control";
         ExpectUsable(board, s);
+    }
+    {
+        SCOPED_TRACE("the open settings panel");
+        ASSERT_TRUE(settingsOpen) << "the HUD's settings button opens its panel";
+        EXPECT_EQ(buttons(settings), 10) << "three for each volume, vibration, frame rate, start over, close";
+        ExpectUsable(settings, s);
+    }
+    {
+        SCOPED_TRACE("the start over question");
+        ASSERT_TRUE(confirmOpen) << "start over asks once more";
+        EXPECT_EQ(buttons(confirm), 2) << "yes and no";
+        ExpectUsable(confirm, s);
+    }
+    {
+        SCOPED_TRACE("the open hire panel");
+        ASSERT_TRUE(hireOpen) << "standing on the helper's pad opens its hire panel";
+        EXPECT_GE(buttons(hire), 2) << "the buy button and the close control";
+        ExpectUsable(hire, s);
+        ExpectLabelsClear(hire);
     }
 }
 

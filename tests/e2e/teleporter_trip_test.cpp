@@ -5,12 +5,12 @@
 // the money kept.
 
 #include "game/data/save_data.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "game/zones/teleporter.h"
 #include "platform/services/analytics.h"
 #include "support/file_fixtures.h"
@@ -26,9 +26,9 @@ using game::Facility;
 using game::Locator;
 using game::Teleporter;
 
-constexpr const char* ForestGate = "/World/Gates/ForestGate";
-constexpr const char* BeachGate = "/World/Gates/BeachGate";
-constexpr const char* BeachHouseSite = "/World/Sites/BeachHouseSite1";
+constexpr const char* ForestGate = "/World/Forest/Gate";
+constexpr const char* BeachGate = "/World/Beach/Gate";
+constexpr const char* BeachHouseSite = "/World/Beach/Sites/BeachHouseSite1";
 constexpr std::size_t BeachHouseEntry = 2; // after the Forest's house and table
 
 class TeleporterTripTest : public tidewood::test::StickWalkFixture
@@ -104,7 +104,7 @@ TEST_F(TeleporterTripTest, PayTheGateBuildAndRunABeachHouseComeBackAndARestartKe
 
     // Build a Beach house with the Beach woodcutter's wood.
     auto& site = *Object(BeachHouseSite).GetComponent<game::BuildingSite>();
-    ASSERT_TRUE(WalkTo({At("/World/Stations/BeachWoodcutter/Pile")}));
+    ASSERT_TRUE(WalkTo({At("/World/Beach/Stations/BeachWoodcutter/Pile")}));
     ASSERT_TRUE(WaitUntil([&] { return ThePlayer().CollectedResources.Count() >= 10; }, 30.0f));
     ASSERT_TRUE(WalkTo({site.GetTransform().Position()}));
     ASSERT_TRUE(WaitUntil([&] { return site.IsBuilt; }, 20.0f)) << "still missing " << site.RemainingWood();
@@ -115,7 +115,7 @@ TEST_F(TeleporterTripTest, PayTheGateBuildAndRunABeachHouseComeBackAndARestartKe
 
     // Stock it with the barista's cocktails; its visitors use it and pay.
     const game::FacilityData& level0 = Locator::Instance()->BeachData->HouseData.at(0);
-    ASSERT_TRUE(WalkTo({At("/World/Stations/Barista/Pile")}));
+    ASSERT_TRUE(WalkTo({At("/World/Beach/Stations/Barista/Pile")}));
     ASSERT_TRUE(WaitUntil(
         [&] { return ThePlayer().CollectedResources.Count() >= level0.RequiredResourceCount; }, 30.0f));
     const platform::Transform* dropOff = house->GetTransform().Find("DropOff");

@@ -6,13 +6,13 @@
 
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "support/file_fixtures.h"
 #include "support/main_scene_record.h"
 #include "support/stick_walk.h"
@@ -123,7 +123,8 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     ASSERT_TRUE(Tutorial()->ArrowVisible());
     auto& stack = ThePlayer().CollectedResources;
     const auto carryLimit = static_cast<std::size_t>(ThePlayer().CarryLimit());
-    game::BuildingSite* plot = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    game::BuildingSite* plot =
+        GetScene().Find("/World/Forest/Sites/HouseSite")->GetComponent<game::BuildingSite>();
     const glm::vec2 woodcutter = ArrowTarget(); // where the first stage points
 
     // GetWood: to the woodcutter; the fifth piece moves the lesson on.
@@ -148,7 +149,7 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     game::Facility* house = Tutorial()->BuiltHouse();
     ASSERT_NE(house, nullptr);
     EXPECT_EQ(house->BuiltFrom, plot);
-    EXPECT_TRUE(GetScene().Find("/World/Stations/Chef")->ActiveSelf()) << "the stall came in";
+    EXPECT_TRUE(GetScene().Find("/World/Forest/Stations/Chef")->ActiveSelf()) << "the stall came in";
 
     // GetFood: the first burger moves on; StockUpHouse: to the house the arrow shows, onto its mat.
     ASSERT_TRUE(WalkTo(ArrowTarget()));
@@ -181,7 +182,8 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     ASSERT_TRUE(WaitUntil([&] { return money->MoneyList.empty(); }, 10.0f));
     const std::uint32_t earned = ThePlayer().Money();
     EXPECT_GT(earned, 0u);
-    for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/TableSite"})
+    for (const char* shown :
+         {"/World/Forest/Stations/Chef", "/World/Forest/Trashcan", "/World/Forest/Sites/TableSite"})
         EXPECT_TRUE(GetScene().Find(shown)->ActiveSelf()) << shown;
     EXPECT_EQ(GetScene().Find("/Tutorial/Arrow"), nullptr);
     game::Locator::Instance()->SaveLoadInstance->FlushWrites();
@@ -201,15 +203,51 @@ TEST_F(TutorialFirstLoopTest, ANewPlayerFollowsTheArrowToTheFirstMoneyAndARestar
     Step(2, Dt);
     EXPECT_EQ(GetScene().Find("/Tutorial"), nullptr);
     EXPECT_EQ(ThePlayer().Money(), earned);
-    plot = GetScene().Find("/World/Sites/HouseSite")->GetComponent<game::BuildingSite>();
+    plot = GetScene().Find("/World/Forest/Sites/HouseSite")->GetComponent<game::BuildingSite>();
     EXPECT_TRUE(plot->IsBuilt);
     const auto facilities = GetScene().FindObjectsOfType<game::Facility>();
     EXPECT_EQ(std::count_if(facilities.begin(), facilities.end(),
                             [&](const game::Facility* f) { return f->BuiltFrom == plot; }),
               1)
         << "the house stands on its plot again";
-    for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/TableSite"})
+    for (const char* shown :
+         {"/World/Forest/Stations/Chef", "/World/Forest/Trashcan", "/World/Forest/Sites/TableSite"})
         EXPECT_TRUE(GetScene().Find(shown)->ActiveSelf()) << shown;
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(TutorialFirstLoopTest, InTheFirstStageEveryPadIsHeldBackSoWalkingOverOneOpensNoPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadMainScene());
+    Step(2, Dt);
+    ASSERT_TRUE(InStage(OnboardingStages::GetWood));
+    const std::vector<platform::GameObject*> panels = {
+        GetScene().Find("/UI/ChefUpgradePanel"), GetScene().Find("/UI/WoodcutterUpgradePanel"),
+        GetScene().Find("/UI/PlayerUpgradePanel"), GetScene().Find("/UI/ForestHelperPurchasePanel")};
+    const auto anyPanelOpen = [&]
+    {
+        return std::any_of(panels.begin(), panels.end(),
+                           [](platform::GameObject* p) { return p->ActiveSelf(); });
+    };
+    ASSERT_FALSE(anyPanelOpen());
+
+    // Where the pads stand once the lesson is over, each walked onto and stood on for a while.
+    for (const char* path : {"/World/Forest/UpgradeZones/Chef", "/World/Forest/UpgradeZones/Woodcutter",
+                             "/World/Forest/UpgradeZones/Player"})
+    {
+        SCOPED_TRACE(path);
+        const glm::vec3 pad = GetScene().Find(path)->GetTransform().Position();
+        EXPECT_FALSE(GetScene().Find(path)->ActiveInHierarchy());
+        ASSERT_TRUE(Steer({{pad.x, pad.z}}, 0.3f));
+        ASSERT_FALSE(WaitUntil(anyPanelOpen, 2.0f)) << "a panel opened for a pad the lesson has not shown";
+        // The stick still steers: back to where the player started.
+        ASSERT_TRUE(Steer({{0.0f, -2.0f}}, 0.4f));
+    }
+    EXPECT_TRUE(InStage(OnboardingStages::GetWood));
 }
 
 } // namespace

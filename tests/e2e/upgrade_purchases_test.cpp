@@ -12,8 +12,8 @@
 #include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/production/resource_producer.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "game/zones/upgrade_widgets.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -119,8 +119,11 @@ TEST_F(UpgradePurchasesTest,
     Tap(*locator.ChefCapacity->BuyButton);
     money -= forest.BurgerProductionLimit[1].Price;
     EXPECT_EQ(ThePlayer().Money(), money);
-    EXPECT_EQ(
-        GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
+    EXPECT_EQ(GetScene()
+                  .Find("/World/Forest/Stations/Chef")
+                  ->GetComponent<game::ResourceProducer>()
+                  ->CapacityLevel(),
+              1);
     Tap("/UI/ChefUpgradePanel/Card/CloseButton");
 
     // The helper's zone: hiring closes the panel by itself.
@@ -166,8 +169,11 @@ TEST_F(UpgradePurchasesTest,
     StartGame();
     EXPECT_EQ(ThePlayer().Money(), money);
     EXPECT_EQ(ThePlayer().MovementSpeedLevel, 1);
-    EXPECT_EQ(
-        GetScene().Find("/World/Stations/Chef")->GetComponent<game::ResourceProducer>()->CapacityLevel(), 1);
+    EXPECT_EQ(GetScene()
+                  .Find("/World/Forest/Stations/Chef")
+                  ->GetComponent<game::ResourceProducer>()
+                  ->CapacityLevel(),
+              1);
     EXPECT_TRUE(game::SaveLoad::Data().ForestHelperPurchased);
     EXPECT_TRUE(Helper().Purchased);
     EXPECT_FALSE(Shown("/World/Forest/UpgradeZones/Helper/HireMe"));

@@ -2,11 +2,11 @@
 // shoulders straight through the waiting line without ever standing inside anybody, and guests
 // walking to the table past a player who stands in their way still take their seats.
 
-#include "game/agents/ai_visitor.h"
-#include "game/agents/visitor_queue.h"
 #include "game/data/save_data.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
-#include "game/production/building_site.h"
+#include "game/facilities/visitor_queue.h"
 #include "platform/nav/navigation_system.h"
 #include "support/file_fixtures.h"
 #include "support/main_scene_record.h"
@@ -116,7 +116,7 @@ TEST_F(VisitorCrowdTest, GuestsWalkAroundAPlayerStandingInTheirWayAndTakeEverySe
     record.BuildingSiteStates[1] = {true, 0, 0};
     tidewood::test::WriteBytes(DataFolder() / "save.vorn", game::SerializeSaveData(record));
     ASSERT_NO_FATAL_FAILURE(LoadMainScene());
-    const auto* site = GetScene().Find("/World/Sites/TableSite")->GetComponent<game::BuildingSite>();
+    const auto* site = GetScene().Find("/World/Forest/Sites/TableSite")->GetComponent<game::BuildingSite>();
     const glm::vec3 head = Queue().PlacePosition(0);
     const glm::vec3 middle = (head + site->GetTransform().Position()) * 0.5f;
     ThePlayer().GetTransform().SetPosition({middle.x, ThePlayer().GetTransform().Position().y, middle.z});

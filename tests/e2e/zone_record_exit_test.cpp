@@ -81,7 +81,7 @@ TEST_F(ZoneRecordExit, ABeachPlotWithoutTheBeachsHousePoolsStopsTheGameNamingThe
     EXPECT_EQ(Play(err), 2) << err;
     EXPECT_NE(err.find("zone.scene.json: " + LocatorPath +
                        ": Locator.PoolHouseBeach: the Beach zone is used by BuildingSite at "
-                       "/World/Sites/BeachHouseSite1"),
+                       "/World/Beach/Sites/BeachHouseSite1"),
               std::string::npos)
         << err;
 }

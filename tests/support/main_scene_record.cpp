@@ -45,18 +45,35 @@ std::uint16_t RequiredWood(const json& plot)
     throw std::runtime_error("a plot without RequiredWood: " + plot.dump());
 }
 
+/// The object as built: a prefab instance's children are its prefab's.
+json Expanded(const json& object)
+{
+    return object.contains("prefab") ? ReadContent(object["prefab"].get<std::string>()) : object;
+}
+
 MainSceneShape ReadShape()
 {
     const json scene = ReadContent("scenes/main.scene.json");
     const json* world = Child(scene, "World");
-    const json* stations = world ? Child(*world, "Stations") : nullptr;
-    const json* sites = world ? Child(*world, "Sites") : nullptr;
-    if (!stations || !sites)
-        throw std::runtime_error("the main scene has no /World/Stations or /World/Sites");
+    if (!world)
+        throw std::runtime_error("the main scene has no /World");
+    // Each zone under /World holds its own Stations and Sites; the record takes them zone by zone.
     MainSceneShape shape;
-    shape.Stations = stations->at("children").size();
-    for (const json& plot : sites->at("children"))
-        shape.RequiredWood.push_back(RequiredWood(plot));
+    bool found = false;
+    for (const json& zone : world->at("children"))
+    {
+        const json built = Expanded(zone);
+        const json* stations = Child(built, "Stations");
+        const json* sites = Child(built, "Sites");
+        if (stations)
+            shape.Stations += stations->at("children").size();
+        if (sites)
+            for (const json& plot : sites->at("children"))
+                shape.RequiredWood.push_back(RequiredWood(plot));
+        found = found || stations || sites;
+    }
+    if (!found)
+        throw std::runtime_error("no zone under the main scene's /World has Stations or Sites");
     return shape;
 }
 } // namespace

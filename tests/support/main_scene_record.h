@@ -1,6 +1,7 @@
 #pragma once
-// The save record shaped for the shipped main scene: as many station entries as /World/Stations has
-// children and one plot entry per child of /World/Sites, each missing its RequiredWood, read from the
+// The save record shaped for the shipped main scene: one station entry per child of each zone's
+// Stations and one plot entry per child of its Sites (zone by zone, as the scene places the zones'
+// prefabs under /World), each missing its RequiredWood, read from the
 // scene file itself, so a new station, plot or wood count needs no change in the tests that write
 // or compare whole save files.
 
@@ -22,7 +23,7 @@ struct MainSceneShape
     std::size_t SiteByte(std::size_t i) const { return 22 + 2 * Stations + 4 * i; }
 };
 
-/// Read once from assets/scenes/main.scene.json (and the prefabs its plots come from).
+/// Read once from assets/scenes/main.scene.json (and the prefabs its zones and plots come from).
 const MainSceneShape& ShippedSceneShape();
 /// The first-run record of the shipped scene (MakeDefaultSaveData with its shape).
 game::SaveData MainSceneDefaultRecord();

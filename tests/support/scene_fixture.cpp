@@ -1,11 +1,15 @@
 #include "support/scene_fixture.h"
 
+#include "game/register.h"
+
 namespace tidewood::test
 {
 
 SceneFixture::SceneFixture()
 {
     platform::Log::SetConsole(false);
+    // The game's scenes play with presentation and the save record listening, as in the app.
+    game::ConnectGameplayListeners();
     ResetScene();
 }
 

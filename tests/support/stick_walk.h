@@ -4,7 +4,7 @@
 
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "support/game_fixture.h"
 
 #include <algorithm>

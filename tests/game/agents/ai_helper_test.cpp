@@ -8,12 +8,12 @@
 //   Doors 2 in front of each house (-Z). Every house level takes 2 goods; the helper carries 3.
 
 #include "game/agents/ai_helper.h"
+#include "game/core/helper_hiring.h"
 #include "game/data/save_file.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/production/resource_producer.h"
-#include "game/services/save_load.h"
-#include "game/zones/helper_hiring.h"
+#include "game/world/save_load.h"
 #include "platform/animation/animator.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_mesh_agent.h"

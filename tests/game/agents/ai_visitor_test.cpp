@@ -1,4 +1,4 @@
-#include "game/zones/facility_upgrades.h"
+#include "game/core/facility_upgrades.h"
 #include "visitor_scene.h"
 
 #include <algorithm>

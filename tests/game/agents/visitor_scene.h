@@ -9,10 +9,10 @@
 //   Zone tuning: house level 0 takes HouseCapacity visitors, table level 0 takes TableCapacity;
 //   one burger fills either; a use lasts far longer than any test.
 
-#include "game/agents/ai_visitor.h"
-#include "game/agents/visitor_queue.h"
+#include "game/core/game_object_pool.h"
+#include "game/facilities/ai_visitor.h"
 #include "game/facilities/facility.h"
-#include "game/services/game_object_pool.h"
+#include "game/facilities/visitor_queue.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_mesh_agent.h"

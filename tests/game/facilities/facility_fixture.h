@@ -11,10 +11,10 @@
 // Clips: the appear wait lasts 1 s; the call-out clips and the visitor-accept clip last 0.125 s, so
 // at frame times of 0.125 s or more each has ended by the next frame and a new play shows.
 
+#include "game/core/game_object_pool.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
+#include "game/world/locator.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/core/event.h"
 #include "support/scene_fixture.h"

@@ -1,5 +1,5 @@
 #include "facility_fixture.h"
-#include "game/agents/ai_visitor.h"
+#include "game/facilities/ai_visitor.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/production/resource.h"
 #include "platform/nav/nav_mesh_agent.h"

@@ -1,6 +1,6 @@
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 #include "platform/animation/animator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -66,12 +66,12 @@ TEST_F(PlayerWalletTest, AddingAndRemovingMoneyShowsSavesVibratesAndAnnouncesAsT
     };
     Load();
     int raised = 0;
-    int savesWhenRaised = -1;
+    std::uint32_t recordWhenRaised = 0;
     const platform::Connection connection = game::Player::PlayerMoneyIncreased.Subscribe(
         [&]
         {
             ++raised;
-            savesWhenRaised = SaveCount();
+            recordWhenRaised = Saved().PlayerMoney;
         });
     for (const MoneyCase& c : cases)
     {
@@ -81,7 +81,7 @@ TEST_F(PlayerWalletTest, AddingAndRemovingMoneyShowsSavesVibratesAndAnnouncesAsT
         const std::string shownBefore = MoneyText();
         Saved().PlayerMoney = 777; // what the record held before
         raised = 0;
-        savesWhenRaised = -1;
+        recordWhenRaised = 0;
 
         if (c.Add)
             GetPlayer().AddMoney(c.Count);
@@ -91,12 +91,14 @@ TEST_F(PlayerWalletTest, AddingAndRemovingMoneyShowsSavesVibratesAndAnnouncesAsT
         EXPECT_EQ(GetPlayer().Money(), c.Expected);
         EXPECT_EQ(MoneyText(), c.Saves ? std::to_string(c.Expected) : shownBefore);
         EXPECT_EQ(Saved().PlayerMoney, c.Saves ? c.Expected : 777u);
+        EXPECT_EQ(SaveCount(), 0) << "the record is handed to the writer at the end of the frame";
+        Step();
         EXPECT_EQ(SaveCount(), c.Saves ? 1 : 0);
         EXPECT_EQ(Haptics.Played(), Haptic(c.LightHaptics, HapticKind::LightImpact));
         EXPECT_EQ(raised, c.Raised);
         if (c.Raised > 0)
         {
-            EXPECT_EQ(savesWhenRaised, 1) << "the record is saved before the news goes out";
+            EXPECT_EQ(recordWhenRaised, c.Expected) << "the record holds the money before the news goes out";
         }
         EXPECT_EQ(Logs.Count(LogType::Warning, "Not enough money"), c.Saves ? 0 : 1);
     }
@@ -137,7 +139,7 @@ TEST_F(PlayerWalletTest, BuyingTheBoardTakesThePriceRidesAtOnceAndThenTheButtonT
     EXPECT_EQ(Haptics.Played(), (Haptic{HapticKind::Selection, HapticKind::HeavyImpact}));
     EXPECT_TRUE(Saved().HoverboardBought);
     EXPECT_EQ(Saved().PlayerMoney, 2u);
-    EXPECT_EQ(SaveCount(), 2) << "once for the money, once for the board";
+    EXPECT_EQ(SaveCount(), 1) << "the money and the board go out together, in the frame's one save";
     EXPECT_FALSE(PanelOpen());
     EXPECT_TRUE(GetJoystick().Enabled);
     EXPECT_EQ(Analytics.Events(),
@@ -161,6 +163,7 @@ TEST_F(PlayerWalletTest, ABuyAfterTheMoneyWentWhileThePanelWasOpenIsRefusedAndGi
     Tap(HoverboardButtonCentre);
     ASSERT_TRUE(BuyButton().Interactable());
     GetPlayer().RemoveMoney(7); // a teleporter the player stands in keeps taking coins
+    Step();                     // and that change is saved with its frame
     Logs.Clear();
     Analytics.Clear();
 

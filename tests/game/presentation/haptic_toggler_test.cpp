@@ -1,8 +1,8 @@
 #include "game/data/save_data.h"
 #include "game/presentation/haptic_feedback.h"
 #include "game/presentation/haptic_toggler.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/services/haptics.h"
 #include "platform/services/persistent_data.h"
 #include "platform/ui/image.h"
@@ -116,6 +116,7 @@ TEST_F(HapticTogglerTest, EachPressStoresAndSavesTheSettingAndTwoPressesReturn)
     EXPECT_FALSE(SaveLoad::Data().HapticEnabled);
     EXPECT_FALSE(OnShown());
     EXPECT_TRUE(OffShown());
+    Step(1, 0.25f); // the frame hands the changed record to the writer
     EXPECT_EQ(Logs.Count(LogType::Log, SaveLoad::SavingMessage), savesAtStart + 1);
     EXPECT_EQ(StoredSetting(), 0);
 
@@ -125,6 +126,7 @@ TEST_F(HapticTogglerTest, EachPressStoresAndSavesTheSettingAndTwoPressesReturn)
     EXPECT_TRUE(SaveLoad::Data().HapticEnabled);
     EXPECT_TRUE(OnShown());
     EXPECT_FALSE(OffShown());
+    Step(1, 0.25f);
     EXPECT_EQ(Logs.Count(LogType::Log, SaveLoad::SavingMessage), savesAtStart + 2);
     EXPECT_EQ(StoredSetting(), 1);
 }

@@ -2,9 +2,9 @@
 // from a station, sent to a site and a house, thrown away. Wood is 0.25 high; a flight of 0.5 s
 // lands in the first frame past it, the fifth of 1/8 s.
 
+#include "game/facilities/building_site.h"
+#include "game/facilities/carried_stack.h"
 #include "game/facilities/facility.h"
-#include "game/production/building_site.h"
-#include "game/production/carried_stack.h"
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
 #include "platform/core/observable_list.h"

@@ -4,8 +4,8 @@
 // Forest tuning, and whatever stations and sites a test adds. The save file lives in a throw-away
 // data folder.
 
+#include "game/core/game_object_pool.h"
 #include "game/data/save_data.h"
-#include "game/services/game_object_pool.h"
 #include "platform/core/game_object.h"
 #include "support/file_fixtures.h"
 #include "support/scene_fixture.h"

@@ -1,6 +1,6 @@
 #include "game/production/resource.h"
 #include "game/production/resource_producer.h"
-#include "game/services/save_load.h"
+#include "game/world/save_load.h"
 #include "platform/ui/world_text.h"
 #include "production_fixture.h"
 

@@ -1,5 +1,5 @@
+#include "game/core/game_object_pool.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
 #include "platform/core/scene.h"
 #include "support/scene_fixture.h"
 

@@ -2,16 +2,16 @@
 // player's stack through its own list (the notification the tutorial listens to), sites build
 // through BuildingSite::Build, and the player is moved by placing it, so each test shows one rule.
 
+#include "game/core/game_object_pool.h"
 #include "game/data/save_data.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
 #include "game/tutorial/onboarding.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/math/conventions.h"
 #include "platform/services/analytics.h"
@@ -125,15 +125,15 @@ TEST_F(OnboardingTest, ANewPlayerStartsAtGetWoodAndTheHeldBackObjectsGoOneFrameA
     ASSERT_NE(Tutorial(), nullptr);
     EXPECT_EQ(Tutorial()->Stage(), OnboardingStages::GetWood);
     EXPECT_TRUE(Tutorial()->ArrowVisible());
-    const char* held[] = {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/HouseSite",
-                          "/World/Sites/TableSite"};
+    const char* held[] = {"/World/Forest/Stations/Chef", "/World/Forest/Trashcan",
+                          "/World/Forest/Sites/HouseSite", "/World/Forest/Sites/TableSite"};
     for (const char* path : held)
         EXPECT_TRUE(Object(path).ActiveSelf()) << path << " has taken its state before it goes";
     Step(1, Dt);
     for (const char* path : held)
         EXPECT_FALSE(Object(path).ActiveSelf()) << path;
-    EXPECT_TRUE(Object("/World/Stations/Woodcutter").ActiveSelf());
-    const glm::vec3 pile = Object("/World/Stations/Woodcutter/Pile").GetTransform().Position();
+    EXPECT_TRUE(Object("/World/Forest/Stations/Woodcutter").ActiveSelf());
+    const glm::vec3 pile = Object("/World/Forest/Stations/Woodcutter/Pile").GetTransform().Position();
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().x, pile.x);
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().z, pile.z);
     EXPECT_FALSE(std::filesystem::exists(DataFolder() / "save.vorn"));
@@ -146,14 +146,15 @@ TEST_F(OnboardingTest, TheFifthItemNotTheFourthMovesGetWoodToBuildHouseAndShowsT
         Carry(ResourceTypes::Wood);
     Step(1, Dt);
     EXPECT_EQ(Tutorial()->Stage(), OnboardingStages::GetWood);
-    EXPECT_FALSE(Object("/World/Sites/HouseSite").ActiveSelf());
+    EXPECT_FALSE(Object("/World/Forest/Sites/HouseSite").ActiveSelf());
 
     Carry(ResourceTypes::Wood);
     EXPECT_EQ(Tutorial()->Stage(), OnboardingStages::BuildHouse) << "at once, wherever the arrow is";
-    EXPECT_TRUE(Object("/World/Sites/HouseSite").ActiveSelf());
-    EXPECT_TRUE(
-        Object("/World/Sites/HouseSite").GetComponent<platform::ClipAnimation>()->IsPlaying("tutorial_show"));
-    const glm::vec3 plot = Object("/World/Sites/HouseSite").GetTransform().Position();
+    EXPECT_TRUE(Object("/World/Forest/Sites/HouseSite").ActiveSelf());
+    EXPECT_TRUE(Object("/World/Forest/Sites/HouseSite")
+                    .GetComponent<platform::ClipAnimation>()
+                    ->IsPlaying("tutorial_show"));
+    const glm::vec3 plot = Object("/World/Forest/Sites/HouseSite").GetTransform().Position();
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().x, plot.x);
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().z, plot.z);
 
@@ -176,7 +177,7 @@ TEST_F(OnboardingTest, InGetFoodOnlyABurgerMovesOnToStockUpHouse)
         SCOPED_TRACE(platform::EnumName(c.Item));
         ResetScene();
         ASSERT_NO_FATAL_FAILURE(StartNewPlayer());
-        game::Facility* house = Build("/World/Sites/HouseSite");
+        game::Facility* house = Build("/World/Forest/Sites/HouseSite");
         ASSERT_EQ(Tutorial()->Stage(), OnboardingStages::GetFood);
         Carry(c.Item);
         EXPECT_EQ(Tutorial()->Stage(), c.After);
@@ -192,7 +193,7 @@ TEST_F(OnboardingTest, InGetFoodOnlyABurgerMovesOnToStockUpHouse)
 TEST_F(OnboardingTest, TrashingTheWholeStackInStockUpHouseGoesBackToGetFoodAndPointsAtTheStallAgain)
 {
     ASSERT_NO_FATAL_FAILURE(StartNewPlayer());
-    Build("/World/Sites/HouseSite");
+    Build("/World/Forest/Sites/HouseSite");
     for (int i = 0; i < 3; ++i)
         Carry(ResourceTypes::Burger);
     ASSERT_EQ(Tutorial()->Stage(), OnboardingStages::StockUpHouse);
@@ -203,13 +204,13 @@ TEST_F(OnboardingTest, TrashingTheWholeStackInStockUpHouseGoesBackToGetFoodAndPo
 
     // Neither the stall nor the can comes in again: their clips are not started a second time.
     Step(32, Dt);
-    ASSERT_FALSE(Object("/World/Stations/Chef").GetComponent<platform::ClipAnimation>()->IsPlaying());
+    ASSERT_FALSE(Object("/World/Forest/Stations/Chef").GetComponent<platform::ClipAnimation>()->IsPlaying());
     ThePlayer().TrashStack(&Object("/World/Forest/Trashcan").GetTransform());
     EXPECT_EQ(Tutorial()->Stage(), OnboardingStages::GetFood);
-    const glm::vec3 stall = Object("/World/Stations/Chef/Pile").GetTransform().Position();
+    const glm::vec3 stall = Object("/World/Forest/Stations/Chef/Pile").GetTransform().Position();
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().x, stall.x);
     EXPECT_FLOAT_EQ(Tutorial()->ArrowTargetPosition().z, stall.z);
-    EXPECT_FALSE(Object("/World/Stations/Chef").GetComponent<platform::ClipAnimation>()->IsPlaying());
+    EXPECT_FALSE(Object("/World/Forest/Stations/Chef").GetComponent<platform::ClipAnimation>()->IsPlaying());
     EXPECT_FALSE(Object("/World/Forest/Trashcan").GetComponent<platform::ClipAnimation>()->IsPlaying());
 }
 
@@ -219,7 +220,7 @@ TEST_F(OnboardingTest, AnySiteBuiltInAnyStageBecomesTheBuiltHouseAndMovesToGetFo
                                        OnboardingStages::GetFood,      OnboardingStages::StockUpHouse,
                                        OnboardingStages::WaitForMoney, OnboardingStages::GetMoney};
     for (const OnboardingStages stage : stages)
-        for (const char* site : {"/World/Sites/HouseSite", "/World/Sites/TableSite"})
+        for (const char* site : {"/World/Forest/Sites/HouseSite", "/World/Forest/Sites/TableSite"})
         {
             SCOPED_TRACE(std::string(platform::EnumName(stage)) + " " + site);
             ResetScene();
@@ -232,7 +233,7 @@ TEST_F(OnboardingTest, AnySiteBuiltInAnyStageBecomesTheBuiltHouseAndMovesToGetFo
             EXPECT_FALSE(facility->GetTransform().Find("upgrade_zone")->GetGameObject().ActiveSelf());
             // The stall comes in on a move to GetFood from the first two stages only (this test's
             // own move to GetFood came from GetWood); it stays back coming from the later ones.
-            EXPECT_EQ(Object("/World/Stations/Chef").ActiveSelf(),
+            EXPECT_EQ(Object("/World/Forest/Stations/Chef").ActiveSelf(),
                       stage == OnboardingStages::GetWood || stage == OnboardingStages::BuildHouse ||
                           stage == OnboardingStages::GetFood);
         }
@@ -293,7 +294,7 @@ TEST_F(OnboardingTest, TheArrowFadesOutNearerThanTheRootOfFiveAndInAgainFromTher
 TEST_F(OnboardingTest, APlayerAlreadyOnTheTargetWhenAStageBeginsSeesTheArrowFadeOutOnTheNextFrame)
 {
     ASSERT_NO_FATAL_FAILURE(StartNewPlayer());
-    const glm::vec3 plot = Object("/World/Sites/HouseSite").GetTransform().Position();
+    const glm::vec3 plot = Object("/World/Forest/Sites/HouseSite").GetTransform().Position();
     ThePlayer().GetTransform().SetPosition({plot.x, ThePlayer().GetTransform().Position().y, plot.z});
     Step(2, Dt);
     ASSERT_TRUE(Tutorial()->ArrowVisible()) << "far from the woodcutter";
@@ -308,7 +309,7 @@ TEST_F(OnboardingTest, APlayerAlreadyOnTheTargetWhenAStageBeginsSeesTheArrowFade
 TEST_F(OnboardingTest, WaitingForMoneyTheArrowFadesOutAndStaysOutUntilMoneyIsOnAStack)
 {
     ASSERT_NO_FATAL_FAILURE(StartNewPlayer());
-    game::Facility* house = Build("/World/Sites/HouseSite");
+    game::Facility* house = Build("/World/Forest/Sites/HouseSite");
     StandAwayFromTarget({20.0f, 0.0f});
     Step(2, Dt);
     ASSERT_TRUE(Tutorial()->ArrowVisible());
@@ -332,17 +333,18 @@ TEST_F(OnboardingTest, TheFirstMoneyCompletesItSavesShowsWhatWasHeldBackButABuil
 {
     ASSERT_NO_FATAL_FAILURE(StartNewPlayer());
     Tutorial()->SetStage(OnboardingStages::BuildHouse);
-    game::Facility* house = Build("/World/Sites/HouseSite");
-    ASSERT_FALSE(Object("/World/Sites/HouseSite").ActiveSelf()) << "a built plot hides itself";
-    ASSERT_FALSE(Object("/World/Sites/TableSite").ActiveSelf());
+    game::Facility* house = Build("/World/Forest/Sites/HouseSite");
+    ASSERT_FALSE(Object("/World/Forest/Sites/HouseSite").ActiveSelf()) << "a built plot hides itself";
+    ASSERT_FALSE(Object("/World/Forest/Sites/TableSite").ActiveSelf());
 
     ThePlayer().AddMoney(2);
     EXPECT_TRUE(game::SaveLoad::Data().OnboardingCompleted);
-    EXPECT_FALSE(Object("/World/Sites/HouseSite").ActiveSelf()) << "the house stands there";
-    EXPECT_TRUE(Object("/World/Sites/TableSite").ActiveSelf());
-    EXPECT_TRUE(
-        Object("/World/Sites/TableSite").GetComponent<platform::ClipAnimation>()->IsPlaying("tutorial_show"));
-    for (const char* shown : {"/World/Stations/Chef", "/World/Forest/Trashcan"})
+    EXPECT_FALSE(Object("/World/Forest/Sites/HouseSite").ActiveSelf()) << "the house stands there";
+    EXPECT_TRUE(Object("/World/Forest/Sites/TableSite").ActiveSelf());
+    EXPECT_TRUE(Object("/World/Forest/Sites/TableSite")
+                    .GetComponent<platform::ClipAnimation>()
+                    ->IsPlaying("tutorial_show"));
+    for (const char* shown : {"/World/Forest/Stations/Chef", "/World/Forest/Trashcan"})
         EXPECT_TRUE(Object(shown).ActiveSelf()) << shown;
     EXPECT_TRUE(house->GetTransform().Find("upgrade_zone")->GetGameObject().ActiveSelf());
 
@@ -372,8 +374,9 @@ TEST_F(OnboardingTest, ASaveThatRecordsItAsDoneRemovesTheTutorialBeforeItsFirstF
         << "gone at the end of the first frame, before it is drawn";
     EXPECT_EQ(GetScene().Find("/Tutorial/Arrow"), nullptr);
     Step(4, Dt);
-    for (const char* path : {"/World/Stations/Chef", "/World/Forest/Trashcan", "/World/Sites/HouseSite",
-                             "/World/Sites/TableSite", "/World/Stations/Woodcutter"})
+    for (const char* path :
+         {"/World/Forest/Stations/Chef", "/World/Forest/Trashcan", "/World/Forest/Sites/HouseSite",
+          "/World/Forest/Sites/TableSite", "/World/Forest/Stations/Woodcutter"})
         EXPECT_TRUE(Object(path).ActiveSelf()) << path;
     const std::vector<std::string> ids = AnalyticsIds(DataFolder());
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "onboarding_completed"), 0);

@@ -4,6 +4,7 @@
 // where the player and the camera are and when, the carried stack). The player is put into a gate
 // as a teleport would; contacts change on the next frame.
 
+#include "game/core/game_object_pool.h"
 #include "game/data/save_data.h"
 #include "game/player/follow_camera.h"
 #include "game/player/joystick.h"
@@ -11,9 +12,8 @@
 #include "game/presentation/pp_transition.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "game/zones/teleporter.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/animation/particle_system.h"
@@ -40,8 +40,8 @@ using game::SaveData;
 using game::Teleporter;
 using Event = platform::AnalyticsCapture::Event;
 
-constexpr const char* ForestGate = "/World/Gates/ForestGate";
-constexpr const char* BeachGate = "/World/Gates/BeachGate";
+constexpr const char* ForestGate = "/World/Forest/Gate";
+constexpr const char* BeachGate = "/World/Beach/Gate";
 constexpr const char* Transition = "/Main Camera/Transition";
 constexpr glm::vec3 ForestStart{0.0f, 0.0f, -2.0f};
 constexpr glm::vec3 BeachStart{60.0f, 0.0f, -2.0f};

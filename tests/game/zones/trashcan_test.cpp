@@ -1,7 +1,7 @@
+#include "game/core/game_object_pool.h"
 #include "game/player/player.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
-#include "game/services/game_object_pool.h"
 #include "game/zones/trashcan.h"
 #include "platform/core/scene.h"
 #include "support/registration.h"

@@ -3,21 +3,21 @@
 // ladders, and what each purchase does to the wallet, the levels, the save file and the design
 // events. The player is put into a zone as a teleport would; contacts change on the next frame.
 
-#include "game/agents/ai_visitor.h"
+#include "game/core/game_object_pool.h"
+#include "game/core/helper_hiring.h"
 #include "game/data/save_data.h"
 #include "game/data/tuning.h"
+#include "game/facilities/ai_visitor.h"
+#include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
 #include "game/player/joystick.h"
 #include "game/player/player.h"
-#include "game/production/building_site.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource_producer.h"
-#include "game/services/game_object_pool.h"
-#include "game/services/locator.h"
-#include "game/services/save_load.h"
-#include "game/zones/helper_hiring.h"
-#include "game/zones/price_tag.h"
+#include "game/widgets/price_tag.h"
+#include "game/world/locator.h"
+#include "game/world/save_load.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
 #include "platform/physics/box_collider.h"
@@ -458,7 +458,7 @@ TEST_F(UpgradeZoneTest, APurchaseTheWalletNoLongerCoversChangesAndSavesNothing)
 TEST_F(UpgradeZoneTest, AChefCapacityPurchaseEmptiesItsPileAndStoresTheStationsLevels)
 {
     Begin(Progress(1000));
-    game::ResourceProducer& chef = Get<game::ResourceProducer>("/World/Stations/Chef");
+    game::ResourceProducer& chef = Get<game::ResourceProducer>("/World/Forest/Stations/Chef");
     Step(40, Dt); // ten seconds: burgers pile up
     ASSERT_GT(PileOf(chef), 0);
     Open(ChefZone);
@@ -484,8 +484,8 @@ TEST_F(UpgradeZoneTest, AWoodcutterSpeedPurchaseUpgradesThatStationUnderItsKinds
     Open(WoodcutterZone);
     const std::uint32_t price = ForestTuning().WoodProductionInterval[1].Price;
     ASSERT_TRUE(TheLocator().WoodcutterSpeed->BuyButton->Click());
-    EXPECT_EQ(Get<game::ResourceProducer>("/World/Stations/Woodcutter").IntervalLevel(), 1);
-    EXPECT_EQ(Get<game::ResourceProducer>("/World/Stations/Chef").IntervalLevel(), 0);
+    EXPECT_EQ(Get<game::ResourceProducer>("/World/Forest/Stations/Woodcutter").IntervalLevel(), 1);
+    EXPECT_EQ(Get<game::ResourceProducer>("/World/Forest/Stations/Chef").IntervalLevel(), 0);
     EXPECT_EQ(ThePlayer().Money(), 1000u - price);
     EXPECT_EQ(Analytics.Events(), (std::vector<Event>{{"purchase:forestwoodcutter:speed_upgrade", 1.0f}}));
     EXPECT_EQ(SavedBytes().at(WoodcutterLevelsByte), 1);

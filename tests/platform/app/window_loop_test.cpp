@@ -1,12 +1,13 @@
 // The window loop as a phone drives it: SDL's own events say the app went to the background (or
 // its window was minimised or hidden) and came back. No frame may run while it is away, and the
-// first frame back must not carry the time spent away.
+// first frame back must not carry the time spent away. The sound holds still while it is away.
 
 #include "platform/app/app.h"
 #include "platform/app/app_window.h"
 #include "platform/app/command_line.h"
 #include "platform/app/frame_loops.h"
 #include "platform/app/frame_runner.h"
+#include "platform/audio/audio.h"
 #include "platform/core/frame_rate.h"
 #include "platform/core/time.h"
 #include "support/scene_fixture.h"
@@ -84,6 +85,8 @@ TEST_P(WindowLoopAway, NoFrameRunsWhileAwayAndTheFirstFrameBackHasTheNominalFram
     constexpr int AwayAt = 4;
     constexpr int Frames = 8;
     std::atomic<int> framesWhenBack{-1};
+    std::atomic<bool> audioPausedWhileAway{false};
+    platform::AudioCapture audio; // the output that the loop must hold still while away
     std::jthread returner;
     probe.AwayAtFrame = AwayAt;
     probe.GoAway = [&]
@@ -97,6 +100,7 @@ TEST_P(WindowLoopAway, NoFrameRunsWhileAwayAndTheFirstFrameBackHasTheNominalFram
             {
                 std::this_thread::sleep_for(600ms);
                 framesWhenBack.store(probe.FramesRun.load());
+                audioPausedWhileAway.store(platform::Audio::Paused());
                 for (SDL_Event e : GetParam().Return)
                     SDL_PushEvent(&e);
             });
@@ -109,6 +113,8 @@ TEST_P(WindowLoopAway, NoFrameRunsWhileAwayAndTheFirstFrameBackHasTheNominalFram
         returner.join();
 
     EXPECT_EQ(framesWhenBack.load(), AwayAt) << "frames ran while the app was away";
+    EXPECT_TRUE(audioPausedWhileAway.load()) << "the sound went on while the app was away";
+    EXPECT_FALSE(platform::Audio::Paused()) << "the sound did not come back with the app";
     ASSERT_EQ(probe.Dts.size(), std::size_t(Frames));
     EXPECT_FLOAT_EQ(probe.Dts[AwayAt], 1.0f / float(platform::FrameRate::Effective()))
         << "the first frame back counted the time away";

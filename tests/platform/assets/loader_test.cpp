@@ -246,6 +246,20 @@ TEST_F(LoaderTest, AVariantChangesChildrenOfItsBaseByPathAndTheBasesReferencesFo
     EXPECT_EQ(walls->GetComponent<Probe>()->Target, &chimney->GetTransform());
 }
 
+TEST_F(LoaderTest, ASceneReachesIntoPrefabsNestedInAPlacedPrefabByPath)
+{
+    // A zone prefab holding a station prefab: the scene names the station's pile through both.
+    Write("station.prefab.json", R"({ "name": "Station", "children": [ { "name": "Pile" } ] })");
+    Write("zone.prefab.json", R"({ "name": "Zone", "children": [ { "name": "Stations", "children": [
+        { "prefab": "station.prefab.json", "name": "Chef" } ] } ] })");
+    Write("main.scene.json", R"({ "objects": [
+        { "name": "World", "children": [ { "prefab": "zone.prefab.json", "name": "Forest" } ] },
+        { "name": "Services", "components": [ { "type": "Probe", "Target": "/World/Forest/Stations/Chef/Pile" } ] } ] })");
+    ASSERT_TRUE(Load().Ok()) << Load().Message();
+    EXPECT_EQ(GetScene().Find("/Services")->GetComponent<Probe>()->Target,
+              &GetScene().Find("/World/Forest/Stations/Chef/Pile")->GetTransform());
+}
+
 TEST_F(LoaderTest, InstancesOfAVariantCopyTheOverriddenBaseEachTime)
 {
     Write("base.prefab.json", R"({ "name": "Base", "children": [
@@ -350,6 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
             {{Scene1,
               R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe", "Target": "/B" } ] } ] })"}},
             "main.scene.json: /A: Probe.Target: no object at \"/B\""},
+        BadContent{
+            "DanglingReferenceIntoAPlacedPrefab",
+            {{Scene1, R"({ "objects": [ { "prefab": "zone.json", "name": "Forest" },
+                                 { "name": "A", "components": [ { "type": "Probe", "Target": "/Forest/Stations/Chf" } ] } ] })"},
+             {"zone.json",
+              R"({ "name": "Zone", "children": [ { "name": "Stations", "children": [ { "name": "Chef" } ] } ] })"}},
+            "main.scene.json: /A: Probe.Target: no object at \"/Forest/Stations/Chf\""},
         BadContent{
             "ReferenceWithoutTheComponent",
             {{Scene1,

@@ -2,6 +2,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/gui_pass.h"
 #include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/world_text.h"
 #include "ui_fixture.h"
 
@@ -157,6 +158,32 @@ TEST_F(UiDrawTest, TextIsDrawnWithTheUiFontAlignedInItsRectangle)
     const Box bold = BoxOf(Draw(), Red);
     EXPECT_NEAR(bold.Max.x, 370.0f, 3.0f);
     EXPECT_LT(bold.Min.x, box.Min.x - 1.0f);
+}
+
+TEST_F(UiDrawTest, ATextsBlockBoundsAreWhereItsWrappedLinesAreDrawn)
+{
+    ASSERT_TRUE(FontsLoaded) << "install fonts-dejavu-core";
+    auto& label = Widget("About", {0, 0}, {400, 100}).AddComponent<platform::Text>(); // pixels 170..370
+    label.Value = "Carries goods from the station";
+    label.FontSize = 48; // 24 pixels a line
+    label.Color = {1, 0, 0, 1};
+    label.Wrap = true;
+    label.Alignment = platform::TextAlignment::UpperCenter;
+    const platform::UiBounds rect = label.GetGameObject().GetComponent<platform::UiRect>()->ScreenRect();
+    const platform::UiBounds block = platform::TextBlockBounds(label, rect, 0.5f);
+    EXPECT_FLOAT_EQ(block.Size().y, 48.0f) << "two lines of 24 pixels";
+    EXPECT_FLOAT_EQ(block.Min.y, rect.Min.y) << "from the top of its box";
+    EXPECT_LE(block.Size().x, rect.Size().x);
+    const Box drawn = BoxOf(Draw(), Red);
+    ASSERT_GT(drawn.Vertices, 0);
+    EXPECT_NEAR(drawn.Min.x, block.Min.x, 3.0f);
+    EXPECT_NEAR(drawn.Max.x, block.Max.x, 3.0f);
+    EXPECT_GE(drawn.Min.y, block.Min.y - 1.0f);
+    EXPECT_LE(drawn.Max.y, block.Max.y + 1.0f);
+
+    // Unwrapped, the same words run past the box, which is what a layout check looks for.
+    label.Wrap = false;
+    EXPECT_GT(platform::TextBlockBounds(label, rect, 0.5f).Size().x, rect.Size().x);
 }
 
 TEST_F(UiDrawTest, WorldLabelsAreDrawnOnlyThroughACamera)
