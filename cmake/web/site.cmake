@@ -8,10 +8,13 @@ file(GLOB_RECURSE _content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 target_link_options(tidewood PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall] -lidbfs.js
+  # SDL's audio calls these from its JavaScript; emscripten's own SDL port asks for them the same
+  # way. From a file: a $ on the command line does not survive CMake, Ninja and the shell.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library_funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${TIDEWOOD_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${TIDEWOOD_WEB_FONTS}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
-set_property(TARGET tidewood APPEND PROPERTY LINK_DEPENDS ${_content}
+set_property(TARGET tidewood APPEND PROPERTY LINK_DEPENDS ${_content} ${CMAKE_CURRENT_LIST_DIR}/library_funcs.json
   ${TIDEWOOD_WEB_FONTS}/DejaVuSans.ttf ${TIDEWOOD_WEB_FONTS}/DejaVuSans-Bold.ttf)
 
 file(GLOB _page CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js

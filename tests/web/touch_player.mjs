@@ -18,7 +18,8 @@ const Look = `(() => {
   const player = at('/World/Player');
   const p = part(player, 'Player');
   const tutorial = part(at('/Tutorial'), 'Onboarding');
-  const site = part(at('/World/Sites/HouseSite'), 'BuildingSite');
+  // The Forest's first plot, wherever the zone keeps its sites.
+  const site = part(d.objects.find((o) => /\\/HouseSite$/.test(o.path)), 'BuildingSite');
   const mats = d.objects.filter((o) => o.active && /House[^/]*\\/DropOff$/.test(o.path)).map((o) => o.position);
   return JSON.stringify({
     frame: d.frame, x: player.position[0], z: player.position[2], carried: p.state.Carried.length, what: String(p.state.Carried[0] || ''),
