@@ -412,7 +412,8 @@ int AppSession::State::MakeLoop()
     Window.Show();
     if (!Options.ScreenshotPath.empty())
         Runner->RequestScreenshot(Options.ScreenshotPath, FramesLeft);
-    Session = std::make_unique<FrameSession>(FrameSession{*Runner, Options, replayed, FramesLeft, &Window, {}});
+    Session =
+        std::make_unique<FrameSession>(FrameSession{*Runner, Options, replayed, FramesLeft, &Window, {}});
     if (Config.BeforeWindowFrame)
         Session->BeforeFrame = [this](std::int64_t frame) { Config.BeforeWindowFrame(*TheScene, frame); };
     Loop = std::make_unique<WindowLoop>(*Session);
@@ -424,7 +425,8 @@ bool AppSession::State::Restart()
     // A restart ("start over") loads the same scene afresh and plays the frames that are left.
     const std::int64_t framesRun = Runner->FramesRun();
     std::function<void()> betweenScenes;
-    if (!RestartRequest::Take(&betweenScenes) || Status != ExitSuccess || (Frames > 0 && framesRun >= FramesLeft))
+    if (!RestartRequest::Take(&betweenScenes) || Status != ExitSuccess ||
+        (Frames > 0 && framesRun >= FramesLeft))
         return false;
     if (Frames > 0)
         FramesLeft -= framesRun;
