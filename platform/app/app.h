@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,9 +61,47 @@ enum ExitStatus : int
     ExitStalled = 3,  ///< autoplay made no progress for too long
 };
 
-/// Runs the app as `argv` asks. Call once per process from main(); tests call it for headless runs.
-/// Messages for the user go to stderr (and the log file once the data folder is known).
+/// Runs the app as `argv` asks: `AppSession::Start`, then its loop to the end. Call once per process
+/// from main(); tests call it for headless runs. Messages for the user go to stderr (and the log
+/// file once the data folder is known).
 int Run(int argc, char** argv, const AppConfig& config);
+
+/// One run of the app, from its start to its end, owned by whoever owns the loop: `Run` on the
+/// desktop, the browser's main loop on the web (web_main.cpp), which calls `Frame` once per
+/// animation frame after `main` has returned. Everything the run holds is on the heap.
+///
+///   int status = 0;
+///   auto session = AppSession::Start(argc, argv, config, status); // null: the run is over
+///   while (session->Frame()) {}                                  // one window turn each
+///   status = session->Finish();
+class AppSession
+{
+public:
+    /// Switches, data folder and log, content, the scene loaded and baked, the window open and
+    /// shown: everything up to the first frame. Null when the run ends before one (help, version,
+    /// bad switches or content, no window), with `status` its exit status.
+    static std::unique_ptr<AppSession> Start(int argc, char** argv, const AppConfig& config, int& status);
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    /// Windowed: one turn of the window loop (its events, then a frame unless the app is away),
+    /// without pacing, which the caller's loop owns. False once the loop is over (quit, `--frames`);
+    /// then call Finish. Always false headless.
+    bool Frame();
+    /// The desktop's whole loop, paced (headless or windowed), then Finish.
+    int RunToEnd();
+    /// The outputs (record file, dump); the run's exit status. Once, after the last frame.
+    int Finish();
+
+    bool Windowed() const;
+    Scene& GetScene();
+
+private:
+    struct State;
+    explicit AppSession(std::unique_ptr<State> state);
+    std::unique_ptr<State> _state;
+};
 
 /// The content root: an `assets/` folder next to the executable (an installed game) if there is
 /// one, else `config.BuiltInAssetsDir`. Empty when neither is a folder.

@@ -4,6 +4,7 @@
 #include "platform/app/command_line.h"
 #include "platform/core/frame_rate.h"
 #include "platform/core/log.h"
+#include "platform/core/threading.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_gl_backend.h"
 
@@ -39,21 +40,27 @@ bool AppWindow::Open(const AppConfig& config, int width, int height, bool gles)
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     _imgui = true;
-    std::jthread fonts(
-        []
-        {
-            ImGuiIO& io = ImGui::GetIO();
-            io.IniFilename = nullptr; // the layout is the game's, never a file beside it
-            io.LogFilename = nullptr;
-            io.BackendPlatformName = "tidewood";
-            // On failure the UI has logged which face is missing; text falls back to ImGui's font.
-            [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
-            // Built and converted to the RGBA pixels the GL backend uploads at its first frame.
-            unsigned char* pixels = nullptr;
-            int atlasWidth = 0;
-            int atlasHeight = 0;
-            io.Fonts->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
-        });
+    auto rasteriseFonts = []
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr; // the layout is the game's, never a file beside it
+        io.LogFilename = nullptr;
+        io.BackendPlatformName = "tidewood";
+        // On failure the UI has logged which face is missing; text falls back to ImGui's font.
+        [[maybe_unused]] const bool fontsLoaded = LoadUiFonts(io);
+        // Built and converted to the RGBA pixels the GL backend uploads at its first frame.
+        unsigned char* pixels = nullptr;
+        int atlasWidth = 0;
+        int atlasHeight = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
+    };
+    // The browser's build has one thread: the fonts are rasterised in place (their faces are cut
+    // down to the game's characters there, docs/web.md).
+    std::jthread fonts;
+    if constexpr (HasThreads)
+        fonts = std::jthread(rasteriseFonts);
+    else
+        rasteriseFonts();
 
     // Quit signals are the app's own (QuitSignals), handled alike with and without a window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -112,7 +119,8 @@ bool AppWindow::Open(const AppConfig& config, int width, int height, bool gles)
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), _vsync ? "requested" : "unavailable");
 
-    fonts.join();
+    if (fonts.joinable())
+        fonts.join();
     _imguiBackend = uigl::Init();
     if (!_imguiBackend)
         Log::Error("Cannot set up ImGui's OpenGL renderer");

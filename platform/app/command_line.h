@@ -30,8 +30,9 @@ enum class AppMode
 #include <TargetConditionals.h>
 #endif
 
-/// Phone builds (Android, iOS) draw on OpenGL ES 3; desktop builds on OpenGL 3.3 core unless --gles.
-#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
+/// Phone builds (Android, iOS) draw on OpenGL ES 3, the browser's on WebGL 2 (which is ES 3);
+/// desktop builds on OpenGL 3.3 core unless --gles.
+#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE) || defined(__EMSCRIPTEN__)
 inline constexpr bool PhoneBuild = true;
 #else
 inline constexpr bool PhoneBuild = false;

@@ -6,7 +6,9 @@
 #include "platform/app/app.h"
 #include "platform/app/command_line.h"
 #include "platform/app/frame_driver.h"
+#include "platform/app/frame_pacer.h"
 #include "platform/app/input_record.h"
+#include "platform/app/pointer_tracker.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,40 @@ struct FrameSession
 
 /// Runs `session.Frames` frames without SDL or GL, or fewer when a quit signal comes.
 int RunHeadlessLoop(FrameSession& session);
+/// The window loop one turn at a time, for whoever owns the loop: the desktop's `RunWindowLoop`
+/// below, or a browser's main-loop callback (web_main.cpp), which calls `Next` once per animation
+/// frame. Its state lives here, not on a caller's stack.
+class WindowLoop
+{
+public:
+    explicit WindowLoop(FrameSession& session);
+
+    struct Turn
+    {
+        bool Go = true;    ///< false: the loop is over (quit, or `session.Frames` run); call Finish
+        bool Away = false; ///< in the background or off screen: no frame ran; wait for an event
+        double Wait = 0.0; ///< seconds to sleep before the next turn to hold the frame rate
+    };
+    /// The events, then a frame unless the app is away.
+    Turn Next();
+    /// After the last turn: the loop's exit status.
+    int Finish();
+
+private:
+    FrameSession& _session;
+    PointerTracker _pointer;
+    int _rate;
+    FramePacer _pacer;
+    std::uint64_t _previousStart;
+    std::uint64_t _awaySince = 0;
+    bool _appInBackground = false; // SDL_APP_*ENTERBACKGROUND .. SDL_APP_DIDENTERFOREGROUND
+    bool _windowOffScreen = false; // minimised or hidden
+    bool _resumed = false;
+    bool _quit = false;
+    int _status = ExitSuccess;
+    std::int64_t _frame = 0;
+};
+
 /// Plays in `session.Window` until quit (the window, Escape, a quit signal) or `session.Frames`.
 int RunWindowLoop(FrameSession& session);
 

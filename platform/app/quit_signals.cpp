@@ -1,6 +1,7 @@
 #include "platform/app/quit_signals.h"
 
 #include "platform/core/log.h"
+#include "platform/core/threading.h"
 #include "platform/services/background_writer.h"
 
 #include <array>
@@ -108,7 +109,9 @@ QuitSignals::QuitSignals()
     for (std::size_t i = 0; i < QuitSignalNumbers.size(); ++i)
         sigaction(QuitSignalNumbers[i], &action, &g_previous[i]);
     g_installed = true;
-    g_watcher = std::make_unique<Watcher>();
+    // A page has no signals and no threads: the browser owns its closing.
+    if constexpr (HasThreads)
+        g_watcher = std::make_unique<Watcher>();
 }
 
 QuitSignals::~QuitSignals()

@@ -5,7 +5,6 @@
 
 #include "platform/app/app_window.h"
 #include "platform/app/frame_loops.h"
-#include "platform/app/frame_pacer.h"
 #include "platform/app/frame_runner.h"
 #include "platform/app/pointer_tracker.h"
 #include "platform/app/quit_signals.h"
@@ -38,166 +37,183 @@ int SwapIntervalFor(int fps, int refreshRate)
     return fps > 0 && refreshRate > fps && refreshRate % fps == 0 ? refreshRate / fps : 1;
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr bool InBrowser = true;
+#else
+constexpr bool InBrowser = false;
+#endif
+
 /// Longest sleep in the background before the loop looks at quit signals again, milliseconds.
 constexpr int BackgroundPollMs = 100;
 
 } // namespace
 
-int RunWindowLoop(FrameSession& session)
+WindowLoop::WindowLoop(FrameSession& session)
+    : _session(session), _rate(FrameRate::Effective()),
+      _pacer(session.Window->Vsync(), session.Window->RefreshRate(), _rate),
+      _previousStart(SDL_GetPerformanceCounter())
 {
-    const AppOptions& options = session.Options;
-    AppWindow& window = *session.Window;
-    FrameRunner& runner = session.Runner;
-
-    PointerTracker pointer;
-    int rate = FrameRate::Effective();
-    FramePacer pacer(window.Vsync(), window.RefreshRate(), rate);
+    AppWindow& window = *_session.Window;
     if (window.Vsync() && window.RefreshRate() > 0)
-        (void)window.SetSwapInterval(SwapIntervalFor(rate, window.RefreshRate()));
-    std::uint64_t previousStart = SDL_GetPerformanceCounter();
-    std::uint64_t awaySince = 0;
-    bool appInBackground = false; // SDL_APP_*ENTERBACKGROUND .. SDL_APP_DIDENTERFOREGROUND
-    bool windowOffScreen = false; // minimised or hidden
-    bool resumed = false;
-    bool quit = false;
-    int status = ExitSuccess;
-    std::int64_t frame = 0;
+        (void)window.SetSwapInterval(SwapIntervalFor(_rate, window.RefreshRate()));
+}
 
-    while (!quit && (session.Frames == 0 || frame < session.Frames))
+WindowLoop::Turn WindowLoop::Next()
+{
+    const AppOptions& options = _session.Options;
+    AppWindow& window = *_session.Window;
+    FrameRunner& runner = _session.Runner;
+    if (_quit || (_session.Frames != 0 && _frame >= _session.Frames))
+        return {.Go = false};
+
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const glm::ivec2 windowSize = window.WindowSize();
+    if (_session.BeforeFrame)
+        _session.BeforeFrame(_frame + 1);
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
     {
-        const std::uint64_t start = SDL_GetPerformanceCounter();
-        const glm::ivec2 windowSize = window.WindowSize();
-        if (session.BeforeFrame)
-            session.BeforeFrame(frame + 1);
-
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
+        switch (event.type)
         {
-            switch (event.type)
+        // Pending saves were made durable when these were sent (AppLifecycleWatch).
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            _quit = true;
+            break;
+        // A touch does not survive the background; some systems send only one of the two.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            _pointer.Release();
+            _appInBackground = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            _appInBackground = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event)
             {
-            // Pending saves were made durable when these were sent (AppLifecycleWatch).
-            case SDL_QUIT:
-            case SDL_APP_TERMINATING:
-                quit = true;
+            case SDL_WINDOWEVENT_CLOSE:
+                _quit = true;
                 break;
-            // A touch does not survive the background; some systems send only one of the two.
-            case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_DIDENTERBACKGROUND:
-                pointer.Release();
-                appInBackground = true;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                _pointer.Release();
                 break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                appInBackground = false;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                _pointer.Release();
+                _windowOffScreen = true;
                 break;
-            case SDL_WINDOWEVENT:
-                switch (event.window.event)
-                {
-                case SDL_WINDOWEVENT_CLOSE:
-                    quit = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    pointer.Release();
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    pointer.Release();
-                    windowOffScreen = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    windowOffScreen = false;
-                    break;
-                default:
-                    break;
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
-                    quit = true;
-                break;
-            case SDL_CONTROLLERDEVICEADDED:
-            case SDL_CONTROLLERDEVICEREMOVED:
-                window.OnControllerEvent(event);
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                _windowOffScreen = false;
                 break;
             default:
-                pointer.OnEvent(event, glm::vec2(windowSize));
                 break;
             }
-        }
-        if (const int signal = QuitSignals::Received())
-        {
-            Log::Info("Quitting on {}", QuitSignals::Name(signal));
-            quit = true;
-        }
-        if (quit)
             break;
-        if (appInBackground || windowOffScreen)
-        {
-            if (awaySince == 0)
-            {
-                awaySince = start;
-                Log::Info("The app is {}: no frames until it is back",
-                          appInBackground ? "in the background" : "off screen");
-                Audio::SetPaused(true);
-            }
-            // Sleeps until SDL has an event (left in the queue for the poll above) or the timeout.
-            (void)SDL_WaitEventTimeout(nullptr, BackgroundPollMs);
-            continue;
-        }
-        if (awaySince != 0)
-        {
-            Log::Info("The app is back after {:.1f} s away", Seconds(start - awaySince));
-            Audio::SetPaused(false);
-            awaySince = 0;
-            resumed = true;
-        }
-        ++frame;
-
-        if (const int wanted = FrameRate::Effective(); wanted != rate)
-        {
-            rate = wanted;
-            pacer.SetTargetRate(rate);
-            if (window.Vsync() && window.RefreshRate() > 0)
-                (void)window.SetSwapInterval(SwapIntervalFor(rate, window.RefreshRate()));
-        }
-
-        // The first frame has no previous one to measure against; the first one back from the
-        // background must not count the time away.
-        float measured = frame == 1 ? AppOptions::DefaultDt : float(Seconds(start - previousStart));
-        if (resumed)
-            measured = 1.0f / float(rate);
-        resumed = false;
-        previousStart = start;
-        measured = std::clamp(measured, 1e-6f, AppOptions::MaxDt);
-
-        FrameInput live;
-        live.Dt = options.FixedDt > 0.0f ? options.FixedDt : measured;
-        live.Pointer = pointer.SampleFrame();
-        live.ScreenSize = glm::vec2(windowSize);
-        runner.SetTouchPointer(pointer.IsTouch() && !session.Replay);
-        if (!runner.RunFrame(session.InputFor(frame, live)))
-            status = ExitFailure;
-        if (frame == 1) // a screenshot of this frame is no part of starting
-            Log::Info("First frame on screen {:.0f} ms after start",
-                      MillisecondsSinceStart() - runner.ScreenshotMilliseconds());
-
-        if (RestartRequest::Asked())
+        case SDL_KEYDOWN:
+            // A page is left by its browser, not by a key: Escape there would only stop the game.
+            if (!InBrowser && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+                _quit = true;
             break;
-
-        const double wait = pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()));
-        if (wait > 0.0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            window.OnControllerEvent(event);
+            break;
+        default:
+            _pointer.OnEvent(event, glm::vec2(windowSize));
+            break;
+        }
     }
-
-    if (!options.ScreenshotPath.empty() && !runner.ScreenshotWritten() && status == ExitSuccess &&
-        !RestartRequest::Asked())
+    if (const int signal = QuitSignals::Received())
     {
-        Log::Error("No screenshot: the window was closed after {} of {} frames", frame, session.Frames);
-        status = ExitFailure;
+        Log::Info("Quitting on {}", QuitSignals::Name(signal));
+        _quit = true;
     }
-    Log::Info("Window closed after {} frames", frame);
-    return status;
+    if (_quit)
+        return {.Go = false};
+    if (_appInBackground || _windowOffScreen)
+    {
+        if (_awaySince == 0)
+        {
+            _awaySince = start;
+            Log::Info("The app is {}: no frames until it is back",
+                      _appInBackground ? "in the background" : "off screen");
+            Audio::SetPaused(true);
+        }
+        return {.Away = true};
+    }
+    if (_awaySince != 0)
+    {
+        Log::Info("The app is back after {:.1f} s away", Seconds(start - _awaySince));
+        Audio::SetPaused(false);
+        _awaySince = 0;
+        _resumed = true;
+    }
+    ++_frame;
+
+    if (const int wanted = FrameRate::Effective(); wanted != _rate)
+    {
+        _rate = wanted;
+        _pacer.SetTargetRate(_rate);
+        if (window.Vsync() && window.RefreshRate() > 0)
+            (void)window.SetSwapInterval(SwapIntervalFor(_rate, window.RefreshRate()));
+    }
+
+    // The first frame has no previous one to measure against; the first one back from the
+    // background must not count the time away.
+    float measured = _frame == 1 ? AppOptions::DefaultDt : float(Seconds(start - _previousStart));
+    if (_resumed)
+        measured = 1.0f / float(_rate);
+    _resumed = false;
+    _previousStart = start;
+    measured = std::clamp(measured, 1e-6f, AppOptions::MaxDt);
+
+    FrameInput live;
+    live.Dt = options.FixedDt > 0.0f ? options.FixedDt : measured;
+    live.Pointer = _pointer.SampleFrame();
+    live.ScreenSize = glm::vec2(windowSize);
+    runner.SetTouchPointer(_pointer.IsTouch() && !_session.Replay);
+    if (!runner.RunFrame(_session.InputFor(_frame, live)))
+        _status = ExitFailure;
+    if (_frame == 1) // a screenshot of this frame is no part of starting
+        Log::Info("First frame on screen {:.0f} ms after start",
+                  MillisecondsSinceStart() - runner.ScreenshotMilliseconds());
+
+    // Start over: this loop ends here, and its owner loads the scene afresh (AppSession).
+    if (RestartRequest::Asked())
+    {
+        _quit = true;
+        return {.Go = false};
+    }
+    return {.Wait = _pacer.AfterSwap(Seconds(SDL_GetPerformanceCounter()))};
+}
+
+int WindowLoop::Finish()
+{
+    if (!_session.Options.ScreenshotPath.empty() && !_session.Runner.ScreenshotWritten() &&
+        _status == ExitSuccess && !RestartRequest::Asked())
+    {
+        Log::Error("No screenshot: the window was closed after {} of {} frames", _frame, _session.Frames);
+        _status = ExitFailure;
+    }
+    Log::Info("Window closed after {} frames", _frame);
+    return _status;
+}
+
+int RunWindowLoop(FrameSession& session)
+{
+    WindowLoop loop(session);
+    for (WindowLoop::Turn turn = loop.Next(); turn.Go; turn = loop.Next())
+    {
+        if (turn.Away) // sleeps until SDL has an event (left in the queue for the poll) or the timeout
+            (void)SDL_WaitEventTimeout(nullptr, BackgroundPollMs);
+        else if (turn.Wait > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(turn.Wait));
+    }
+    return loop.Finish();
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/threading.h"
 #include "platform/core/time.h"
 #include "platform/services/analytics_transport.h"
 #include "platform/services/durable_file.h"
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace platform
 {
@@ -99,10 +101,16 @@ class FileSink final : public AnalyticsSink
 public:
     explicit FileSink(std::filesystem::path file) : _file(std::move(file)), _run(NewAnalyticsId())
     {
-        _thread = std::thread([this] { Run(); });
+        if constexpr (HasThreads)
+            _thread = std::thread([this] { Run(); });
     }
     ~FileSink() override
     {
+        if (!HasThreads)
+        {
+            Flush();
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             _stopping = true;
@@ -119,11 +127,19 @@ public:
             std::lock_guard lock(_mutex);
             _pending.push_back(line.dump());
         }
+        if (!HasThreads)
+            Flush();
         _wake.notify_one();
     }
 
     void Flush() override
     {
+        if (!HasThreads)
+        {
+            // One thread: the lines go out here, in the file's order (a browser's file is memory).
+            WriteBatch(std::exchange(_pending, {}));
+            return;
+        }
         std::unique_lock lock(_mutex);
         const std::uint64_t target = _queued + _pending.size();
         _wake.notify_one();

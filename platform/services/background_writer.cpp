@@ -1,5 +1,6 @@
 #include "platform/services/background_writer.h"
 
+#include "platform/core/threading.h"
 #include "platform/services/durable_file.h"
 
 #include <algorithm>
@@ -26,8 +27,10 @@ OpenWriters& TheOpenWriters()
 } // namespace
 
 BackgroundWriter::BackgroundWriter(std::chrono::milliseconds minimumInterval)
-    : _minimumInterval(minimumInterval), _thread([this] { Run(); })
+    : _minimumInterval(minimumInterval)
 {
+    if constexpr (HasThreads)
+        _thread = std::thread([this] { Run(); });
     assert(minimumInterval.count() >= 0 && "the minimum interval between writes cannot be negative");
     OpenWriters& open = TheOpenWriters();
     std::lock_guard lock(open.Mutex);
@@ -85,6 +88,18 @@ BackgroundWriter::~BackgroundWriter()
 
 void BackgroundWriter::Close()
 {
+    if (!HasThreads)
+    {
+        if (_closed)
+            return;
+        _closed = true;
+        Unlist();
+        std::unique_lock lock(_mutex);
+        PromoteRetries();
+        _stopping = true;
+        WriteDue(lock);
+        return;
+    }
     if (!_thread.joinable())
         return;
     // First off the list: a FlushAll under way finishes with this writer before it stops.
@@ -128,6 +143,11 @@ void BackgroundWriter::Flush()
         return; // closed: everything went out before Close returned
     const std::uint64_t ticket = _lastTicket;
     _flushTicket = std::max(_flushTicket, ticket);
+    if (!HasThreads)
+    {
+        WriteDue(lock);
+        return;
+    }
     _wake.notify_one();
     _progress.wait(lock, [&] { return FlushDone(ticket); });
 }
@@ -175,64 +195,97 @@ void BackgroundWriter::PromoteRetries()
     }
 }
 
+std::size_t BackgroundWriter::PumpAll()
+{
+    if (HasThreads)
+        return 0; // each writer's thread keeps its own time
+    OpenWriters& open = TheOpenWriters();
+    std::lock_guard lock(open.Mutex);
+    std::size_t written = 0;
+    for (BackgroundWriter* writer : open.Writers)
+    {
+        std::unique_lock writerLock(writer->_mutex);
+        written += writer->WriteDue(writerLock);
+    }
+    return written;
+}
+
 void BackgroundWriter::Run()
 {
     std::unique_lock lock(_mutex);
     for (;;)
     {
-        // Pick the first slot that is due; otherwise remember when the earliest one will be.
-        const Clock::time_point now = Clock::now();
-        Slot* due = nullptr;
-        Clock::time_point wakeAt = Clock::time_point::max();
-        for (Slot& slot : _slots)
+        const Clock::time_point wakeAt = NextDue();
+        if (_due != nullptr)
         {
-            if (!slot.Pending)
-                continue;
-            const bool forced = _stopping || slot.OldestPendingTicket <= _flushTicket;
-            const Clock::time_point dueAt =
-                forced || !slot.Written ? Clock::time_point::min() : slot.LastWriteStart + _minimumInterval;
-            if (dueAt <= now)
-            {
-                due = &slot;
-                break;
-            }
-            wakeAt = std::min(wakeAt, dueAt);
-        }
-
-        if (due == nullptr)
-        {
-            if (_stopping)
-                return;
-            if (wakeAt == Clock::time_point::max())
-                _wake.wait(lock);
-            else
-                _wake.wait_until(lock, wakeAt);
+            WriteOne(lock);
             continue;
         }
-
-        // Take the bytes out under the lock, write without it: Submit must never wait on the disk.
-        // `due` may dangle once the lock is dropped (Submit can grow `_slots`), so copy what's needed.
-        const std::filesystem::path path = due->Path;
-        std::vector<std::uint8_t> bytes = std::move(due->Bytes);
-        due->Bytes.clear();
-        due->Pending = false;
-        due->Written = true;
-        due->LastWriteStart = now;
-        _inFlightTicket = due->OldestPendingTicket;
-
-        lock.unlock();
-        FileStatus status = WriteFileDurably(path, bytes);
-        lock.lock();
-
-        _inFlightTicket = 0;
-        ++_writeCount;
-        if (!status)
-            KeepFailedBytes(path, std::move(bytes));
-        if (_reports.size() == MaxQueuedReports)
-            _reports.erase(_reports.begin());
-        _reports.push_back({path, status.Ok, std::move(status.Message)});
-        _progress.notify_all();
+        if (_stopping)
+            return;
+        if (wakeAt == Clock::time_point::max())
+            _wake.wait(lock);
+        else
+            _wake.wait_until(lock, wakeAt);
     }
+}
+
+std::size_t BackgroundWriter::WriteDue(std::unique_lock<std::mutex>& lock)
+{
+    std::size_t written = 0;
+    for ((void)NextDue(); _due != nullptr; (void)NextDue(), ++written)
+        WriteOne(lock);
+    return written;
+}
+
+BackgroundWriter::Clock::time_point BackgroundWriter::NextDue()
+{
+    // Pick the first slot that is due; otherwise say when the earliest one will be.
+    _now = Clock::now();
+    _due = nullptr;
+    Clock::time_point wakeAt = Clock::time_point::max();
+    for (Slot& slot : _slots)
+    {
+        if (!slot.Pending)
+            continue;
+        const bool forced = _stopping || slot.OldestPendingTicket <= _flushTicket;
+        const Clock::time_point dueAt =
+            forced || !slot.Written ? Clock::time_point::min() : slot.LastWriteStart + _minimumInterval;
+        if (dueAt <= _now)
+        {
+            _due = &slot;
+            return _now;
+        }
+        wakeAt = std::min(wakeAt, dueAt);
+    }
+    return wakeAt;
+}
+
+void BackgroundWriter::WriteOne(std::unique_lock<std::mutex>& lock)
+{
+    // Take the bytes out under the lock, write without it: Submit must never wait on the disk.
+    // `_due` may dangle once the lock is dropped (Submit can grow `_slots`), so copy what's needed.
+    Slot* due = std::exchange(_due, nullptr);
+    const std::filesystem::path path = due->Path;
+    std::vector<std::uint8_t> bytes = std::move(due->Bytes);
+    due->Bytes.clear();
+    due->Pending = false;
+    due->Written = true;
+    due->LastWriteStart = _now;
+    _inFlightTicket = due->OldestPendingTicket;
+
+    lock.unlock();
+    FileStatus status = WriteFileDurably(path, bytes);
+    lock.lock();
+
+    _inFlightTicket = 0;
+    ++_writeCount;
+    if (!status)
+        KeepFailedBytes(path, std::move(bytes));
+    if (_reports.size() == MaxQueuedReports)
+        _reports.erase(_reports.begin());
+    _reports.push_back({path, status.Ok, std::move(status.Message)});
+    _progress.notify_all();
 }
 
 } // namespace platform

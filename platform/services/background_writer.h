@@ -78,6 +78,12 @@ public:
     /// it; set or clear it from the owner's thread while the writer lives.
     void SetBeforeFlushAll(std::function<void()> hook);
 
+    /// Without threads (the browser's build, platform/core/threading.h) nothing writes on its own:
+    /// the frame loop calls this after each frame to make the writes that are due, on its own thread,
+    /// with the same at-most-once-per-interval rule. Returns how many it made. With threads it
+    /// does nothing (each writer's thread keeps its own time).
+    static std::size_t PumpAll();
+
     /// Outcomes of the writes finished since the last call, oldest first. At most `MaxQueuedReports`
     /// are kept (the oldest go first).
     std::vector<Report> TakeReports();
@@ -101,6 +107,13 @@ private:
     };
 
     void Run();
+    /// Finds the first slot due now into `_due` (null when none); when none, returns when the
+    /// earliest pending one will be (max when none is pending). Under the lock.
+    Clock::time_point NextDue();
+    /// Writes `_due` (found by NextDue), dropping the lock meanwhile.
+    void WriteOne(std::unique_lock<std::mutex>& lock);
+    /// Writes every slot due now, one after the other; how many. Under the lock.
+    std::size_t WriteDue(std::unique_lock<std::mutex>& lock);
     void KeepFailedBytes(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
     void PromoteRetries(); ///< makes failed bytes pending again; under the lock
     bool FlushDone(std::uint64_t ticket) const;
@@ -119,7 +132,10 @@ private:
     std::vector<Report> _reports;
     std::function<void()> _beforeFlushAll;
     bool _stopping = false;
-    std::thread _thread; ///< last: starts after every other member is ready
+    bool _closed = false;     ///< without threads: Close has run
+    Slot* _due = nullptr;     ///< NextDue's find; valid under the lock until the next change of `_slots`
+    Clock::time_point _now{}; ///< when NextDue looked
+    std::thread _thread;      ///< last: starts after every other member is ready
 };
 
 } // namespace platform

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace platform
 {
 namespace
@@ -70,7 +74,14 @@ void Haptics::Play(HapticKind kind)
     if (CurrentPlayer())
         CurrentPlayer()(kind);
     else
+    {
+#ifdef __EMSCRIPTEN__
+        // A phone's browser buzzes through navigator.vibrate (Android's do; where there is none
+        // the call does nothing), for as long as a controller would rumble.
+        (void)emscripten_vibrate(static_cast<int>(RumbleOf(kind).Milliseconds));
+#endif
         ControllerRumble(kind);
+    }
 }
 
 void Haptics::SetPlayer(Player player)
