@@ -59,20 +59,6 @@ std::string ProgramName(int argc, char** argv)
     return std::filesystem::path(argv[0]).filename().string();
 }
 
-/// Undoes the process-wide settings `Run` makes (log file, data folder), so that tests calling
-/// `Run` leave no open file and no folder override behind.
-struct ProcessSettingsScope
-{
-    ~ProcessSettingsScope()
-    {
-        // The analytics sink goes first: closing it still logs, and may give the service a moment.
-        Analytics::SetSink(nullptr);
-        Analytics::Configure({});
-        Log::SetFile("");
-        PersistentData::SetFolderOverride({});
-    }
-};
-
 /// --format-content and --check-content-format: no scene, no data folder, only the content files.
 int FormatContentFiles(const std::string& program, const AppConfig& config, bool write)
 {
@@ -164,6 +150,19 @@ struct AppSession::State
     const AppConfig Config; ///< a copy: the caller's may be gone by the next frame
     AppOptions Options;
     std::unique_ptr<QuitSignals> Signals;
+    /// Undoes the process-wide settings `Run` makes (log file, data folder), so that tests calling
+    /// `Run` leave no open file and no folder override behind.
+    struct ProcessSettingsScope
+    {
+        ~ProcessSettingsScope()
+        {
+            // The analytics sink goes first: closing it still logs, and may give the service a moment.
+            Analytics::SetSink(nullptr);
+            Analytics::Configure({});
+            Log::SetFile("");
+            PersistentData::SetFolderOverride({});
+        }
+    };
     std::unique_ptr<ProcessSettingsScope> Settings;
     std::vector<FrameInput> Replay;
     std::int64_t Frames = 0;

@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace platform
 {
@@ -30,9 +32,16 @@ std::string UniqueName(const Transform& t, const TransformList& siblings)
 
 std::string UniquePath(const Scene& scene, const GameObject& go)
 {
-    std::string path;
+    // Top down, appended: GCC 12 at -O3 reports a false overflow for "/" + name inserted at the front.
+    std::vector<const Transform*> chain;
     for (const Transform* t = &go.GetTransform(); t; t = t->Parent())
-        path.insert(0, "/" + UniqueName(*t, t->Parent() ? t->Parent()->Children() : scene.Roots()));
+        chain.push_back(t);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        path += '/';
+        path += UniqueName(**it, (*it)->Parent() ? (*it)->Parent()->Children() : scene.Roots());
+    }
     return path;
 }
 } // namespace

@@ -2,6 +2,7 @@
 // state, visitors and their navigation included.
 
 #include "platform/app/input_record.h"
+#include "support/game_process.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,14 +15,6 @@
 
 namespace
 {
-
-std::string Read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::uint64_t Hash(const std::string& text)
 {
@@ -63,8 +56,8 @@ TEST(MainSceneDeterminism, TwoRunsWithTheSameSeedAndReplayEndInTheSameState)
     };
     ASSERT_EQ(run("a"), 0);
     ASSERT_EQ(run("b"), 0);
-    const std::string a = Read(dir / "a.json");
-    const std::string b = Read(dir / "b.json");
+    const std::string a = tidewood::test::ReadText(dir / "a.json");
+    const std::string b = tidewood::test::ReadText(dir / "b.json");
     ASSERT_GT(a.size(), 10000u);
     EXPECT_EQ(Hash(a), Hash(b));
     // The run did something worth comparing: the player walked off its start.

@@ -6,6 +6,7 @@
 #include "game/data/save_data.h"
 #include "platform/app/input_record.h"
 #include "support/file_fixtures.h"
+#include "support/game_process.h"
 #include "support/main_scene_record.h"
 
 #include <algorithm>
@@ -26,14 +27,6 @@
 namespace
 {
 using nlohmann::json;
-
-std::string Read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// One stretch of the session: a fresh press dragged toward a world direction, or hands off.
 struct Leg
@@ -174,11 +167,12 @@ TEST_F(PlayStateDump, AReplayedFirstLoopShowsTheMoneyEarnedAndTheWoodBuiltInTheD
     tidewood::test::WriteBytes(Dir / "data" / "save.vorn", game::SerializeSaveData(pastTutorial));
     std::ofstream(Dir / "loop.jsonl") << Replay(FirstLoop);
     ASSERT_EQ(Run("--replay " + (Dir / "loop.jsonl").string() + " --dump " + (Dir / "dump.json").string()), 0)
-        << Read(Dir / "err.txt");
-    const json dump = json::parse(Read(Dir / "dump.json"));
-    const json tuning =
-        json::parse(Read(std::filesystem::path(TIDEWOOD_ASSETS_DIR) / "data/forest.zone.json"), nullptr, true,
-                    /*ignore_comments=*/true);
+        << tidewood::test::ReadText(Dir / "err.txt");
+    const json dump = json::parse(tidewood::test::ReadText(Dir / "dump.json"));
+    const json tuning = json::parse(
+        tidewood::test::ReadText(std::filesystem::path(TIDEWOOD_ASSETS_DIR) / "data/forest.zone.json"),
+        nullptr, true,
+        /*ignore_comments=*/true);
     const json& table = tuning["TableData"][0];
 
     // Play state sits apart: never a scene field's twin.
@@ -265,7 +259,7 @@ TEST_F(PlayStateDump, AContentFileThatSetsPlayStateStopsTheGameWithStatusTwo)
         << R"({ "objects": [ { "name": "World", "children": [ { "name": "Player", "components": [
                { "type": "Player", "Money": 100000 } ] } ] } ] })";
     EXPECT_EQ(Run("--frames 1 --scene " + (Dir / "rich.scene.json").string()), 2);
-    const std::string err = Read(Dir / "err.txt");
+    const std::string err = tidewood::test::ReadText(Dir / "err.txt");
     EXPECT_NE(err.find("rich.scene.json: /World/Player: Player.Money: is play state, which the game keeps; "
                        "content cannot set it"),
               std::string::npos)
@@ -295,9 +289,9 @@ TEST(DumpPaths, BothBeachHutsAndEveryPooledCopyHaveTheirOwnPathRunAfterRun)
         const std::string command = std::string(TIDEWOOD_BINARY) + " --headless --frames 5 --seed 1 --dump " +
                                     dump.string() + " --data-dir " + data.string() + " 2> " +
                                     (folder / "err.txt").string();
-        ASSERT_EQ(std::system(command.c_str()), 0) << Read(folder / "err.txt");
+        ASSERT_EQ(std::system(command.c_str()), 0) << tidewood::test::ReadText(folder / "err.txt");
         std::vector<std::string> paths;
-        const json doc = json::parse(Read(dump));
+        const json doc = json::parse(tidewood::test::ReadText(dump));
         for (const json& o : doc["objects"])
             paths.push_back(o["path"].get<std::string>());
         runs.push_back(paths);
