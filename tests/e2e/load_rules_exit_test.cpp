@@ -31,8 +31,10 @@ json FromInstance(json value, const std::string& instance)
 {
     if (value.is_string() && value.get<std::string>().starts_with('/'))
         return instance + (value.get<std::string>() == "/" ? "" : value.get<std::string>());
-    for (auto& element : value)
-        element = FromInstance(element, instance);
+    // Only into arrays and objects: iterating a number or a flag visits the value itself.
+    if (value.is_array() || value.is_object())
+        for (auto& element : value)
+            element = FromInstance(element, instance);
     return value;
 }
 
@@ -80,7 +82,9 @@ json* Named(json& objects, const std::string& name, const std::string& parentPat
             continue;
         const json prefab = ReadContent(o["prefab"].get<std::string>());
         std::string relative;
-        const json* inner = InPrefab(prefab.value("children", json::array()), name, relative);
+        // Held here: the pointer InPrefab returns points into it.
+        const json children = prefab.value("children", json::array());
+        const json* inner = InPrefab(children, name, relative);
         if (!inner)
             continue;
         json patch = {{"path", relative}};
