@@ -399,7 +399,7 @@ std::string HelpText(std::string_view program, std::string_view defaultScene)
         "  --autoplay             the game plays itself from the data folder's state (needs --headless);\n"
         "                         default frame time 1/30 s; exit 3 when it stalls\n"
         "  --minutes M            autoplay plays at most M game minutes (default {8}); with\n"
-        "                         --sessions, each session's\n"
+        "                         --sessions, the length of each session\n"
         "  --idle                 with --autoplay: nobody plays (a phone left on the table); resident\n"
         "                         memory and frame time are printed every game hour\n"
         "  --sessions N           with --autoplay: play N sessions of --minutes each, as if the\n"
