@@ -7,12 +7,6 @@
 namespace platform
 {
 
-ReadFileResult ReadBoundedRegularFile(const std::filesystem::path& path, std::size_t maxBytes)
-{
-    // ReadWholeFile opens without following links and refuses anything but a regular file.
-    return ReadWholeFile(path, maxBytes);
-}
-
 SettingsFile::SettingsFile(std::filesystem::path folder) : _path(std::move(folder) / FileName)
 {
     (void)RemoveStaleTemporaryFiles(_path);
@@ -21,7 +15,8 @@ SettingsFile::SettingsFile(std::filesystem::path folder) : _path(std::move(folde
 SettingsFile::ReadResult SettingsFile::Read()
 {
     ReadResult result;
-    const ReadFileResult file = ReadBoundedRegularFile(_path, MaxBytes + 1);
+    // The shared bounded read: no link followed, nothing but a regular file, at most this much.
+    const ReadFileResult file = ReadWholeFile(_path, MaxBytes + 1);
     std::string fault;
     if (file.Outcome == ReadFileOutcome::NotFound)
         return result;

@@ -60,8 +60,4 @@ private:
     BackgroundWriter _writer{MinimumInterval};
 };
 
-/// Reads at most `maxBytes` of the regular file at `path` (no symbolic link, pipe or device); the
-/// one place the settings are read, so a shared bounded reader can replace it.
-ReadFileResult ReadBoundedRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
-
 } // namespace platform
