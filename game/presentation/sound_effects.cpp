@@ -64,15 +64,19 @@ void SoundEffects::OnEnable()
             [this](const platform::CollectionChange& c) { OnStackChanged(c); }));
 }
 
-void SoundEffects::Start()
+void SoundEffects::Awake()
 {
-    // Rendered now, before the first frame, so no sound is made in the middle of play.
+    // Rendered with the scene's load, before the first frame, so no sound is made in the middle of
+    // play; on the desktop the load runs beside the window's opening instead of before the first frame.
     _bankBytes = 0;
     const std::vector<const platform::SoundClip*> clips = Cues->AllClips();
     for (const platform::SoundClip* clip : clips)
         _bankBytes += clip->Bytes();
     platform::Log::Info("Sound bank: {} sounds, {} KiB", clips.size(), _bankBytes / 1024);
+}
 
+void SoundEffects::Start()
+{
     _panels.clear();
     const Locator& locator = *Locator::Instance();
     for (platform::GameObject* panel :

@@ -41,6 +41,7 @@ public:
     ZoneTypes Zone() const { return _zone; }
 
     void Reflect(platform::FieldVisitor& v) override;
+    void Awake() override;
     void OnEnable() override;
     void Start() override;
     void Update() override;
