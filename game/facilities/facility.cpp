@@ -26,7 +26,7 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "Type", Type);
     Field(v, "Level", Level);
     Field(v, "AppearClip", AppearClip);
-    Field(v, "MoneyStackReference", MoneyStackReference);
+    Field(v, "MoneyStackReference", MoneyStackReference, platform::Required); // where its visitors pay
     Field(v, "FacilityRenderers", FacilityRenderers);
     Field(v, "ResourceCalloutAnimation", ResourceCalloutAnimation);
     Field(v, "ResourceCalloutAppearClip", ResourceCalloutAppearClip);

@@ -123,7 +123,8 @@ void MoneyStack::AddMoneyToStack(std::uint32_t count)
 
 void MoneyStack::Update()
 {
-    InitializeIfNotInitialized();
+    // Nothing to do before the first banknote or glow, and both set the pile up: an empty pile
+    // never reaches for the money pool.
     const float dt = platform::Time::DeltaTime();
     if (_moneyIsBeingCollected && !MoneyList.empty())
     {

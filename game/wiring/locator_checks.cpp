@@ -7,6 +7,7 @@
 #include "game/facilities/ai_visitor.h"
 #include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
+#include "game/facilities/money_stack.h"
 #include "game/facilities/resource_expecting_facility_list.h"
 #include "game/facilities/visitor_queue.h"
 #include "game/player/follow_camera.h"
@@ -176,6 +177,13 @@ platform::ContentProblem Locator::CheckContent() const
                 "the scene's save controller " +
                     scene.FindObjectsOfType<SaveLoad>(true).front()->GetGameObject().Path() +
                     " is reached through it"};
+
+    // A pile lays each banknote it is paid from the money pool, so one without it fails at the first
+    // payment, long after the load.
+    if (!PoolMoney)
+        if (const std::vector<MoneyStack*> piles = scene.FindObjectsOfType<MoneyStack>(true); !piles.empty())
+            return {"PoolMoney", "the money pile " + piles.front()->GetGameObject().Path() +
+                                     " lays its banknotes from it"};
 
     // Every upgrade zone placed in the scene opens its panel and fills its rows through here.
     for (const UpgradeZone* zone : GetGameObject().GetScene().FindObjectsOfType<UpgradeZone>(true))

@@ -79,6 +79,7 @@ protected:
             { "name": "Ground", "components": [ { "type": "NavMeshSurface", "Size": [60, 60] } ] },
             { "name": "Services", "components": [
                 { "type": "Locator", "SaveLoadInstance": "/Services", "PoolWood": "/Wood",
+                  "PoolMoney": "/Wood",
                   "ForestData": "data/zone.zone.json", "BeachData": "data/zone.zone.json",
                   "ForestResourceExpectingFacilityList": "/Services/ForestExpecting",
                   "BeachResourceExpectingFacilityList": "/Services/BeachExpecting" },
@@ -116,7 +117,8 @@ protected:
     static std::string House(const std::string& name, const std::string& type, glm::vec3 at, bool active)
     {
         return fmt::format(R"({{ "name": "{0}", "active": {1}, "transform": {{ "position": [{2}, {3}, {4}] }},
-            "components": [ {{ "type": "Facility", "Type": "{5}", "PathfindingTarget": "/{0}/Door" }} ],
+            "components": [ {{ "type": "Facility", "Type": "{5}", "PathfindingTarget": "/{0}/Door",
+                             "MoneyStackReference": "/{0}" }}, {{ "type": "MoneyStack" }} ],
             "children": [ {{ "name": "Door", "transform": {{ "position": [0, 0, -2] }} }} ] }})",
                            name, active ? "true" : "false", at.x, at.y, at.z, type);
     }

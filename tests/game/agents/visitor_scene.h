@@ -53,8 +53,9 @@ protected:
     {
         return "{ \"name\": \"" + name + "\", \"transform\": { \"position\": " + Vec(position) +
                " }, \"components\": [ { \"type\": \"Facility\", \"Type\": \"" + type +
-               "\", \"PathfindingTarget\": \"/" + name +
-               "/Door\" } ], \"children\": [ { \"name\": \"Door\", \"transform\": { \"position\": [0, 0, -2] "
+               "\", \"PathfindingTarget\": \"/" + name + "/Door\", \"MoneyStackReference\": \"/" + name +
+               "\" }, { \"type\": \"MoneyStack\" } ], \"children\": [ { \"name\": \"Door\", \"transform\": { "
+               "\"position\": [0, 0, -2] "
                "} } ] }";
     }
 
@@ -74,7 +75,8 @@ protected:
         return "{ \"name\": \"" + name + "\", \"transform\": { \"position\": " + Vec(position) +
                " }, \"components\": [ { \"type\": \"Facility\", \"Type\": \"TableForest\", "
                "\"PathfindingTarget\": \"/" +
-               name + "\", \"VisitorAnchors\": [" + anchors + "] } ], \"children\": [" + children + "] }";
+               name + "\", \"MoneyStackReference\": \"/" + name + "\", \"VisitorAnchors\": [" + anchors +
+               "] }, { \"type\": \"MoneyStack\" } ], \"children\": [" + children + "] }";
     }
 
     /// Writes the content and loads the scene with `objects` (JSON objects, comma-separated) after the
@@ -87,7 +89,10 @@ protected:
             { "name": "Services", "components": [ { "type": "Locator",
                 "ForestVisitorPool": "/ForestVisitors", "BeachVisitorPool": "/BeachVisitors",
                 "ForestVisitorExitPoint": "/ForestExit", "BeachVisitorExitPoint": "/BeachExit",
-                "ForestData": "data/zone.zone.json", "BeachData": "data/zone.zone.json" } ] },
+                "ForestData": "data/zone.zone.json", "BeachData": "data/zone.zone.json",
+                "PoolMoney": "/Money" } ] },
+            { "name": "Money", "components": [ { "type": "GameObjectPool",
+                "Prefabs": ["prefabs/money.prefab.json"] } ] },
             { "name": "ForestVisitors", "components": [ { "type": "GameObjectPool",
                 "Prefabs": ["prefabs/visitor_forest.prefab.json"] } ] },
             { "name": "BeachVisitors", "components": [ { "type": "GameObjectPool",
@@ -146,6 +151,9 @@ private:
         for (const char* clip : {"idle", "walk", "sit"})
             Content.Write(std::string("clips/") + clip + ".clip.json",
                           std::string(R"({ "type": "Clip", "Length": 2, "WrapMode": "Loop" })"));
+        Content.Write("prefabs/money.prefab.json", R"({ "name": "Money", "components": [
+            { "type": "Resource", "ResourceType": "Money", "RendererInstance": "/" },
+            { "type": "MeshRenderer", "Shape": "Box", "Size": [0.4, 0.1, 0.2] } ] })");
         const std::string ladder = R"([{ "Value": 1, "Price": 0 }])";
         const std::string house = R"({ "Capacity": )" + std::to_string(houseCapacity) +
                                   R"(, "UsageDuration": 1000, "RequiredResourceCount": 1 })";

@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"HapticToggleWithoutItsOnImage",
              R"("type": "Image" }, { "type": "HapticToggler", "OffImage": "/Thing")",
              "HapticToggler.OnImage: must be set"},
-        Rule{"TutorialWithoutItsArrow", R"("type": "Onboarding")", "Onboarding.Arrow: must be set"}),
+        Rule{"TutorialWithoutItsArrow", R"("type": "Onboarding")", "Onboarding.Arrow: must be set"},
+        Rule{"FacilityWithNowhereToPay",
+             R"("type": "Facility", "Type": "HouseForest", "PathfindingTarget": "/Thing")",
+             "Facility.MoneyStackReference: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 
 } // namespace
@@ -134,10 +137,14 @@ TEST_P(LocatorNeedsTest, StopTheLoadAtTheLocatorsFieldNamingTheObjectThatNeedsIt
 
 INSTANTIATE_TEST_SUITE_P(
     Game, LocatorNeedsTest,
-    ::testing::Values(LocatorNeed{
-        "ASaveControllerTheLocatorDoesNotName",
-        R"({ "name": "Saves", "components": [ { "type": "SaveLoad" } ] })",
-        "Locator.SaveLoadInstance: the scene's save controller /Saves is reached through it"}),
+    ::testing::Values(
+        LocatorNeed{"ASaveControllerTheLocatorDoesNotName",
+                    R"({ "name": "Saves", "components": [ { "type": "SaveLoad" } ] })",
+                    "Locator.SaveLoadInstance: the scene's save controller /Saves is reached through it"},
+        LocatorNeed{
+            "APileWithNoMoneyPool",
+            R"({ "name": "House", "children": [ { "name": "Pile", "components": [ { "type": "MoneyStack" } ] } ] })",
+            "Locator.PoolMoney: the money pile /House/Pile lays its banknotes from it"}),
     [](const ::testing::TestParamInfo<LocatorNeed>& p) { return std::string(p.param.Name); });
 
 } // namespace

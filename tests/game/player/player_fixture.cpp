@@ -176,10 +176,13 @@ PlayerFixture::json PlayerFixture::Site(const std::string& name, glm::vec3 posit
 
 PlayerFixture::json PlayerFixture::House(const std::string& name, glm::vec3 position)
 {
-    return Obj(
-        name,
-        json::array({{{"type", "Facility"}, {"Type", "HouseForest"}, {"PathfindingTarget", "/" + name}}}),
-        json::array(), position);
+    return Obj(name,
+               json::array({{{"type", "Facility"},
+                             {"Type", "HouseForest"},
+                             {"PathfindingTarget", "/" + name},
+                             {"MoneyStackReference", "/" + name}},
+                            {{"type", "MoneyStack"}}}),
+               json::array(), position);
 }
 
 PlayerFixture::json PlayerFixture::Dropoff(const std::string& name, const std::string& housePath,
@@ -304,6 +307,7 @@ void PlayerFixture::Load(bool clearCaptures)
     Content.Write("prefabs/money.prefab.json", money.dump(2));
     json housePrefab = House("House", glm::vec3{0.0f});
     housePrefab["components"][0]["PathfindingTarget"] = "/"; // a prefab's own root
+    housePrefab["components"][0]["MoneyStackReference"] = "/";
     Content.Write("prefabs/house.prefab.json", housePrefab.dump(2));
     const json puff = {{"type", "PlayerSmoke"}, {"ScaleAnimationCurve", {{0, 0}, {1, 1}}}};
     Content.Write("prefabs/puff.prefab.json",

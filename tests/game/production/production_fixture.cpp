@@ -22,8 +22,8 @@ std::string FacilityPrefab(const std::string& name, const std::string& type)
 {
     // The template's own Level stays 0 in every pool, so a restored level can only come from the site.
     return R"({ "name": ")" + name + R"(", "components": [ { "type": "Facility", "Type": ")" + type +
-           R"(", "Level": 0, "PathfindingTarget": "/",
-           "VisitorAnchors": ["/", "/", "/", "/"] } ] })";
+           R"(", "Level": 0, "PathfindingTarget": "/", "MoneyStackReference": "/",
+           "VisitorAnchors": ["/", "/", "/", "/"] }, { "type": "MoneyStack" } ] })";
 }
 } // namespace
 

@@ -37,11 +37,14 @@ protected:
             Content.Write(
                 std::string("prefabs/") + zone + "_house.prefab.json",
                 std::string(R"({ "name": "House", "components": [ { "type": "Facility", "Type": "House)") +
-                    zone + R"(", "PathfindingTarget": "/" } ] })");
+                    zone +
+                    R"(", "PathfindingTarget": "/", "MoneyStackReference": "/" }, { "type": "MoneyStack" } ] })");
             Content.Write(
                 std::string("prefabs/") + zone + "_table.prefab.json",
                 std::string(R"({ "name": "Table", "components": [ { "type": "Facility", "Type": "Table)") +
-                    zone + R"(", "PathfindingTarget": "/", "VisitorAnchors": ["/"] } ] })");
+                    zone +
+                    R"(", "PathfindingTarget": "/", "VisitorAnchors": ["/"], "MoneyStackReference": "/" },
+                                     { "type": "MoneyStack" } ] })");
             Content.Write(std::string("prefabs/") + zone + "_visitor.prefab.json",
                           std::string(R"({ "name": "Visitor", "components": [ { "type": "NavMeshAgent" },
                                            { "type": "AIVisitor", "ZoneType": ")") +
@@ -156,7 +159,8 @@ TEST_F(ZoneContentTest, AUsedZoneMissingWhatItsUsersNeedStopsTheLoadAtTheLocator
         {"site, no tuning", BeachFieldsWithout("BeachData"), Site("BeachPlot", "HouseBeach"),
          at + "BeachData: the Beach zone is used by BuildingSite at /BeachPlot and needs its tuning data"},
         {"facility placed, no tuning", BeachFieldsWithout("BeachData"),
-         R"({ "name": "Bar", "components": [ { "type": "Facility", "Type": "TableBeach", "PathfindingTarget": "/Bar" } ] })",
+         R"({ "name": "Bar", "components": [ { "type": "Facility", "Type": "TableBeach", "PathfindingTarget": "/Bar",
+                                                "MoneyStackReference": "/Bar" }, { "type": "MoneyStack" } ] })",
          at + "BeachData: the Beach zone is used by Facility at /Bar and needs its tuning data"},
         {"queue, no visitor pool", BeachFieldsWithout("BeachVisitorPool"), Queue("Beach"),
          at + "BeachVisitorPool: the Beach zone is used by VisitorQueue at /BeachQueue and needs its own "
