@@ -23,8 +23,9 @@ namespace
 {
 glm::vec3 HalfExtentsOf(const platform::GameObject& banknote)
 {
+    // A banknote with nothing to show has no size: the pile lays it where the grid starts.
     const Resource* resource = banknote.GetComponent<Resource>();
-    return resource->RendererInstance->Bounds().Extents;
+    return resource->RendererInstance ? resource->RendererInstance->Bounds().Extents : glm::vec3(0.0f);
 }
 } // namespace
 

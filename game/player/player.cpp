@@ -25,14 +25,16 @@ namespace game
 void Player::Reflect(platform::FieldVisitor& v)
 {
     Field(v, "JoystickInstance", JoystickInstance);
-    Field(v, "ControllerInstance", ControllerInstance);
-    Field(v, "AnimatorInstance", AnimatorInstance);
-    Field(v, "GraphicsTransform", GraphicsTransform);
-    Field(v, "SkateboardInstance", SkateboardInstance);
+    // Every frame moves, turns and animates through these; the board is shown and hidden with its
+    // mode, and the hands and the gaze follow the IK targets.
+    Field(v, "ControllerInstance", ControllerInstance, platform::Required);
+    Field(v, "AnimatorInstance", AnimatorInstance, platform::Required);
+    Field(v, "GraphicsTransform", GraphicsTransform, platform::Required);
+    Field(v, "SkateboardInstance", SkateboardInstance, platform::Required);
     Field(v, "PlayerSmokePool", PlayerSmokePool, platform::Providing<PlayerSmoke>());
-    Field(v, "LeftHandIKTarget", LeftHandIKTarget);
-    Field(v, "RightHandIKTarget", RightHandIKTarget);
-    Field(v, "StackLookatIKTarget", StackLookatIKTarget);
+    Field(v, "LeftHandIKTarget", LeftHandIKTarget, platform::Required);
+    Field(v, "RightHandIKTarget", RightHandIKTarget, platform::Required);
+    Field(v, "StackLookatIKTarget", StackLookatIKTarget, platform::Required);
     Field(v, "SkateTiltIntensity", SkateTiltIntensity, platform::AtLeast(0));
     Field(v, "RunRotationPerSecond", RunRotationPerSecond, platform::Above(0));
     Field(v, "SkateRotationPerSecond", SkateRotationPerSecond, platform::Above(0));
@@ -72,6 +74,10 @@ platform::ContentProblem Player::CheckContent() const
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;
+    // The scene sets the smoke pool on its copy of the player prefab, so it is asked for here, in the
+    // scene, and not of the prefab on its own.
+    if (!PlayerSmokePool)
+        return {"PlayerSmokePool", "must be set: running puffs smoke from it"};
     const PlayerData* data = locator->PlayerDataInstance;
     if (!data)
         return {"", "the Locator has no PlayerDataInstance to tune the player by"};

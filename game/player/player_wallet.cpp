@@ -36,7 +36,8 @@ void Player::OnHoverboardButton()
     }
     const Locator& locator = *Locator::Instance();
     locator.UIBuyHoverboardPanel->SetActive(true);
-    locator.JoystickInstance->Enabled = false;
+    if (locator.JoystickInstance)
+        locator.JoystickInstance->Enabled = false;
     GameplayEvents::PanelOpened.Raise();
     const std::uint32_t price = locator.PlayerDataInstance->HoverboardPrice;
     locator.PurchaseHoverboardButton->SetInteractable(CanAfford(price));
@@ -62,7 +63,8 @@ void Player::OnPurchaseHoverboardButton()
     SaveLoad::Data().HoverboardBought = true;
     SaveLoad::MarkChanged();
     locator.UIBuyHoverboardPanel->SetActive(false);
-    locator.JoystickInstance->Enabled = true;
+    if (locator.JoystickInstance)
+        locator.JoystickInstance->Enabled = true;
     GameplayEvents::Purchased.Raise("purchase:hoverboard", 1.0f);
 }
 

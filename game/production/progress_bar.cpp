@@ -7,7 +7,7 @@ namespace game
 
 void ProgressBar::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "RendererInstance", RendererInstance);
+    Field(v, "RendererInstance", RendererInstance, platform::Required); // the fill slides on its material
 
     State(v, "Value", _value);
 }

@@ -185,6 +185,21 @@ platform::ContentProblem Locator::CheckContent() const
             return {"PoolMoney", "the money pile " + piles.front()->GetGameObject().Path() +
                                      " lays its banknotes from it"};
 
+    // The hoverboard's buttons open its panel and sell through it.
+    for (const platform::Button* button : scene.FindObjectsOfType<platform::Button>(true))
+        for (const platform::PersistentCall& call : button->OnClick.Calls)
+            if ((call.Method == "OnHoverboardButton" || call.Method == "OnPurchaseHoverboardButton") &&
+                call.Target && call.Target->GetComponent<Player>())
+            {
+                const char* missing = !UIBuyHoverboardPanel       ? "UIBuyHoverboardPanel"
+                                      : !PurchaseHoverboardButton ? "PurchaseHoverboardButton"
+                                                                  : nullptr;
+                if (missing)
+                    return {missing, "the button " + button->GetGameObject().Path() + " calls " +
+                                         call.Method +
+                                         " on the player, who opens the hoverboard's panel through it"};
+            }
+
     // Every upgrade zone placed in the scene opens its panel and fills its rows through here.
     for (const UpgradeZone* zone : GetGameObject().GetScene().FindObjectsOfType<UpgradeZone>(true))
         if (const char* missing = MissingPanelField(*this, zone->Type))

@@ -1,6 +1,7 @@
 // The game's components refuse values they cannot work with when a scene is loaded, with a message
 // a designer can act on, instead of failing (or dividing by zero) during play.
 
+#include "support/player_object.h"
 #include "support/registration.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
@@ -70,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
              R"("type": "Image" }, { "type": "HapticToggler", "OffImage": "/Thing")",
              "HapticToggler.OnImage: must be set"},
         Rule{"TutorialWithoutItsArrow", R"("type": "Onboarding")", "Onboarding.Arrow: must be set"},
+        Rule{"BarWithoutItsRenderer", R"("type": "ProgressBar")",
+             "ProgressBar.RendererInstance: must be set"},
+        Rule{"PlayerWithoutItsMover", R"("type": "Player", "ResourceStackPivot": "/Thing")",
+             "Player.ControllerInstance: must be set"},
         Rule{"FacilityWithNowhereToPay",
              R"("type": "Facility", "Type": "HouseForest", "PathfindingTarget": "/Thing")",
              "Facility.MoneyStackReference: must be set"}),
@@ -98,6 +103,32 @@ TEST_F(UpgradePanelWiringTest, AZoneWhosePanelTheLocatorLacksStopsTheLoadNamingT
     EXPECT_EQ(status.Message(),
               "main.scene.json: /Services: Locator.UIPlayerUpgradePanel: the Player upgrade zone "
               "/Zone opens its panel through it");
+}
+
+} // namespace
+
+namespace
+{
+
+class PlayerWiringTest : public tidewood::test::SceneFixture
+{
+};
+
+TEST_F(PlayerWiringTest, APlayerInASceneWithoutItsSmokePoolStopsTheLoadAtThePlayersField)
+{
+    // The prefab leaves the pool to the scene, so only a player placed in a scene is asked for it.
+    tidewood::test::RegisterAllTypes();
+    tidewood::test::TempContent content;
+    content.Write("player.data.json", R"({ "type": "PlayerData",
+        "MovementSpeed": [ { "Value": 4 } ], "CarryLimit": [ { "Value": 10 } ] })");
+    content.Write("main.scene.json", R"({ "objects": [
+        { "name": "Services", "components": [ { "type": "Locator", "PlayerInstance": "/Player",
+            "PlayerDataInstance": "player.data.json" } ] }, )" +
+                                         tidewood::test::PlayerObject("Player", "[0, 0, 0]", "") + " ] }");
+    const platform::LoadStatus status = content.LoadScene(GetScene());
+    ASSERT_FALSE(status.Ok());
+    EXPECT_EQ(status.Message(),
+              "main.scene.json: /Player: Player.PlayerSmokePool: must be set: running puffs smoke from it");
 }
 
 } // namespace
@@ -144,7 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
         LocatorNeed{
             "APileWithNoMoneyPool",
             R"({ "name": "House", "children": [ { "name": "Pile", "components": [ { "type": "MoneyStack" } ] } ] })",
-            "Locator.PoolMoney: the money pile /House/Pile lays its banknotes from it"}),
+            "Locator.PoolMoney: the money pile /House/Pile lays its banknotes from it"},
+        LocatorNeed{
+            "AHoverboardButtonWithNoPanel",
+            R"({ "name": "Player", "components": [ { "type": "Player", "enabled": false } ] },
+                       { "name": "Board", "components": [ { "type": "Button",
+                           "OnClick": { "Calls": [ { "Target": "/Player", "Method": "OnHoverboardButton" } ] } } ] })",
+            "Locator.UIBuyHoverboardPanel: the button /Board calls OnHoverboardButton on the player, who "
+            "opens the hoverboard's panel through it"}),
     [](const ::testing::TestParamInfo<LocatorNeed>& p) { return std::string(p.param.Name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "support/player_object.h"
 #include "support/registration.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,9 @@ FacilityFixture::~FacilityFixture()
 
 void FacilityFixture::Load(const std::string& objects)
 {
-    Content.Write("main.scene.json", R"({ "objects": [
+    Content.Write(
+        "main.scene.json",
+        R"({ "objects": [
         { "name": "Services", "components": [ { "type": "Locator",
             "PlayerInstance": "/Player", "PlayerDataInstance": "data/player.data.json",
             "ForestData": "data/forest.zone.json", "BeachData": "data/beach.zone.json",
@@ -166,21 +169,18 @@ void FacilityFixture::Load(const std::string& objects)
             "ForestVisitorPool": "/Pools/ForestVisitors", "BeachVisitorPool": "/Pools/BeachVisitors",
             "PoolHouseForest": ["/Pools/Houses"] } ] },
         { "name": "Pools", "children": [ )" +
-                                         Pool("Money", "money") + ", " + Pool("Burger", "burger") + ", " +
-                                         Pool("Houses", "house") + ", " +
-                                         Pool("ForestVisitors", "Forest_visitor") + ", " +
-                                         Pool("BeachVisitors", "Beach_visitor") + R"( ] },
+            Pool("Money", "money") + ", " + Pool("Burger", "burger") + ", " + Pool("Houses", "house") + ", " +
+            Pool("ForestVisitors", "Forest_visitor") + ", " + Pool("BeachVisitors", "Beach_visitor") + ", " +
+            tidewood::test::SmokePool(Content, "Smoke") + R"( ] },
         { "name": "Ground", "components": [ { "type": "NavMeshSurface", "Size": [80, 80] } ] },
         { "name": "ForestExit", "transform": { "position": [0, 0, 35] } },
         { "name": "BeachExit", "transform": { "position": [0, 0, -35] } },
         { "name": "ForestList", "components": [ { "type": "ResourceExpectingFacilityList",
             "TrackedFacilityTypes": ["HouseForest", "TableForest"] } ] },
         { "name": "BeachList", "components": [ { "type": "ResourceExpectingFacilityList",
-            "TrackedFacilityTypes": ["HouseBeach", "TableBeach"] } ] },
-        { "name": "Player", "transform": { "position": [0, 0, -20] },
-          "components": [ { "type": "Player", "enabled": false, "ResourceStackPivot": "/Player/Pivot" } ],
-          "children": [ { "name": "Pivot", "transform": { "position": [0, 1, 0] } } ] })" +
-                                         (objects.empty() ? "" : ",\n" + objects) + " ] }");
+            "TrackedFacilityTypes": ["HouseBeach", "TableBeach"] } ] }, )" +
+            tidewood::test::PlayerObject("Player", "[0, 0, -20]", "/Pools/Smoke", R"("enabled": false,)") +
+            (objects.empty() ? "" : ",\n" + objects) + " ] }");
     const platform::LoadStatus status = Content.LoadScene(GetScene());
     ASSERT_TRUE(status.Ok()) << status.Message();
 }

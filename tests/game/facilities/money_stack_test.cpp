@@ -285,4 +285,29 @@ TEST_F(MoneyStackTest, APileWithinItsGridPaysOneBanknoteAtATimeAsDesigned)
     EXPECT_EQ(ThePlayer().Money(), 10u) << "all five landed, 2 each";
     EXPECT_EQ(ThePile().BanknotesInFlight(), 0u);
 }
+
+// A banknote prefab with no renderer is content the loader accepts: it has nothing to show.
+class UnseenBanknoteTest : public tidewood::test::FacilityFixture
+{
+protected:
+    UnseenBanknoteTest()
+    {
+        Content.Write("prefabs/money.prefab.json", R"({ "name": "Money", "components": [
+            { "type": "Resource", "ResourceType": "Money", "MovementCurve": [[0, 0], [1, 1]] } ] })");
+        Load(Pile("Pile", "[10, 0, 4]"));
+    }
+};
+
+TEST_F(UnseenBanknoteTest, IsLaidAtThePilesOriginAndPaysLikeAnyOther)
+{
+    MoneyStack& pile = PileAt("/Pile");
+    pile.AddMoneyToStack(3);
+    ASSERT_EQ(pile.MoneyList.size(), 3u);
+    for (const platform::GameObject* banknote : pile.MoneyList)
+        EXPECT_EQ(banknote->GetTransform().Position(), glm::vec3(10.0f, 0.0f, 4.0f));
+    pile.StartGettingMoneyFromStack();
+    Step(16, 1.0f / 32.0f);
+    EXPECT_EQ(Services().PlayerInstance->Money(), 6u);
+    EXPECT_TRUE(pile.MoneyList.empty());
+}
 } // namespace

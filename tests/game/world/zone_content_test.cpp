@@ -89,7 +89,9 @@ protected:
     {
         return R"({ "name": ")" + name + R"(", "components": [ { "type": "BuildingSite", "BuildingType": ")" +
                type + R"(", "Bar": "/)" + name + R"(/Bar", "ExitPointWhenBuilt": "/)" + name + R"(" } ],
-                   "children": [ { "name": "Bar", "components": [ { "type": "ProgressBar" } ] } ] })";
+                   "children": [ { "name": "Bar", "components": [ { "type": "MeshRenderer", "Shape": "Plane" },
+                       { "type": "ProgressBar", "RendererInstance": "/)" +
+               name + R"(/Bar" } ] } ] })";
     }
     static std::string Queue(const std::string& zone)
     {

@@ -4,6 +4,7 @@
 #include "game/production/resource.h"
 #include "game/zones/trashcan.h"
 #include "platform/core/scene.h"
+#include "support/player_object.h"
 #include "support/registration.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
@@ -26,23 +27,23 @@ protected:
         _content.Write("wood.prefab.json", R"({ "name": "Wood", "components": [
             { "type": "MeshRenderer", "Size": [0.6, 0.3, 0.3] },
             { "type": "Resource", "RendererInstance": "/", "MovementCurve": [[0, 0], [1, 1]] } ] })");
-        _content.Write("main.scene.json", R"({ "objects": [
+        _content.Write("main.scene.json",
+                       R"({ "objects": [
             { "name": "Services", "components": [ { "type": "Locator", "PlayerInstance": "/Player",
                 "PlayerDataInstance": "player.data.json", "PoolWood": "/WoodPool" } ] },
             { "name": "WoodPool", "components": [
-                { "type": "GameObjectPool", "Prefabs": ["wood.prefab.json"] } ] },
+                { "type": "GameObjectPool", "Prefabs": ["wood.prefab.json"] } ] }, )" +
+                           tidewood::test::SmokePool(_content, "Smoke") + R"(,
             { "name": "Joystick", "active": false, "components": [ { "type": "Joystick" } ] },
             { "name": "Trashcan", "tag": "resource_waster", "components": [
                 { "type": "BoxCollider", "IsTrigger": true, "Size": [2, 2, 2], "Center": [0, 1, 0] },
                 { "type": "Trashcan", "ProgressBarReference": "/Trashcan/Bar" } ],
               "children": [ { "name": "Bar", "transform": { "position": [0, 2.5, 0] }, "components": [
                 { "type": "MeshRenderer", "Shape": "Plane" },
-                { "type": "ProgressBar", "RendererInstance": "/Trashcan/Bar" } ] } ] },
-            { "name": "Player", "transform": { "position": [0, 0, -6] }, "components": [
-                { "type": "CharacterMover" }, { "type": "Animator" },
-                { "type": "Player", "JoystickInstance": "/Joystick", "AnimatorInstance": "/Player",
-                  "ResourceStackPivot": "/Player/Pivot" } ],
-              "children": [ { "name": "Pivot", "transform": { "position": [0, 1, 0] } } ] } ] })");
+                { "type": "ProgressBar", "RendererInstance": "/Trashcan/Bar" } ] } ] }, )" +
+                           tidewood::test::PlayerObject("Player", "[0, 0, -6]", "/Smoke",
+                                                        R"("JoystickInstance": "/Joystick",)") +
+                           " ] }");
         const platform::LoadStatus status = _content.LoadScene(GetScene());
         EXPECT_TRUE(status.Ok()) << status.Message();
         Step(1, 0.25f);
