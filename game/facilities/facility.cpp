@@ -27,7 +27,7 @@ void Facility::Reflect(platform::FieldVisitor& v)
     Field(v, "Level", Level);
     Field(v, "AppearClip", AppearClip);
     Field(v, "MoneyStackReference", MoneyStackReference, platform::Required); // where its visitors pay
-    Field(v, "FacilityRenderers", FacilityRenderers);
+    Field(v, "FacilityRenderers", FacilityRenderers, platform::Required);     // each one fades with the use
     Field(v, "ResourceCalloutAnimation", ResourceCalloutAnimation);
     Field(v, "ResourceCalloutAppearClip", ResourceCalloutAppearClip);
     Field(v, "ResourceCalloutDisappearClip", ResourceCalloutDisappearClip);

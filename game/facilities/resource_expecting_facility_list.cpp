@@ -68,7 +68,7 @@ bool ResourceExpectingFacilityList::TryFindClosestFacilityToPosition(const glm::
 
 void ResourceDropoffZone::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "FacilityReference", FacilityReference);
+    Field(v, "FacilityReference", FacilityReference, platform::Required); // what the goods dropped here stock
 }
 
 void ResourceDropoffZone::OnPlayerEnter(PlayerContact& player)

@@ -74,8 +74,10 @@ platform::ContentProblem Player::CheckContent() const
     const Locator* locator = nullptr;
     if (platform::ContentProblem problem = Locator::CheckInScene(*this, locator); problem || !locator)
         return problem;
-    // The scene sets the smoke pool on its copy of the player prefab, so it is asked for here, in the
-    // scene, and not of the prefab on its own.
+    // The scene sets the joystick and the smoke pool on its copy of the player prefab, so they are
+    // asked for here, in the scene, and not of the prefab on its own.
+    if (!JoystickInstance)
+        return {"JoystickInstance", "must be set: the player is steered by it"};
     if (!PlayerSmokePool)
         return {"PlayerSmokePool", "must be set: running puffs smoke from it"};
     const PlayerData* data = locator->PlayerDataInstance;

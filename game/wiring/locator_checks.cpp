@@ -185,6 +185,12 @@ platform::ContentProblem Locator::CheckContent() const
             return {"PoolMoney", "the money pile " + piles.front()->GetGameObject().Path() +
                                      " lays its banknotes from it"};
 
+    // A joystick without the canvas cannot read the finger: the player would never move.
+    if (!UICanvas)
+        if (const std::vector<Joystick*> sticks = scene.FindObjectsOfType<Joystick>(true); !sticks.empty())
+            return {"UICanvas",
+                    "the joystick " + sticks.front()->GetGameObject().Path() + " measures the finger on it"};
+
     // The hoverboard's buttons open its panel and sell through it.
     for (const platform::Button* button : scene.FindObjectsOfType<platform::Button>(true))
         for (const platform::PersistentCall& call : button->OnClick.Calls)

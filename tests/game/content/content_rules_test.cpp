@@ -75,9 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
              "ProgressBar.RendererInstance: must be set"},
         Rule{"PlayerWithoutItsMover", R"("type": "Player", "ResourceStackPivot": "/Thing")",
              "Player.ControllerInstance: must be set"},
+        Rule{"DropOffForNoHouse", R"("type": "ResourceDropoffZone")",
+             "ResourceDropoffZone.FacilityReference: must be set"},
         Rule{"FacilityWithNowhereToPay",
              R"("type": "Facility", "Type": "HouseForest", "PathfindingTarget": "/Thing")",
-             "Facility.MoneyStackReference: must be set"}),
+             "Facility.MoneyStackReference: must be set"},
+        Rule{
+            "FacilityWithAnUnsetRenderer",
+            R"("type": "MoneyStack" }, { "type": "Facility", "Type": "HouseForest", "PathfindingTarget": "/Thing",
+                "MoneyStackReference": "/Thing", "FacilityRenderers": [null])",
+            "Facility.FacilityRenderers[0]: must be set"}),
     [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.Name); });
 
 } // namespace
@@ -114,21 +121,38 @@ class PlayerWiringTest : public tidewood::test::SceneFixture
 {
 };
 
-TEST_F(PlayerWiringTest, APlayerInASceneWithoutItsSmokePoolStopsTheLoadAtThePlayersField)
+TEST_F(PlayerWiringTest, APlayerInASceneWithoutItsJoystickOrSmokePoolStopsTheLoadAtThePlayersField)
 {
-    // The prefab leaves the pool to the scene, so only a player placed in a scene is asked for it.
-    tidewood::test::RegisterAllTypes();
-    tidewood::test::TempContent content;
-    content.Write("player.data.json", R"({ "type": "PlayerData",
-        "MovementSpeed": [ { "Value": 4 } ], "CarryLimit": [ { "Value": 10 } ] })");
-    content.Write("main.scene.json", R"({ "objects": [
-        { "name": "Services", "components": [ { "type": "Locator", "PlayerInstance": "/Player",
-            "PlayerDataInstance": "player.data.json" } ] }, )" +
-                                         tidewood::test::PlayerObject("Player", "[0, 0, 0]", "") + " ] }");
-    const platform::LoadStatus status = content.LoadScene(GetScene());
-    ASSERT_FALSE(status.Ok());
-    EXPECT_EQ(status.Message(),
-              "main.scene.json: /Player: Player.PlayerSmokePool: must be set: running puffs smoke from it");
+    // The prefab leaves both to the scene, so only a player placed in a scene is asked for them.
+    struct Case
+    {
+        const char* Fields;
+        const char* SmokePool;
+        const char* Expected;
+    };
+    for (const Case& c :
+         {Case{"", "/Smoke", "Player.JoystickInstance: must be set: the player is steered by it"},
+          Case{R"("JoystickInstance": "/Joystick",)", "",
+               "Player.PlayerSmokePool: must be set: running puffs smoke from it"}})
+    {
+        tidewood::test::RegisterAllTypes();
+        tidewood::test::TempContent content;
+        content.Write("player.data.json", R"({ "type": "PlayerData",
+            "MovementSpeed": [ { "Value": 4 } ], "CarryLimit": [ { "Value": 10 } ] })");
+        content.Write("main.scene.json",
+                      R"({ "objects": [
+            { "name": "Services", "components": [ { "type": "Locator", "PlayerInstance": "/Player",
+                "PlayerDataInstance": "player.data.json", "UICanvas": "/UI" } ] },
+            { "name": "UI", "components": [ { "type": "Canvas" } ] },
+            { "name": "Joystick", "active": false, "components": [ { "type": "Joystick" } ] }, )" +
+                          tidewood::test::SmokePool(content, "Smoke") + ", " +
+                          tidewood::test::PlayerObject("Player", "[0, 0, 0]", c.SmokePool, c.Fields) +
+                          " ] }");
+        const platform::LoadStatus status = content.LoadScene(GetScene());
+        ASSERT_FALSE(status.Ok()) << c.Expected;
+        EXPECT_EQ(status.Message(), std::string("main.scene.json: /Player: ") + c.Expected);
+        ResetScene();
+    }
 }
 
 } // namespace
@@ -176,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
             "APileWithNoMoneyPool",
             R"({ "name": "House", "children": [ { "name": "Pile", "components": [ { "type": "MoneyStack" } ] } ] })",
             "Locator.PoolMoney: the money pile /House/Pile lays its banknotes from it"},
+        LocatorNeed{"AJoystickWithNoCanvas",
+                    R"({ "name": "Stick", "components": [ { "type": "Joystick" } ] })",
+                    "Locator.UICanvas: the joystick /Stick measures the finger on it"},
         LocatorNeed{
             "AHoverboardButtonWithNoPanel",
             R"({ "name": "Player", "components": [ { "type": "Player", "enabled": false } ] },

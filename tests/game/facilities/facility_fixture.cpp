@@ -156,11 +156,10 @@ FacilityFixture::~FacilityFixture()
 
 void FacilityFixture::Load(const std::string& objects)
 {
-    Content.Write(
-        "main.scene.json",
-        R"({ "objects": [
+    Content.Write("main.scene.json",
+                  R"({ "objects": [
         { "name": "Services", "components": [ { "type": "Locator",
-            "PlayerInstance": "/Player", "PlayerDataInstance": "data/player.data.json",
+            "PlayerInstance": "/Player", "PlayerDataInstance": "data/player.data.json", "UICanvas": "/UI",
             "ForestData": "data/forest.zone.json", "BeachData": "data/beach.zone.json",
             "ForestVisitorExitPoint": "/ForestExit", "BeachVisitorExitPoint": "/BeachExit",
             "ForestResourceExpectingFacilityList": "/ForestList",
@@ -169,18 +168,22 @@ void FacilityFixture::Load(const std::string& objects)
             "ForestVisitorPool": "/Pools/ForestVisitors", "BeachVisitorPool": "/Pools/BeachVisitors",
             "PoolHouseForest": ["/Pools/Houses"] } ] },
         { "name": "Pools", "children": [ )" +
-            Pool("Money", "money") + ", " + Pool("Burger", "burger") + ", " + Pool("Houses", "house") + ", " +
-            Pool("ForestVisitors", "Forest_visitor") + ", " + Pool("BeachVisitors", "Beach_visitor") + ", " +
-            tidewood::test::SmokePool(Content, "Smoke") + R"( ] },
+                      Pool("Money", "money") + ", " + Pool("Burger", "burger") + ", " +
+                      Pool("Houses", "house") + ", " + Pool("ForestVisitors", "Forest_visitor") + ", " +
+                      Pool("BeachVisitors", "Beach_visitor") + ", " +
+                      tidewood::test::SmokePool(Content, "Smoke") + R"( ] },
         { "name": "Ground", "components": [ { "type": "NavMeshSurface", "Size": [80, 80] } ] },
         { "name": "ForestExit", "transform": { "position": [0, 0, 35] } },
         { "name": "BeachExit", "transform": { "position": [0, 0, -35] } },
         { "name": "ForestList", "components": [ { "type": "ResourceExpectingFacilityList",
             "TrackedFacilityTypes": ["HouseForest", "TableForest"] } ] },
         { "name": "BeachList", "components": [ { "type": "ResourceExpectingFacilityList",
-            "TrackedFacilityTypes": ["HouseBeach", "TableBeach"] } ] }, )" +
-            tidewood::test::PlayerObject("Player", "[0, 0, -20]", "/Pools/Smoke", R"("enabled": false,)") +
-            (objects.empty() ? "" : ",\n" + objects) + " ] }");
+            "TrackedFacilityTypes": ["HouseBeach", "TableBeach"] } ] },
+        { "name": "UI", "components": [ { "type": "Canvas" } ] },
+        { "name": "Joystick", "active": false, "components": [ { "type": "Joystick" } ] }, )" +
+                      tidewood::test::PlayerObject("Player", "[0, 0, -20]", "/Pools/Smoke",
+                                                   R"("enabled": false, "JoystickInstance": "/Joystick",)") +
+                      (objects.empty() ? "" : ",\n" + objects) + " ] }");
     const platform::LoadStatus status = Content.LoadScene(GetScene());
     ASSERT_TRUE(status.Ok()) << status.Message();
 }

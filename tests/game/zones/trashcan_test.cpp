@@ -29,11 +29,12 @@ protected:
             { "type": "Resource", "RendererInstance": "/", "MovementCurve": [[0, 0], [1, 1]] } ] })");
         _content.Write("main.scene.json",
                        R"({ "objects": [
-            { "name": "Services", "components": [ { "type": "Locator", "PlayerInstance": "/Player",
+            { "name": "Services", "components": [ { "type": "Locator", "PlayerInstance": "/Player", "UICanvas": "/UI",
                 "PlayerDataInstance": "player.data.json", "PoolWood": "/WoodPool" } ] },
             { "name": "WoodPool", "components": [
                 { "type": "GameObjectPool", "Prefabs": ["wood.prefab.json"] } ] }, )" +
                            tidewood::test::SmokePool(_content, "Smoke") + R"(,
+            { "name": "UI", "components": [ { "type": "Canvas" } ] },
             { "name": "Joystick", "active": false, "components": [ { "type": "Joystick" } ] },
             { "name": "Trashcan", "tag": "resource_waster", "components": [
                 { "type": "BoxCollider", "IsTrigger": true, "Size": [2, 2, 2], "Center": [0, 1, 0] },
