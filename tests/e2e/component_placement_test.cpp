@@ -9,6 +9,9 @@
 // tables meet whatever was placed: from a fresh start for half the placements, and for the other
 // half from fixtures/half_way.save.vorn (a game 45 minutes in: both zones open, every site built,
 // helpers hired), taken in turn so that each kind meets both.
+//
+// The same minute judges every reference the shipped scene and prefabs set, left out one at a time
+// (a field deleted, or one element of a list emptied): the load names it, or the game plays without it.
 
 #include "platform/assets/registry.h"
 #include "support/game_process.h"
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -70,6 +74,39 @@ struct Placement
     bool HalfWay; ///< starts from the half-way save instead of a fresh start
 };
 
+/// Plays one autoplayed game minute in the worker folder `dir` with `file` (relative to its assets)
+/// replaced by `doc`, from a fresh start or the half-way save, then puts the file back. Empty when
+/// the game played (`played` counts it) or the loader refused with its located message; otherwise
+/// what happened, with the end of the log.
+std::string PlayAMinuteWith(const std::filesystem::path& dir, const std::string& file,
+                            const nlohmann::json& doc, bool halfWay, std::atomic<int>& played)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = dir / "assets" / file;
+    const std::string original = tidewood::test::ReadText(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << doc.dump(1);
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    if (halfWay)
+        fs::copy_file(HalfWaySave, dir / "data" / "save.vorn");
+    // A tenth of a second a frame: the bot still builds the first house and takes its money in the
+    // minute, at a third of the default frames.
+    const int status = tidewood::test::RunWorkerGame(
+        dir, {"--headless", "--autoplay", "--minutes", "1", "--dt", "0.1"}, PlacementSecondsPerRun);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+    const std::string err = tidewood::test::ReadText(dir / "stderr.txt");
+    const bool exited = WIFEXITED(status);
+    if (exited && WEXITSTATUS(status) == 0)
+        ++played;
+    // A refusal is the loader's, with its located message.
+    if (exited && (WEXITSTATUS(status) == 0 ||
+                   (WEXITSTATUS(status) == 2 && err.find("Cannot load the scene: ") != std::string::npos)))
+        return {};
+    return std::string(halfWay ? "half way" : "fresh start") + ": " +
+           tidewood::test::DescribeWaitStatus(status, PlacementSecondsPerRun) + "\n" +
+           (err.size() > 600 ? "..." + err.substr(err.size() - 600) : err);
+}
+
 TEST(ComponentPlacement, EveryKindOnEveryKindOfObjectLoadsWithStatusTwoOrPlaysAMinute)
 {
     namespace fs = std::filesystem;
@@ -107,38 +144,113 @@ TEST(ComponentPlacement, EveryKindOnEveryKindOfObjectLoadsWithStatusTwoOrPlaysAM
             const PlacementTarget& target = PlacementTargets[p.Target];
             json doc = originals[p.Target];
             doc[json::json_pointer(target.Pointer)]["components"].push_back({{"type", p.Kind}});
-            const fs::path file = dir / "assets" / target.File;
-            const std::string original = tidewood::test::ReadText(file);
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << doc.dump(1);
-            fs::remove_all(dir / "data");
-            fs::create_directories(dir / "data");
-            if (p.HalfWay)
-                fs::copy_file(HalfWaySave, dir / "data" / "save.vorn");
-            // A tenth of a second a frame: the bot still builds the first house and takes its
-            // money in the minute, at a third of the default frames.
-            const int status = tidewood::test::RunWorkerGame(
-                dir, {"--headless", "--autoplay", "--minutes", "1", "--dt", "0.1"}, PlacementSecondsPerRun);
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
-            const std::string err = tidewood::test::ReadText(dir / "stderr.txt");
-            const bool exited = WIFEXITED(status);
-            if (exited && WEXITSTATUS(status) == 0)
-                ++played;
-            // A refusal is the loader's, with its located message.
-            if (exited &&
-                (WEXITSTATUS(status) == 0 ||
-                 (WEXITSTATUS(status) == 2 && err.find("Cannot load the scene: ") != std::string::npos)))
-                return;
-            std::lock_guard lock(failuresMutex);
-            failures.push_back(p.Kind + " on " + target.File + " at '" + target.Pointer + "' (" +
-                               (p.HalfWay ? "half way" : "fresh start") +
-                               "): " + tidewood::test::DescribeWaitStatus(status, PlacementSecondsPerRun) +
-                               "\n" + (err.size() > 600 ? "..." + err.substr(err.size() - 600) : err));
+            if (std::string failure = PlayAMinuteWith(dir, target.File, doc, p.HalfWay, played);
+                !failure.empty())
+            {
+                std::lock_guard lock(failuresMutex);
+                failures.push_back(p.Kind + " on " + target.File + " at '" + target.Pointer + "', " +
+                                   failure);
+            }
         });
 
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
     // Most kinds play on most objects; if none did, the runs tried nothing.
     EXPECT_GT(played.load(), static_cast<int>(placements.size() / 4));
+    if (failures.empty())
+        fs::remove_all(base);
+}
+
+/// One reference left out: the JSON pointer of a component's field, or of one element of its list.
+struct LeftOut
+{
+    std::string File;
+    std::string Pointer;
+    bool Element; ///< an element emptied (null), not the field deleted
+};
+
+bool IsReference(const nlohmann::json& value)
+{
+    if (!value.is_string())
+        return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    return text.starts_with("/") || text.ends_with(".json");
+}
+
+/// Every reference the components of `node` and its descendants set, by pointer from `at`.
+void CollectReferences(const nlohmann::json& node, const std::string& file, const std::string& at,
+                       std::vector<LeftOut>& out)
+{
+    if (!node.is_object())
+        return;
+    if (const auto components = node.find("components"); components != node.end() && components->is_array())
+        for (std::size_t c = 0; c < components->size(); ++c)
+            for (const auto& [name, value] : (*components)[c].items())
+            {
+                const std::string field = at + "/components/" + std::to_string(c) + "/" + name;
+                if (name != "type" && IsReference(value))
+                    out.push_back({file, field, false});
+                if (value.is_array())
+                    for (std::size_t e = 0; e < value.size(); ++e)
+                        if (IsReference(value[e]))
+                            out.push_back({file, field + "/" + std::to_string(e), true});
+            }
+    for (const char* list : {"objects", "children"})
+        if (const auto children = node.find(list); children != node.end() && children->is_array())
+            for (std::size_t i = 0; i < children->size(); ++i)
+                CollectReferences((*children)[i], file, at + "/" + list + "/" + std::to_string(i), out);
+}
+
+TEST(ComponentPlacement, EveryReferenceOfTheShippedContentLeftOutLoadsWithStatusTwoOrPlaysAMinute)
+{
+    namespace fs = std::filesystem;
+    using nlohmann::json;
+    const fs::path assets = TIDEWOOD_ASSETS_DIR;
+    std::map<std::string, json> docs;
+    for (const auto& entry : fs::recursive_directory_iterator(assets))
+    {
+        const std::string rel = fs::relative(entry.path(), assets).generic_string();
+        if (entry.is_regular_file() && entry.path().extension() == ".json" &&
+            (rel == "scenes/main.scene.json" || rel.starts_with("prefabs/")))
+            docs[rel] = json::parse(tidewood::test::ReadText(entry.path()), nullptr, true, true);
+    }
+    std::vector<LeftOut> all;
+    for (const auto& [file, doc] : docs)
+        CollectReferences(doc, file, "", all);
+    ASSERT_GT(all.size(), 200u) << "the shipped content is wired through references";
+    std::vector<LeftOut> cases;
+    for (std::size_t i = 0; i < all.size(); i += PlacementSampleEvery)
+        cases.push_back(all[i]);
+
+    const fs::path base = fs::temp_directory_path() / ("tidewood_references_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    std::atomic<int> played{0};
+    std::mutex failuresMutex;
+    std::vector<std::string> failures;
+    tidewood::test::ForEachOnGameWorkers(
+        base, cases.size(),
+        [&](const fs::path& dir, std::size_t i)
+        {
+            const LeftOut& c = cases[i];
+            json doc = docs.at(c.File);
+            const json::json_pointer pointer(c.Pointer);
+            if (c.Element)
+                doc[pointer] = nullptr;
+            else
+                doc[pointer.parent_pointer()].erase(pointer.back());
+            // Alternate starts, so that the references a later game uses (the Beach, the helpers,
+            // built houses) are left out of one too.
+            if (std::string failure = PlayAMinuteWith(dir, c.File, doc, i % 2 == 1, played); !failure.empty())
+            {
+                std::lock_guard lock(failuresMutex);
+                failures.push_back(c.File + " without " + c.Pointer + ", " + failure);
+            }
+        });
+
+    for (const std::string& f : failures)
+        ADD_FAILURE() << f;
+    // Many references are decoration or read only in a later game; some must play.
+    EXPECT_GT(played.load(), static_cast<int>(cases.size() / 10));
     if (failures.empty())
         fs::remove_all(base);
 }
