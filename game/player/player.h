@@ -113,6 +113,9 @@ public:
     void TrashStack(platform::Transform* target);
     void OnBuildingBuilt(std::int32_t instanceId, Facility* facility);
     void OnCollectionChanged(const platform::CollectionChange& change);
+    /// Puts `items` (taken from their pools) back on the stack as a restart found it: no pick-up, so
+    /// the change is not announced (no buzz for each item).
+    void RestoreCarried(const std::vector<Resource*>& items);
     /// The carry limit at the current level.
     std::int32_t CarryLimit() const;
     /// The stack's height: the sum of its items' heights, in-flight items included.
@@ -186,6 +189,7 @@ private:
     float _createRunSmokeElapsed = 0.0f;
     Wallet _wallet;
     bool _hasStack = false;
+    bool _restoringStack = false; ///< RestoreCarried is putting items back: changes go unannounced
     float _currentLookAtWeight = 0.0f;
     float _targetLookAtWeight = 0.0f;
     float _lookAtWeightVelocity = 0.0f;

@@ -196,7 +196,16 @@ void Player::OnBuildingBuilt(std::int32_t instanceId, Facility*)
 
 void Player::OnCollectionChanged(const platform::CollectionChange&)
 {
-    GameplayEvents::CarriedStackChanged.Raise();
+    if (!_restoringStack)
+        GameplayEvents::CarriedStackChanged.Raise();
+}
+
+void Player::RestoreCarried(const std::vector<Resource*>& items)
+{
+    _restoringStack = true;
+    for (Resource* item : items)
+        _stack.Receive(*item);
+    _restoringStack = false;
 }
 
 } // namespace game

@@ -160,24 +160,20 @@ void SideState::GiveBack()
         if (locator.FollowCameraInstance)
             locator.FollowCameraInstance->SetPositionInstant();
     }
-    if (player && player->ResourceStackPivot)
+    if (player)
     {
-        // Giving the stack back is not the player picking anything up: no buzz for each item.
-        SaveData& data = SaveLoad::Data();
-        const bool haptics = data.HapticEnabled;
-        data.HapticEnabled = false;
-        CarriedStack stack(player->CollectedResources, player->ResourceStackPivot);
         const auto limit = static_cast<std::size_t>(std::max(0, player->CarryLimit()));
+        std::vector<Resource*> items;
         for (ResourceTypes kind : _restored.Carried)
         {
             GameObjectPool* pool = PoolOf(kind);
-            if (!pool || stack.Count() >= limit)
+            if (!pool || player->CollectedResources.Count() + items.size() >= limit)
                 continue;
             Resource* item = pool->EnableOrCreateObject()->GetComponent<Resource>();
             item->Pool = pool;
-            stack.Receive(*item);
+            items.push_back(item);
         }
-        data.HapticEnabled = haptics;
+        player->RestoreCarried(items);
     }
 
     _offlineWaiting = _restored.OfflineMoney;

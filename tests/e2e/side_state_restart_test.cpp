@@ -2,6 +2,7 @@
 // pointer: money on the piles (above their grids too), the zone the player was in with the camera
 // there, and the stack they carried. A damaged side record starts the game as before.
 
+#include "game/core/gameplay_events.h"
 #include "game/data/save_data.h"
 #include "game/data/side_record.h"
 #include "game/data/side_record_file.h"
@@ -101,7 +102,13 @@ TEST_F(SideStateRestartTest, PileMoneyTheZoneAndTheCarriedStackComeBackAfterAQui
     const std::uint32_t money = ThePlayer().Money();
     Quit();
 
-    StartGame();
+    int stackChanges = 0;
+    {
+        const platform::Connection counting =
+            game::GameplayEvents::CarriedStackChanged.Subscribe([&] { ++stackChanges; });
+        StartGame();
+    }
+    EXPECT_EQ(stackChanges, 0) << "giving the stack back is no pick-up: nothing buzzes for it";
     EXPECT_LT(FlatDistance(ThePlayer().GetTransform().Position(), beachStart), 0.5f) << "back on the Beach";
     const glm::vec3 camera = Locator::Instance()->FollowCameraInstance->GetTransform().Position();
     EXPECT_GT(camera.x, 40.0f) << "the camera is on the Beach with the player";
