@@ -14,8 +14,10 @@
 #include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/production/resource.h"
+#include "game/production/resource_producer.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
+#include "game/world/station_kinds.h"
 #include "game/world/zone_table.h"
 #include "game/zones/upgrade_widgets.h"
 #include "game/zones/upgrade_zone.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/text.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace game
@@ -106,40 +109,42 @@ std::vector<std::pair<const platform::GameObject*, std::string>> ObjectsOf(const
 
 namespace
 {
-/// The first locator field an upgrade zone of `kind` opens or fills that the scene left empty.
-const char* MissingPanelField(const Locator& l, UpgradeZoneTypes kind)
+/// The first locator field `zone` opens or fills that the scene left empty.
+std::optional<std::string_view> MissingPanelField(const Locator& l, const UpgradeZone& zone)
 {
     struct Need
     {
         bool Set;
-        const char* Name;
+        std::string_view Name;
     };
-    auto first = [](std::initializer_list<Need> needs) -> const char*
+    auto first = [](std::initializer_list<Need> needs) -> std::optional<std::string_view>
     {
         for (const Need& n : needs)
             if (!n.Set)
                 return n.Name;
-        return nullptr;
+        return std::nullopt;
     };
-    switch (kind)
+    switch (zone.Type)
     {
     case UpgradeZoneTypes::Player:
         return first({{l.UIPlayerUpgradePanel != nullptr, "UIPlayerUpgradePanel"},
                       {l.PlayerMovementSpeed != nullptr, "PlayerMovementSpeed"},
                       {l.PlayerCarryLimit != nullptr, "PlayerCarryLimit"}});
     case UpgradeZoneTypes::Chef:
-        return first({{l.UIChefUpgradePanel != nullptr, "UIChefUpgradePanel"},
-                      {l.ChefSpeed != nullptr, "ChefSpeed"},
-                      {l.ChefCapacity != nullptr, "ChefCapacity"}});
     case UpgradeZoneTypes::Barrista:
-        return first({{l.UIBarristaUpgradePanel != nullptr, "UIBarristaUpgradePanel"},
-                      {l.BarristaSpeed != nullptr, "BarristaSpeed"},
-                      {l.BarristaCapacity != nullptr, "BarristaCapacity"}});
     case UpgradeZoneTypes::ForestWoodcutter:
     case UpgradeZoneTypes::BeachWoodcutter:
-        return first({{l.UIWoodcutterUpgradePanel != nullptr, "UIWoodcutterUpgradePanel"},
-                      {l.WoodcutterSpeed != nullptr, "WoodcutterSpeed"},
-                      {l.WoodcutterCapacity != nullptr, "WoodcutterCapacity"}});
+    {
+        // Without its station the zone's own check speaks.
+        const StationKind* kind = zone.ResourceProducerReference
+                                      ? StationKindOf(zone.ResourceProducerReference->ResourceType)
+                                      : nullptr;
+        if (!kind)
+            return std::nullopt;
+        return first({{l.*kind->Panel != nullptr, kind->PanelField},
+                      {l.*kind->SpeedRow != nullptr, kind->SpeedRowField},
+                      {l.*kind->CapacityRow != nullptr, kind->CapacityRowField}});
+    }
     case UpgradeZoneTypes::ForestHelper:
         return first({{l.UIForestHelperPurchasePanel != nullptr, "UIForestHelperPurchasePanel"},
                       {l.ForestHelperPriceText != nullptr, "ForestHelperPriceText"},
@@ -163,7 +168,7 @@ const char* MissingPanelField(const Locator& l, UpgradeZoneTypes kind)
                       {l.BeachHouse1Card != nullptr, "BeachHouse1Card"},
                       {l.BeachHouse2Card != nullptr, "BeachHouse2Card"}});
     }
-    return nullptr;
+    return std::nullopt;
 }
 } // namespace
 
@@ -208,9 +213,10 @@ platform::ContentProblem Locator::CheckContent() const
 
     // Every upgrade zone placed in the scene opens its panel and fills its rows through here.
     for (const UpgradeZone* zone : GetGameObject().GetScene().FindObjectsOfType<UpgradeZone>(true))
-        if (const char* missing = MissingPanelField(*this, zone->Type))
-            return {missing, "the " + std::string(platform::EnumName(zone->Type)) + " upgrade zone " +
-                                 zone->GetGameObject().Path() + " opens its panel through it"};
+        if (const std::optional<std::string_view> missing = MissingPanelField(*this, *zone))
+            return {std::string(*missing), "the " + std::string(platform::EnumName(zone->Type)) +
+                                               " upgrade zone " + zone->GetGameObject().Path() +
+                                               " opens its panel through it"};
 
     // A zone that borrows another's pool or exit sends its visitors and buildings into that zone.
     // Tuning may be shared: it is read-only.

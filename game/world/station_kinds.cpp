@@ -8,14 +8,14 @@ namespace
 {
 constexpr std::array<StationKind, 3> Kinds{{
     {ResourceTypes::Wood, &ZoneData::WoodProductionInterval, &ZoneData::WoodProductionLimit,
-     &Locator::PoolWood, "PoolWood", &Locator::UIWoodcutterUpgradePanel, &Locator::WoodcutterSpeed,
-     &Locator::WoodcutterCapacity},
+     &Locator::PoolWood, "PoolWood", &Locator::UIWoodcutterUpgradePanel, "UIWoodcutterUpgradePanel",
+     &Locator::WoodcutterSpeed, "WoodcutterSpeed", &Locator::WoodcutterCapacity, "WoodcutterCapacity"},
     {ResourceTypes::Burger, &ZoneData::BurgerProductionInterval, &ZoneData::BurgerProductionLimit,
-     &Locator::PoolBurger, "PoolBurger", &Locator::UIChefUpgradePanel, &Locator::ChefSpeed,
-     &Locator::ChefCapacity},
+     &Locator::PoolBurger, "PoolBurger", &Locator::UIChefUpgradePanel, "UIChefUpgradePanel",
+     &Locator::ChefSpeed, "ChefSpeed", &Locator::ChefCapacity, "ChefCapacity"},
     {ResourceTypes::Cocktail, &ZoneData::CocktailProductionInterval, &ZoneData::CocktailProductionLimit,
-     &Locator::PoolCocktail, "PoolCocktail", &Locator::UIBarristaUpgradePanel, &Locator::BarristaSpeed,
-     &Locator::BarristaCapacity},
+     &Locator::PoolCocktail, "PoolCocktail", &Locator::UIBarristaUpgradePanel, "UIBarristaUpgradePanel",
+     &Locator::BarristaSpeed, "BarristaSpeed", &Locator::BarristaCapacity, "BarristaCapacity"},
 }};
 } // namespace
 

@@ -24,8 +24,11 @@ struct StationKind
     GameObjectPool* Locator::*Pool;                                ///< where its items come from
     std::string_view PoolField;                                    ///< that field's name in the scene
     platform::GameObject* Locator::*Panel;                         ///< its upgrade panel
-    UpgradeRow* Locator::*SpeedRow;                                ///< its panel's interval row
-    UpgradeRow* Locator::*CapacityRow;                             ///< its panel's capacity row
+    std::string_view PanelField;
+    UpgradeRow* Locator::*SpeedRow; ///< its panel's interval row
+    std::string_view SpeedRowField;
+    UpgradeRow* Locator::*CapacityRow; ///< its panel's capacity row
+    std::string_view CapacityRowField;
 
     const std::vector<UpgradeData<float>>& Intervals(const ZoneData& zone) const
     {

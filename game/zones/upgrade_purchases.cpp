@@ -103,22 +103,6 @@ void UpgradeZone::InitializeStationPanel(bool interpolation)
     _capacityPrice = show(locator.*kind.CapacityRow, kind.Limits(tuning), station.CapacityLevel());
 }
 
-// The three station panels differ only in their station's kind (station_kinds.h): its ladders and rows.
-void UpgradeZone::InitializeChefUpgradePanel(bool interpolation)
-{
-    InitializeStationPanel(interpolation);
-}
-
-void UpgradeZone::InitializeBarristaUpgradePanel(bool interpolation)
-{
-    InitializeStationPanel(interpolation);
-}
-
-void UpgradeZone::InitializeWoodcutterUpgradePanel(bool interpolation)
-{
-    InitializeStationPanel(interpolation);
-}
-
 void UpgradeZone::InitializeHelperUpgradePanel(bool interpolation)
 {
     const Locator& locator = *Locator::Instance();
@@ -230,40 +214,16 @@ void UpgradeZone::OnPurchasePlayerCarryLimitUpgradeButton()
     GameplayEvents::Purchased.Raise("purchase:player:carry_limit_upgrade", player.CarryLimitLevel);
 }
 
-void UpgradeZone::OnPurchaseChefSpeedUpgradeButton()
+void UpgradeZone::OnPurchaseStationSpeedUpgradeButton()
 {
     PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false,
-                                    &UpgradeZone::InitializeChefUpgradePanel);
+                                    &UpgradeZone::InitializeStationPanel);
 }
 
-void UpgradeZone::OnPurchaseChefCapacityUpgradeButton()
+void UpgradeZone::OnPurchaseStationCapacityUpgradeButton()
 {
     PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true,
-                                    &UpgradeZone::InitializeChefUpgradePanel);
-}
-
-void UpgradeZone::OnPurchaseBarristaSpeedUpgradeButton()
-{
-    PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false,
-                                    &UpgradeZone::InitializeBarristaUpgradePanel);
-}
-
-void UpgradeZone::OnPurchaseBarristaCapacityUpgradeButton()
-{
-    PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true,
-                                    &UpgradeZone::InitializeBarristaUpgradePanel);
-}
-
-void UpgradeZone::OnPurchaseWoodcutterSpeedUpgradeButton()
-{
-    PurchaseResourceProducerUpgrade(_intervalPrice.value_or(0), true, false,
-                                    &UpgradeZone::InitializeWoodcutterUpgradePanel);
-}
-
-void UpgradeZone::OnPurchaseWoodcutterCapacityUpgradeButton()
-{
-    PurchaseResourceProducerUpgrade(_capacityPrice.value_or(0), false, true,
-                                    &UpgradeZone::InitializeWoodcutterUpgradePanel);
+                                    &UpgradeZone::InitializeStationPanel);
 }
 
 void UpgradeZone::PurchaseResourceProducerUpgrade(std::uint32_t price, bool purchaseInterval,

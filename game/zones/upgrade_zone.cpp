@@ -9,6 +9,7 @@
 #include "game/production/resource_producer.h"
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
+#include "game/world/station_kinds.h"
 #include "game/zones/upgrade_widgets.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -161,20 +162,6 @@ void UpgradeZone::Start()
             PlayerUpgradeUISetup = true;
         }
         break;
-    case UpgradeZoneTypes::Chef:
-        if (!ChefUISetup)
-        {
-            BindStationButtons(locator.ChefSpeed, locator.ChefCapacity);
-            ChefUISetup = true;
-        }
-        break;
-    case UpgradeZoneTypes::Barrista:
-        if (!BarristaUISetup)
-        {
-            BindStationButtons(locator.BarristaSpeed, locator.BarristaCapacity);
-            BarristaUISetup = true;
-        }
-        break;
     case UpgradeZoneTypes::ForestHelper:
     case UpgradeZoneTypes::BeachHelper:
         if (platform::Button* buy = locator.Zone(HelperZone()).HelperBuyButton)
@@ -197,9 +184,11 @@ void UpgradeZone::Start()
         done = true;
         break;
     }
+    case UpgradeZoneTypes::Chef:
+    case UpgradeZoneTypes::Barrista:
     case UpgradeZoneTypes::ForestWoodcutter:
     case UpgradeZoneTypes::BeachWoodcutter:
-        break; // bound at each opening: the two woodcutter zones share one panel
+        break; // bound at each opening (BindStationButtons)
     }
 }
 
@@ -222,30 +211,10 @@ platform::ClassValue<bool>& UpgradeZone::HouseUISetupOf(ZoneTypes zone)
 
 void UpgradeZone::BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityRow)
 {
-    const bool chef = Type == UpgradeZoneTypes::Chef;
-    const bool barrista = Type == UpgradeZoneTypes::Barrista;
     if (speedRow)
-        Rebind(speedRow->BuyButton,
-               [this, chef, barrista]
-               {
-                   if (chef)
-                       OnPurchaseChefSpeedUpgradeButton();
-                   else if (barrista)
-                       OnPurchaseBarristaSpeedUpgradeButton();
-                   else
-                       OnPurchaseWoodcutterSpeedUpgradeButton();
-               });
+        Rebind(speedRow->BuyButton, [this] { OnPurchaseStationSpeedUpgradeButton(); });
     if (capacityRow)
-        Rebind(capacityRow->BuyButton,
-               [this, chef, barrista]
-               {
-                   if (chef)
-                       OnPurchaseChefCapacityUpgradeButton();
-                   else if (barrista)
-                       OnPurchaseBarristaCapacityUpgradeButton();
-                   else
-                       OnPurchaseWoodcutterCapacityUpgradeButton();
-               });
+        Rebind(capacityRow->BuyButton, [this] { OnPurchaseStationCapacityUpgradeButton(); });
 }
 
 void UpgradeZone::InitializeAndShowUpgradePanel()
@@ -261,15 +230,19 @@ void UpgradeZone::InitializeAndShowUpgradePanel()
             InitializePlayerUpgradePanel(false);
         break;
     case UpgradeZoneTypes::Chef:
-        panel = Required(locator.UIChefUpgradePanel, "UIChefUpgradePanel");
-        if (panel)
-            InitializeChefUpgradePanel(false);
-        break;
     case UpgradeZoneTypes::Barrista:
-        panel = Required(locator.UIBarristaUpgradePanel, "UIBarristaUpgradePanel");
-        if (panel)
-            InitializeBarristaUpgradePanel(false);
+    case UpgradeZoneTypes::ForestWoodcutter:
+    case UpgradeZoneTypes::BeachWoodcutter:
+    {
+        // The content checks make sure the station makes what the zone upgrades, so it has a kind.
+        const StationKind& kind = *StationKindOf(ResourceProducerReference->ResourceType);
+        panel = Required(locator.*kind.Panel, kind.PanelField);
+        if (!panel)
+            break;
+        InitializeStationPanel(false);
+        BindStationButtons(locator.*kind.SpeedRow, locator.*kind.CapacityRow);
         break;
+    }
     case UpgradeZoneTypes::ForestHelper:
     case UpgradeZoneTypes::BeachHelper:
         if (HelperPurchased())
@@ -300,14 +273,6 @@ void UpgradeZone::InitializeAndShowUpgradePanel()
         if (panel)
             InitializeHouseUpgradePanel();
         break;
-    case UpgradeZoneTypes::ForestWoodcutter:
-    case UpgradeZoneTypes::BeachWoodcutter:
-        panel = Required(locator.UIWoodcutterUpgradePanel, "UIWoodcutterUpgradePanel");
-        if (!panel)
-            break;
-        InitializeWoodcutterUpgradePanel(false);
-        BindStationButtons(locator.WoodcutterSpeed, locator.WoodcutterCapacity);
-        break;
     }
     _uiUpgradePanel = panel;
     if (!panel)
@@ -327,14 +292,10 @@ void UpgradeZone::RefillOpenPanel()
         InitializePlayerUpgradePanel(true);
         break;
     case UpgradeZoneTypes::Chef:
-        InitializeChefUpgradePanel(true);
-        break;
     case UpgradeZoneTypes::Barrista:
-        InitializeBarristaUpgradePanel(true);
-        break;
     case UpgradeZoneTypes::ForestWoodcutter:
     case UpgradeZoneTypes::BeachWoodcutter:
-        InitializeWoodcutterUpgradePanel(true);
+        InitializeStationPanel(true);
         break;
     case UpgradeZoneTypes::ForestHelper:
     case UpgradeZoneTypes::BeachHelper:

@@ -54,8 +54,6 @@ public:
 
     // Each guarded one-time set-up runs once per run, by the first zone of its kind to start.
     static inline platform::ClassValue<bool> PlayerUpgradeUISetup{false};
-    static inline platform::ClassValue<bool> ChefUISetup{false};
-    static inline platform::ClassValue<bool> BarristaUISetup{false};
     static inline platform::ClassValue<bool> ForestHouseUISetup{false};
     static inline platform::ClassValue<bool> BeachHouseUISetup{false};
 
@@ -83,9 +81,9 @@ public:
 
     // --- Panel fillers (`interpolation`: animate the fill bars, after a purchase) -----------------
     void InitializePlayerUpgradePanel(bool interpolation);
-    void InitializeChefUpgradePanel(bool interpolation);
-    void InitializeBarristaUpgradePanel(bool interpolation);
-    void InitializeWoodcutterUpgradePanel(bool interpolation);
+    /// Any station kind's panel: the rows of its kind (StationKindOf) from its ladders and levels,
+    /// remembering both prices.
+    void InitializeStationPanel(bool interpolation);
     void InitializeHelperUpgradePanel(bool interpolation);
     void InitializeForestHelperPurchasePanel();
     void InitializeBeachHelperPurchasePanel();
@@ -94,12 +92,9 @@ public:
     // --- Purchases, run by the buy buttons -------------------------------------------------------
     void OnPurchasePlayerMovementSpeedUpgradeButton();
     void OnPurchasePlayerCarryLimitUpgradeButton();
-    void OnPurchaseChefSpeedUpgradeButton();
-    void OnPurchaseChefCapacityUpgradeButton();
-    void OnPurchaseBarristaSpeedUpgradeButton();
-    void OnPurchaseBarristaCapacityUpgradeButton();
-    void OnPurchaseWoodcutterSpeedUpgradeButton();
-    void OnPurchaseWoodcutterCapacityUpgradeButton();
+    /// A station kind's two rows: the station this zone upgrades, whichever kind it is.
+    void OnPurchaseStationSpeedUpgradeButton();
+    void OnPurchaseStationCapacityUpgradeButton();
     void OnPurchaseHelperButton();
     void OnPurchaseHelperMovementSpeedUpgradeButton();
     void OnPurchaseHelperCarryLimitUpgradeButton();
@@ -121,14 +116,13 @@ private:
     /// wallet covers it), raises the chosen level, stores both levels and saves, then refills.
     void PurchaseResourceProducerUpgrade(std::uint32_t price, bool purchaseInterval, bool purchaseCapacity,
                                          void (UpgradeZone::*refill)(bool));
-    /// The station's two rows into `speedRow`/`capacityRow`, remembering both prices.
-    /// Fills the rows of the station's kind (StationKindOf) from its ladders and levels.
-    void InitializeStationPanel(bool interpolation);
     void InitializeHelperPurchasePanel(platform::Text* priceText, platform::Button* buyButton);
     /// The hiring panel of `zone`'s helper, from the zone's record.
     void InitializeHelperPurchasePanel(ZoneTypes zone);
     /// The class-wide flag saying `zone`'s house panel texts are filled.
     static platform::ClassValue<bool>& HouseUISetupOf(ZoneTypes zone);
+    /// The station kind's rows run this zone's purchases: bound at each opening, since zones of
+    /// one kind share its panel (the two woodcutters').
     void BindStationButtons(UpgradeRow* speedRow, UpgradeRow* capacityRow);
     void OnSaveLoaded(SaveData& data, bool saveFileFound);
     /// A house card's button runs this zone's purchase of `level`, affordable by `money`.
