@@ -8,10 +8,12 @@
 #include "game/world/save_load.h"
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
+#include "platform/assets/component_needs.h"
 #include "platform/assets/prefab.h"
 #include "platform/assets/registry.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
 #include "platform/ui/world_text.h"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ constexpr const char* NotInSave = "This building site is not added to the save d
 
 void BuildingSite::Reflect(platform::FieldVisitor& v)
 {
+    platform::NeedsOnObject<platform::BoxCollider>(v, *this); // the player walks into it
     Field(v, "BuildingType", BuildingType);
     Field(v, "RequiredWood", RequiredWood, platform::AtLeast(1)); // the bar's fill divides by it
     Field(v, "Bar", Bar, platform::Required);

@@ -5,6 +5,7 @@
 #include "game/production/resource.h"
 #include "game/production/scale_animator.h"
 #include "game/world/locator.h"
+#include "platform/assets/component_needs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/math/conventions.h"
@@ -31,7 +32,8 @@ glm::vec3 HalfExtentsOf(const platform::GameObject& banknote)
 
 void MoneyStack::Reflect(platform::FieldVisitor& v)
 {
-    Field(v, "XCount", XCount, platform::AtLeast(1)); // the grid divides by both counts
+    platform::NeedsOnObject<platform::BoxCollider>(v, *this); // the player walks into it
+    Field(v, "XCount", XCount, platform::AtLeast(1));         // the grid divides by both counts
     Field(v, "ZCount", ZCount, platform::AtLeast(1));
     Field(v, "MaxLayers", MaxLayers, platform::AtLeast(1));
     Field(v, "GlowRenderer", GlowRenderer);

@@ -1,6 +1,8 @@
 #include "game/facilities/resource_expecting_facility_list.h"
 
 #include "game/facilities/facility.h"
+#include "platform/assets/component_needs.h"
+#include "platform/physics/box_collider.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -68,6 +70,7 @@ bool ResourceExpectingFacilityList::TryFindClosestFacilityToPosition(const glm::
 
 void ResourceDropoffZone::Reflect(platform::FieldVisitor& v)
 {
+    platform::NeedsOnObject<platform::BoxCollider>(v, *this);             // the player walks into it
     Field(v, "FacilityReference", FacilityReference, platform::Required); // what the goods dropped here stock
 }
 

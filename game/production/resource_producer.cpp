@@ -5,9 +5,11 @@
 #include "game/world/locator.h"
 #include "game/world/save_load.h"
 #include "game/world/station_kinds.h"
+#include "platform/assets/component_needs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
 #include "platform/ui/world_text.h"
 
 #include <string>
@@ -17,6 +19,7 @@ namespace game
 
 void ResourceProducer::Reflect(platform::FieldVisitor& v)
 {
+    platform::NeedsOnObject<platform::BoxCollider>(v, *this); // the player walks into it
     Field(v, "ZoneDataReference", ZoneDataReference, platform::Required);
     Field(v, "ResourceType", ResourceType);
     Field(v, "SpawnPoint", SpawnPoint);

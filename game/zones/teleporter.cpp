@@ -12,8 +12,10 @@
 #include "platform/animation/clip.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/animation/particle_system.h"
+#include "platform/assets/component_needs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/haptics.h"
@@ -27,6 +29,7 @@ namespace game
 
 void Teleporter::Reflect(platform::FieldVisitor& v)
 {
+    platform::NeedsOnObject<platform::BoxCollider>(v, *this); // the player walks into it
     Field(v, "Price", Price, platform::AtLeast(1));
     Field(v, "TeleportToZone", TeleportToZone);
     Field(v, "RendererInstance", RendererInstance, platform::Required);

@@ -1,13 +1,16 @@
 #include "game/zones/trashcan.h"
 
 #include "game/production/progress_bar.h"
+#include "platform/assets/component_needs.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
 
 namespace game
 {
 
 void Trashcan::Reflect(platform::FieldVisitor& v)
 {
+    platform::NeedsOnObject<platform::BoxCollider>(v, *this); // the player walks into it
     Field(v, "ProgressBarReference", ProgressBarReference);
 
     State(v, "PlayerInside", _timer.PlayerInside());

@@ -11,8 +11,10 @@
 #include "game/world/save_load.h"
 #include "game/world/station_kinds.h"
 #include "game/zones/upgrade_widgets.h"
+#include "platform/assets/component_needs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
 #include "platform/ui/button.h"
 
 #include <cassert>
@@ -65,6 +67,7 @@ std::string ZoneField(ZoneTypes zone, std::string_view what)
 
 void UpgradeZone::Reflect(platform::FieldVisitor& v)
 {
+    platform::NeedsOnObject<platform::BoxCollider>(v, *this); // the player walks into it
     Field(v, "Type", Type);
     Field(v, "HouseReference", HouseReference);
     Field(v, "ResourceProducerReference", ResourceProducerReference);

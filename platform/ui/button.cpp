@@ -1,10 +1,12 @@
 #include "platform/ui/button.h"
 
+#include "platform/assets/component_needs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_rect.h"
 
 namespace platform
 {
@@ -61,6 +63,7 @@ void ClickEvent::Reflect(FieldVisitor& v)
 
 void Button::Reflect(FieldVisitor& v)
 {
+    NeedsOnObject<UiRect>(v, *this); // a press is found by the rect it lands in
     Field(v, "TargetGraphic", TargetGraphic);
     Field(v, "Interactable", _interactable);
     Field(v, "NormalTint", NormalTint);

@@ -92,7 +92,8 @@ protected:
             { "name": "Wood", "components": [ { "type": "GameObjectPool", "Prefabs": ["items/wood.prefab.json"] } ] },
             { "name": "Station", "transform": { "rotation": [0, 90, 0] },
               "components": [ { "type": "ResourceProducer", "ZoneDataReference": "data/zone.zone.json",
-                  "ResourceType": "Wood", "SpawnPoint": "/Station/Spawn", "StackParent": "/Station/Pile" } ],
+                  "ResourceType": "Wood", "SpawnPoint": "/Station/Spawn", "StackParent": "/Station/Pile" },
+                { "type": "BoxCollider", "IsTrigger": true } ],
               "children": [ { "name": "Spawn", "transform": { "position": [0, 2, 1] } },
                             { "name": "Pile", "transform": { "position": [0, 0.125, -1] } } ] },
             )" + House("A", "HouseForest", {4, 0, 6}, housesShown) +
@@ -118,7 +119,8 @@ protected:
     {
         return fmt::format(R"({{ "name": "{0}", "active": {1}, "transform": {{ "position": [{2}, {3}, {4}] }},
             "components": [ {{ "type": "Facility", "Type": "{5}", "PathfindingTarget": "/{0}/Door",
-                             "MoneyStackReference": "/{0}" }}, {{ "type": "MoneyStack" }} ],
+                             "MoneyStackReference": "/{0}" }}, {{ "type": "MoneyStack" }},
+                             {{ "type": "BoxCollider", "IsTrigger": true }} ],
             "children": [ {{ "name": "Door", "transform": {{ "position": [0, 0, -2] }} }} ] }})",
                            name, active ? "true" : "false", at.x, at.y, at.z, type);
     }

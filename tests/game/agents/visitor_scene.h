@@ -54,7 +54,8 @@ protected:
         return "{ \"name\": \"" + name + "\", \"transform\": { \"position\": " + Vec(position) +
                " }, \"components\": [ { \"type\": \"Facility\", \"Type\": \"" + type +
                "\", \"PathfindingTarget\": \"/" + name + "/Door\", \"MoneyStackReference\": \"/" + name +
-               "\" }, { \"type\": \"MoneyStack\" } ], \"children\": [ { \"name\": \"Door\", \"transform\": { "
+               "\" }, { \"type\": \"MoneyStack\" }, { \"type\": \"BoxCollider\", \"IsTrigger\": true } ], "
+               "\"children\": [ { \"name\": \"Door\", \"transform\": { "
                "\"position\": [0, 0, -2] "
                "} } ] }";
     }
@@ -76,7 +77,9 @@ protected:
                " }, \"components\": [ { \"type\": \"Facility\", \"Type\": \"TableForest\", "
                "\"PathfindingTarget\": \"/" +
                name + "\", \"MoneyStackReference\": \"/" + name + "\", \"VisitorAnchors\": [" + anchors +
-               "] }, { \"type\": \"MoneyStack\" } ], \"children\": [" + children + "] }";
+               "] }, { \"type\": \"MoneyStack\" }, { \"type\": \"BoxCollider\", \"IsTrigger\": true } ], "
+               "\"children\": [" +
+               children + "] }";
     }
 
     /// Writes the content and loads the scene with `objects` (JSON objects, comma-separated) after the

@@ -32,7 +32,9 @@ TEST_P(ContentRulesTest, StopTheLoadNamingTheObjectAndField)
         "CocktailProductionInterval": [ { "Value": 1 } ], "CocktailProductionLimit": [ { "Value": 8 } ],
         "HelperMovementSpeed": [ { "Value": 3 } ], "HelperCarryLimit": [ { "Value": 3 } ],
         "HouseData": [ { "Capacity": 2 }, { "Capacity": 3 }, { "Capacity": 4 } ], "TableData": [ { "Capacity": 4 } ] })");
-    content.Write("main.scene.json", std::string(R"({ "objects": [ { "name": "Thing", "components": [ { )") +
+    // A trigger volume, as every place the player walks into stands on one.
+    content.Write("main.scene.json", std::string(R"({ "objects": [ { "name": "Thing", "components": [
+                      { "type": "BoxCollider", "IsTrigger": true }, { )") +
                                          GetParam().Component + " } ] } ] }");
     const platform::LoadStatus status = content.LoadScene(GetScene());
     ASSERT_FALSE(status.Ok());
@@ -91,6 +93,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
+
+class PlaceVolumeTest : public tidewood::test::SceneFixture
+{
+};
+
+TEST_F(PlaceVolumeTest, EveryPlaceThePlayerWalksIntoNeedsItsBoxOnItsOwnObject)
+{
+    // Without it the player's contacts never reach the place: a pad nobody can use, and no error.
+    tidewood::test::RegisterAllTypes();
+    for (const char* kind : {"ResourceProducer", "ResourceDropoffZone", "BuildingSite", "MoneyStack",
+                             "Teleporter", "UpgradeZone", "Trashcan"})
+    {
+        tidewood::test::TempContent content;
+        content.Write("main.scene.json", std::string(R"({ "objects": [ { "name": "Place", "components": [
+            { "type": ")") + kind + R"(" } ] } ] })");
+        const platform::LoadStatus status = content.LoadScene(GetScene());
+        ASSERT_FALSE(status.Ok()) << kind;
+        EXPECT_EQ(status.Message(), std::string("main.scene.json: /Place: ") + kind +
+                                        ": needs a BoxCollider component on its own object");
+        ResetScene();
+    }
+}
 
 class UpgradePanelWiringTest : public tidewood::test::SceneFixture
 {

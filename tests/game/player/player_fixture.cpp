@@ -180,9 +180,11 @@ PlayerFixture::json PlayerFixture::House(const std::string& name, glm::vec3 posi
                json::array({{{"type", "Facility"},
                              {"Type", "HouseForest"},
                              {"PathfindingTarget", "/" + name},
-                             {"MoneyStackReference", "/" + name}},
-                            {{"type", "MoneyStack"}}}),
-               json::array(), position);
+                             {"MoneyStackReference", "/" + name + "/Money"}}}),
+               // Its pile behind it, out of the way of the drop-off in front.
+               json::array({Zone("Money", "money_stack", glm::vec3{0.0f, 0.0f, -3.0f},
+                                 json::array({{{"type", "MoneyStack"}}}))}),
+               position);
 }
 
 PlayerFixture::json PlayerFixture::Dropoff(const std::string& name, const std::string& housePath,
@@ -307,7 +309,7 @@ void PlayerFixture::Load(bool clearCaptures)
     Content.Write("prefabs/money.prefab.json", money.dump(2));
     json housePrefab = House("House", glm::vec3{0.0f});
     housePrefab["components"][0]["PathfindingTarget"] = "/"; // a prefab's own root
-    housePrefab["components"][0]["MoneyStackReference"] = "/";
+    housePrefab["components"][0]["MoneyStackReference"] = "/Money";
     Content.Write("prefabs/house.prefab.json", housePrefab.dump(2));
     const json puff = {{"type", "PlayerSmoke"}, {"ScaleAnimationCurve", {{0, 0}, {1, 1}}}};
     Content.Write("prefabs/puff.prefab.json",

@@ -32,7 +32,8 @@ protected:
         LoadScene(StationJson("Station", 10.0f) + "," + SiteJson("Site", "HouseForest", 5, 20.0f, 0.0f) + R"(,
             { "name": "House", "transform": { "position": [30, 0, 0] },
               "components": [ { "type": "Facility", "Type": "HouseForest", "PathfindingTarget": "/House",
-                                "MoneyStackReference": "/House" }, { "type": "MoneyStack" } ] },
+                                "MoneyStackReference": "/House" }, { "type": "MoneyStack" },
+                              { "type": "BoxCollider", "IsTrigger": true } ] },
             { "name": "Bin", "transform": { "position": [0, 0, 10] } },
             { "name": "Carrier", "transform": { "position": [0, 0, -10] },
               "children": [ { "name": "Hands", "transform": { "position": [0, 1, 0.5] } } ] })");

@@ -23,7 +23,8 @@ std::string FacilityPrefab(const std::string& name, const std::string& type)
     // The template's own Level stays 0 in every pool, so a restored level can only come from the site.
     return R"({ "name": ")" + name + R"(", "components": [ { "type": "Facility", "Type": ")" + type +
            R"(", "Level": 0, "PathfindingTarget": "/", "MoneyStackReference": "/",
-           "VisitorAnchors": ["/", "/", "/", "/"] }, { "type": "MoneyStack" } ] })";
+           "VisitorAnchors": ["/", "/", "/", "/"] }, { "type": "MoneyStack" },
+           { "type": "BoxCollider", "IsTrigger": true } ] })";
 }
 } // namespace
 
@@ -104,7 +105,7 @@ std::string ProductionFixture::StationJson(const std::string& name, float x)
         R"({{ "name": "{0}", "tag": "resource_producer", "transform": {{ "position": [{1}, 0, 0], "rotation": [0, 90, 0] }},
         "components": [ {{ "type": "ResourceProducer", "ZoneDataReference": "data/forest.zone.json",
             "ResourceType": "Wood", "SpawnPoint": "{2}/Spawn", "StackParent": "{2}/Pile",
-            "StackCountText": "{2}/Label" }} ],
+            "StackCountText": "{2}/Label" }}, {{ "type": "BoxCollider", "IsTrigger": true }} ],
         "children": [ {{ "name": "Spawn", "transform": {{ "position": [0, 2, 1] }} }},
                       {{ "name": "Pile", "transform": {{ "position": [0, 0.125, -1] }} }},
                       {{ "name": "Label", "components": [ {{ "type": "WorldText", "Value": "scene text" }} ] }} ] }})",
@@ -121,7 +122,7 @@ std::string ProductionFixture::SiteJson(const std::string& name, const std::stri
             "Bar": "{5}/Bar", "RemainingWoodText": "{5}/Label", "ExitPointWhenBuilt": "{5}/Exit",
             "ScaleAnimation": "{5}", "ScaleUpClip": "clips/up.clip.json", "ScaleDownClip": "clips/down.clip.json" }},
             {{ "type": "ClipAnimation", "Clips": ["clips/up.clip.json", "clips/down.clip.json"],
-               "PlayAutomatically": false }} ],
+               "PlayAutomatically": false }}, {{ "type": "BoxCollider", "IsTrigger": true }} ],
         "children": [
             {{ "name": "Bar", "components": [ {{ "type": "ProgressBar", "RendererInstance": "{5}/Bar" }},
                                               {{ "type": "MeshRenderer", "Shape": "Plane" }} ] }},

@@ -38,13 +38,13 @@ protected:
                 std::string("prefabs/") + zone + "_house.prefab.json",
                 std::string(R"({ "name": "House", "components": [ { "type": "Facility", "Type": "House)") +
                     zone +
-                    R"(", "PathfindingTarget": "/", "MoneyStackReference": "/" }, { "type": "MoneyStack" } ] })");
+                    R"(", "PathfindingTarget": "/", "MoneyStackReference": "/" }, { "type": "MoneyStack" }, { "type": "BoxCollider", "IsTrigger": true } ] })");
             Content.Write(
                 std::string("prefabs/") + zone + "_table.prefab.json",
                 std::string(R"({ "name": "Table", "components": [ { "type": "Facility", "Type": "Table)") +
                     zone +
                     R"(", "PathfindingTarget": "/", "VisitorAnchors": ["/"], "MoneyStackReference": "/" },
-                                     { "type": "MoneyStack" } ] })");
+                                     { "type": "MoneyStack" }, { "type": "BoxCollider", "IsTrigger": true } ] })");
             Content.Write(std::string("prefabs/") + zone + "_visitor.prefab.json",
                           std::string(R"({ "name": "Visitor", "components": [ { "type": "NavMeshAgent" },
                                            { "type": "AIVisitor", "ZoneType": ")") +
@@ -88,7 +88,8 @@ protected:
     static std::string Site(const std::string& name, const std::string& type)
     {
         return R"({ "name": ")" + name + R"(", "components": [ { "type": "BuildingSite", "BuildingType": ")" +
-               type + R"(", "Bar": "/)" + name + R"(/Bar", "ExitPointWhenBuilt": "/)" + name + R"(" } ],
+               type + R"(", "Bar": "/)" + name + R"(/Bar", "ExitPointWhenBuilt": "/)" + name + R"(" },
+                   { "type": "BoxCollider", "IsTrigger": true } ],
                    "children": [ { "name": "Bar", "components": [ { "type": "MeshRenderer", "Shape": "Plane" },
                        { "type": "ProgressBar", "RendererInstance": "/)" +
                name + R"(/Bar" } ] } ] })";
@@ -162,7 +163,7 @@ TEST_F(ZoneContentTest, AUsedZoneMissingWhatItsUsersNeedStopsTheLoadAtTheLocator
          at + "BeachData: the Beach zone is used by BuildingSite at /BeachPlot and needs its tuning data"},
         {"facility placed, no tuning", BeachFieldsWithout("BeachData"),
          R"({ "name": "Bar", "components": [ { "type": "Facility", "Type": "TableBeach", "PathfindingTarget": "/Bar",
-                                                "MoneyStackReference": "/Bar" }, { "type": "MoneyStack" } ] })",
+                                                "MoneyStackReference": "/Bar" }, { "type": "MoneyStack" }, { "type": "BoxCollider", "IsTrigger": true } ] })",
          at + "BeachData: the Beach zone is used by Facility at /Bar and needs its tuning data"},
         {"queue, no visitor pool", BeachFieldsWithout("BeachVisitorPool"), Queue("Beach"),
          at + "BeachVisitorPool: the Beach zone is used by VisitorQueue at /BeachQueue and needs its own "

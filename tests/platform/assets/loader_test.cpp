@@ -3,6 +3,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/assets/prefab.h"
 #include "platform/ui/button.h"
+#include "platform/ui/ui_rect.h"
 #include "support/scene_fixture.h"
 #include "support/temp_content.h"
 
@@ -105,6 +106,7 @@ protected:
         ComponentRegistry::Global().Add<Ruled>();
         ComponentRegistry::Global().Add<Thrower>();
         ComponentRegistry::Global().Add<Button>();
+        ComponentRegistry::Global().Add<UiRect>(); // a button stands on its rect
         ComponentRegistry::Global().Add<ClipAnimation>();
         AssetRegistry::Global().Add<Clip>();
         TagRegistry::Global().Add("probe_zone", "Probe");
@@ -525,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"MisspeltButtonMethod",
                    {{Scene1,
                      R"({ "objects": [ { "name": "A", "components": [ { "type": "Ruled", "Anchor": "/A" } ] },
-                                  { "name": "C", "components": [ { "type": "Button", "OnClick": { "Calls": [
+                                  { "name": "C", "components": [ { "type": "UiRect" }, { "type": "Button", "OnClick": { "Calls": [
                                       { "Target": "/A", "Method": "SetActive", "Argument": "true" },
                                       { "Target": "/A", "Method": "Ping" },
                                       { "Target": "/A", "Method": "Pnig" } ] } } ] } ] })"}},
@@ -535,9 +537,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{
             "ButtonCallWithoutATarget",
             {{Scene1,
-              R"({ "objects": [ { "name": "C", "components": [ { "type": "Button", "OnClick": { "Calls": [
+              R"({ "objects": [ { "name": "C", "components": [ { "type": "UiRect" }, { "type": "Button", "OnClick": { "Calls": [
                                   { "Method": "Ping" } ] } } ] } ] })"}},
             "main.scene.json: /C: Button.OnClick.Calls[0].Target: must be set"},
+        BadContent{
+            "ButtonWithoutItsRect",
+            {{Scene1, R"({ "objects": [ { "name": "C", "components": [ { "type": "Button" } ] } ] })"}},
+            "main.scene.json: /C: Button: needs a UiRect component on its own object"},
         BadContent{
             "ClipEventNamingNoOperation",
             {{Scene1, R"({ "objects": [ { "name": "A", "components": [ { "type": "Probe" },
