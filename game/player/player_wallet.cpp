@@ -1,5 +1,4 @@
 #include "game/core/gameplay_events.h"
-#include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/widgets/price_tag.h"
 #include "game/world/locator.h"
@@ -36,8 +35,7 @@ void Player::OnHoverboardButton()
     }
     const Locator& locator = *Locator::Instance();
     locator.UIBuyHoverboardPanel->SetActive(true);
-    if (locator.JoystickInstance)
-        locator.JoystickInstance->Enabled = false;
+    locator.SetJoystickEnabled(false);
     GameplayEvents::PanelOpened.Raise();
     const std::uint32_t price = locator.PlayerDataInstance->HoverboardPrice;
     locator.PurchaseHoverboardButton->SetInteractable(CanAfford(price));
@@ -63,8 +61,7 @@ void Player::OnPurchaseHoverboardButton()
     SaveLoad::Data().HoverboardBought = true;
     SaveLoad::MarkChanged();
     locator.UIBuyHoverboardPanel->SetActive(false);
-    if (locator.JoystickInstance)
-        locator.JoystickInstance->Enabled = true;
+    locator.SetJoystickEnabled(true);
     GameplayEvents::Purchased.Raise("purchase:hoverboard", 1.0f);
 }
 

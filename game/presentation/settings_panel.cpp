@@ -1,7 +1,6 @@
 #include "game/presentation/settings_panel.h"
 
 #include "game/data/save_file.h"
-#include "game/player/joystick.h"
 #include "game/presentation/haptic_toggler.h"
 #include "game/world/locator.h"
 #include "platform/core/log.h"
@@ -151,16 +150,14 @@ void SettingsPanel::Open()
     Refresh();
     ConfirmPanel->SetActive(false);
     Panel->SetActive(true);
-    if (Joystick* stick = Locator::Instance()->JoystickInstance)
-        stick->Enabled = false;
+    Locator::Instance()->SetJoystickEnabled(false);
 }
 
 void SettingsPanel::Close()
 {
     ConfirmPanel->SetActive(false);
     Panel->SetActive(false);
-    if (Joystick* stick = Locator::Instance()->JoystickInstance)
-        stick->Enabled = true;
+    Locator::Instance()->SetJoystickEnabled(true);
 }
 
 void SettingsPanel::ToggleSound()

@@ -72,15 +72,13 @@ void WelcomeBackPanel::Open(std::uint32_t money)
     AmountText->Value = std::to_string(money);
     Panel->SetActive(true);
     platform::Log::Info("Welcome back: {} earned while away", money);
-    if (Joystick* stick = Locator::Instance()->JoystickInstance)
-        stick->Enabled = false;
+    Locator::Instance()->SetJoystickEnabled(false);
 }
 
 void WelcomeBackPanel::Close()
 {
     Panel->SetActive(false);
-    if (Joystick* stick = Locator::Instance()->JoystickInstance)
-        stick->Enabled = true;
+    Locator::Instance()->SetJoystickEnabled(true);
 }
 
 void WelcomeBackPanel::OnCollectButton()

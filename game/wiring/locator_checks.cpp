@@ -319,4 +319,10 @@ PlayerContact* Locator::PlayerAsContact() const
     return PlayerInstance;
 }
 
+void Locator::SetJoystickEnabled(bool enabled) const
+{
+    if (JoystickInstance)
+        JoystickInstance->Enabled = enabled;
+}
+
 } // namespace game

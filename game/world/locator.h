@@ -150,6 +150,8 @@ public:
     ZoneRecord Zone(ZoneTypes zone) const;
     /// The player, as the places it walks into see it; null while PlayerInstance is.
     PlayerContact* PlayerAsContact() const;
+    /// Freezes the joystick under a panel over the game, or frees it again; nothing without one.
+    void SetJoystickEnabled(bool enabled) const;
 
     void Reflect(platform::FieldVisitor& v) override;
     /// Each zone the scene uses has the objects its users need, and no zone's objects are another's.

@@ -3,7 +3,6 @@
 #include "game/core/game_object_pool.h"
 #include "game/core/gameplay_events.h"
 #include "game/player/follow_camera.h"
-#include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource.h"
@@ -186,8 +185,7 @@ void Teleporter::BeginTeleport()
 {
     StopAndResetTimer();
     const Locator& locator = *Locator::Instance();
-    if (locator.JoystickInstance)
-        locator.JoystickInstance->Enabled = false;
+    locator.SetJoystickEnabled(false);
     if (TransitionGameObject)
         TransitionGameObject->SetActive(true);
     if (TransitionAnimation && TransitionAnimationClip)
@@ -212,8 +210,7 @@ void Teleporter::FinishTeleport()
         locator.PlayerInstance->GetTransform().SetPosition(_targetPosition);
     if (locator.FollowCameraInstance)
         locator.FollowCameraInstance->SetPositionInstant();
-    if (locator.JoystickInstance)
-        locator.JoystickInstance->Enabled = true;
+    locator.SetJoystickEnabled(true);
 }
 
 void Teleporter::SendCoin()

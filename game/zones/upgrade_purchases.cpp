@@ -14,7 +14,6 @@
 #include "game/facilities/building_site.h"
 #include "game/facilities/facility.h"
 #include "game/facilities/money_stack.h"
-#include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/production/resource_producer.h"
 #include "game/widgets/price_tag.h"
@@ -60,12 +59,6 @@ std::optional<std::uint32_t> AffordableNextPrice(const std::vector<UpgradeData<T
         return std::nullopt;
     }
     return price;
-}
-
-void GiveJoystickBack()
-{
-    if (Joystick* stick = Locator::Instance()->JoystickInstance)
-        stick->Enabled = true;
 }
 
 } // namespace
@@ -284,7 +277,7 @@ void UpgradeZone::OnPurchaseHelperButton()
     player.RemoveMoney(price);
     if (_uiUpgradePanel)
         _uiUpgradePanel->SetActive(false);
-    GiveJoystickBack();
+    Locator::Instance()->SetJoystickEnabled(true);
     if (HireMeCalloutReference)
         HireMeCalloutReference->SetActive(false);
     GameplayEvents::Purchased.Raise(std::string("purchase:helper:") + DesignWord(HelperZone()), 1.0f);
@@ -411,7 +404,7 @@ void UpgradeZone::OnPurchaseHouseButton(std::uint8_t levelBeingPurchased)
     // 9.-10.
     if (_uiUpgradePanel)
         _uiUpgradePanel->SetActive(false);
-    GiveJoystickBack();
+    Locator::Instance()->SetJoystickEnabled(true);
     GameplayEvents::Purchased.Raise(std::string("purchase:house_upgrade:") + DesignWord(zone),
                                     levelBeingPurchased);
 }

@@ -1,6 +1,5 @@
 #include "game/zones/upgrade_widgets.h"
 
-#include "game/player/joystick.h"
 #include "game/widgets/price_tag.h"
 #include "game/world/locator.h"
 #include "platform/ui/button.h"
@@ -54,8 +53,7 @@ void HouseCard::ShowLevel(const FacilityData& level)
 void UpgradePanel::Close()
 {
     GetGameObject().SetActive(false);
-    if (Joystick* stick = Locator::Instance()->JoystickInstance)
-        stick->Enabled = true;
+    Locator::Instance()->SetJoystickEnabled(true);
 }
 
 void UpgradePanel::Reflect(platform::FieldVisitor& v)

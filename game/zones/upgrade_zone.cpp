@@ -3,7 +3,6 @@
 #include "game/core/gameplay_events.h"
 #include "game/core/helper_hiring.h"
 #include "game/facilities/facility.h"
-#include "game/player/joystick.h"
 #include "game/player/player.h"
 #include "game/production/progress_bar.h"
 #include "game/production/resource_producer.h"
@@ -136,8 +135,8 @@ void UpgradeZone::Update()
     StopAndResetTimer();
     InitializeAndShowUpgradePanel();
     // Frozen only under a panel that opened: nothing else would give the joystick back.
-    if (Joystick* stick = Locator::Instance()->JoystickInstance; stick && _uiUpgradePanel)
-        stick->Enabled = false;
+    if (_uiUpgradePanel)
+        Locator::Instance()->SetJoystickEnabled(false);
 }
 
 bool UpgradeZone::HelperPurchased() const
